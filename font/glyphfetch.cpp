@@ -1,0 +1,98 @@
+#include "font/glyphfetch.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "font/fontfiles.hpp"
+
+// Font records: no header, record n at byte n * size, rows top to bottom,
+// each row's bytes left to right, bit 7 the leftmost pixel of its byte.
+//
+//   file         glyph    bytes/row  record  records  record number
+//   STDFONT.24   24 x 24  3          72      13094    index - 0x8800
+//   SPCFONT.24   24 x 24  3          72      408      index - 0x8400
+//   SPCFSUPP.24  24 x 24  3          72      365      index - 0x8001
+//   ASCFONT.24   16 x 24  2          48      256      character byte
+//   STDFONT.15   16 x 15  2          30      13094    index - 0x8800
+//   SPCFONT.15   16 x 15  2          30      408      index - 0x8400
+//   SPCFSUPP.15  16 x 15  2          30      365      index - 0x8001
+//   ASCFONT.15    8 x 15  1          15      256      character byte
+//
+// Strip-major destination: record byte r * B + k (row r, byte k of B) goes
+// to destination byte k * H + r (strip k, row r) for a glyph of H rows.
+
+namespace {
+
+struct Window {
+    std::uint16_t first;
+    std::uint16_t last;
+};
+
+// The index windows of the double-byte files, in the order they are tested.
+constexpr Window supp_window{0x8001, 0x816D};
+constexpr Window spc_window{0x8400, 0x8597};
+constexpr Window std_window{0x8800, 0xBB25};
+
+bool inside(std::uint16_t index, Window w) { return index >= w.first && index <= w.last; }
+
+// Reads the record of size bytes at offset into raw; the bytes that the
+// file does not deliver (a failed seek, a short read) are 0. Offsets pass
+// 16 bits from STDFONT.24 record 911 and STDFONT.15 record 2185 on.
+void readrecord(std::FILE* stream, std::int32_t offset, std::uint8_t* raw, std::size_t size)
+{
+    std::size_t got = 0;
+    if (std::fseek(stream, offset, SEEK_SET) == 0)
+        got = std::fread(raw, 1, size, stream);
+    std::memset(raw + got, 0, size - got);
+}
+
+// Rearranges a row-major record of rows x bytesperrow into strip-major dest.
+void tostrips(const std::uint8_t* raw, int rows, int bytesperrow, std::uint8_t* dest)
+{
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < bytesperrow; ++k)
+            dest[k * rows + r] = raw[r * bytesperrow + k];
+}
+
+// A double-byte fetch in a set whose three files are given; a blank glyph
+// for an index in no window.
+template <int Rows, int BytesPerRow>
+void getwide(std::uint16_t fontindex, std::uint8_t* dest, std::FILE* supp, std::FILE* spc, std::FILE* standard)
+{
+    constexpr std::size_t size = Rows * BytesPerRow;
+    std::uint8_t raw[size];
+    std::FILE* stream;
+    Window window;
+    if (inside(fontindex, supp_window)) {
+        stream = supp;
+        window = supp_window;
+    } else if (inside(fontindex, spc_window)) {
+        stream = spc;
+        window = spc_window;
+    } else if (inside(fontindex, std_window)) {
+        stream = standard;
+        window = std_window;
+    } else {
+        std::memset(dest, 0, size);
+        return;
+    }
+    const std::int32_t record = fontindex - window.first;
+    readrecord(stream, record * static_cast<std::int32_t>(size), raw, size);
+    tostrips(raw, Rows, BytesPerRow, dest);
+}
+
+} // namespace
+
+void getwide24(std::uint16_t fontindex, std::uint8_t* dest) { getwide<24, 3>(fontindex, dest, spcsupp24, spc24, std24); }
+
+void getwide15(std::uint16_t fontindex, std::uint8_t* dest) { getwide<15, 2>(fontindex, dest, spcsupp15, spc15, std15); }
+
+void getnarrow24(std::uint8_t character, std::uint8_t* dest)
+{
+    std::uint8_t raw[48];
+    readrecord(asc24, character * 48, raw, sizeof raw);
+    tostrips(raw, 24, 2, dest);
+}
+
+// A 15-dot single-byte record is one strip already: read straight into dest.
+void getnarrow15(std::uint8_t character, std::uint8_t* dest) { readrecord(asc15, character * 15, dest, 15); }

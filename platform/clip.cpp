@@ -1,0 +1,25 @@
+#include "clip.hpp"
+
+#include <algorithm>
+
+#include "framebuffer.hpp"
+
+namespace platform {
+
+int drawn_rows(int left, int top, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (left < 0 || top < 0 || top >= screen_height)
+        return 0;
+    if (left + width - 1 >= screen_width)
+        return 0;
+    return std::min(height, screen_height - top);
+}
+
+bool on_screen(int x, int y)
+{
+    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
+}
+
+} // namespace platform

@@ -1,0 +1,11 @@
+#include "framebuffer.hpp"
+
+namespace platform {
+
+Framebuffer& framebuffer()
+{
+    static Framebuffer screen;
+    return screen;
+}
+
+} // namespace platform
