@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer.hpp"
+
+namespace testsupport {
+
+// A PNG as the tests see it: its size, its pixels as RGB, and, for an
+// indexed PNG, the palette index of each pixel.
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    bool indexed = false;
+    std::vector<std::uint8_t> index;        // width * height, when indexed
+    std::vector<std::array<std::uint8_t, 3>> rgb; // width * height
+};
+
+// Reads a PNG; nullopt when it cannot be read.
+std::optional<PngImage> read_png(const std::string& path);
+
+// The framebuffer a 640x480 PNG in the VGA palette shows; nullopt when the
+// PNG is not that size or holds a colour outside the palette.
+std::optional<platform::Framebuffer> screen_from_png(const std::string& path);
+
+} // namespace testsupport

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RunResult {
+    int status = -1; // exit status, or -1 when ended by a signal
+    int signal = 0;  // the signal that ended it, or 0
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::vector<std::string> args;
+    // Variables to set; an empty optional unsets one. Every BIG5VGA_
+    // variable not named here is unset, so the caller's settings never leak in.
+    std::map<std::string, std::optional<std::string>> env;
+    std::string input;              // written to standard input, then closed
+    std::string cwd;                // working directory; empty: this one
+    int timeout_seconds = 60;       // killed after this
+};
+
+// The path of a program built beside the tests (big5vga, big5vga-type, ...).
+std::string program_path(const std::string& name);
+
+// Runs a program to its end and collects what it wrote.
+RunResult run_program(const std::string& path, const RunOptions& options);
+
+} // namespace testsupport
