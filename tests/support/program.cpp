@@ -35,14 +35,9 @@ std::vector<std::string> child_environment(const RunOptions& options)
     return env;
 }
 
-} // namespace
-
-RunResult run_program(const std::string& path, const RunOptions& options)
+// In the child: standard streams from the given descriptors, then the program.
+[[noreturn]] void exec_child(const std::string& path, const RunOptions& options, int in, int out, int err)
 {
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
-        throw std::runtime_error("pipe failed");
-
     std::vector<std::string> args{path};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
@@ -54,19 +49,29 @@ RunResult run_program(const std::string& path, const RunOptions& options)
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
+        _exit(126);
+    execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+} // namespace
+
+RunResult run_program(const std::string& path, const RunOptions& options)
+{
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+
 
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
-            _exit(126);
-        execve(path.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
+    if (pid == 0)
+        exec_child(path, options, in[0], out[1], err[1]);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -124,6 +129,102 @@ RunResult run_program(const std::string& path, const RunOptions& options)
         result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
+    return result;
+}
+
+Spawned::Spawned(const std::string& path, const RunOptions& options) : timeout_(options.timeout_seconds)
+{
+    char dir[] = "/tmp/big5vga-spawn-XXXXXX";
+    if (!mkdtemp(dir))
+        throw std::runtime_error("mkdtemp failed");
+    outpath_ = std::string(dir) + "/out";
+    errpath_ = std::string(dir) + "/err";
+    int in[2];
+    if (pipe2(in, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+
+
+    signal(SIGPIPE, SIG_IGN);
+    pid_ = fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        const int out = open(outpath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errpath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        exec_child(path, options, in[0], out, err);
+    }
+    close(in[0]);
+    input_ = in[1];
+}
+
+Spawned::~Spawned()
+{
+    if (!reaped_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close_input();
+    unlink(outpath_.c_str());
+    unlink(errpath_.c_str());
+    rmdir(outpath_.substr(0, outpath_.rfind('/')).c_str());
+}
+
+void Spawned::write_input(const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (input_ >= 0 && done < bytes.size()) {
+        const ssize_t n = write(input_, bytes.data() + done, bytes.size() - done);
+        if (n <= 0 && errno != EINTR)
+            break;
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+    }
+}
+
+void Spawned::close_input()
+{
+    if (input_ >= 0)
+        close(input_);
+    input_ = -1;
+}
+
+bool Spawned::ended_within(double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!reaped_) {
+        const pid_t r = waitpid(pid_, &status_, WNOHANG);
+        if (r == pid_) {
+            reaped_ = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        usleep(10000);
+    }
+    return reaped_;
+}
+
+RunResult Spawned::finish()
+{
+    if (!ended_within(timeout_)) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        reaped_ = true;
+    }
+    close_input();
+    RunResult result;
+    if (WIFEXITED(status_))
+        result.status = WEXITSTATUS(status_);
+    else if (WIFSIGNALED(status_))
+        result.signal = WTERMSIG(status_);
+    for (auto [path, text] : {std::pair{&outpath_, &result.out}, std::pair{&errpath_, &result.err}}) {
+        const int fd = open(path->c_str(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
+            text->append(buffer, static_cast<std::size_t>(n));
+        if (fd >= 0)
+            close(fd);
+    }
     return result;
 }
 

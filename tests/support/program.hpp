@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -29,5 +31,33 @@ std::string program_path(const std::string& name);
 
 // Runs a program to its end and collects what it wrote.
 RunResult run_program(const std::string& path, const RunOptions& options);
+
+// A program started with a pipe on its standard input that stays open until
+// close_input, for tests that feed keys one at a time. Its output goes to
+// files, so it never blocks on a full pipe. The destructor kills it if it
+// still runs.
+class Spawned {
+public:
+    Spawned(const std::string& path, const RunOptions& options);
+    ~Spawned();
+    Spawned(const Spawned&) = delete;
+    Spawned& operator=(const Spawned&) = delete;
+
+    void write_input(const std::string& bytes);
+    void close_input();
+    // Whether it has ended, waiting at most seconds for it to.
+    bool ended_within(double seconds);
+    // Waits for the end (killing it after options.timeout_seconds) and
+    // returns what it wrote.
+    RunResult finish();
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int timeout_;
+    bool reaped_ = false;
+    int status_ = 0;
+    std::string outpath_, errpath_;
+};
 
 } // namespace testsupport
