@@ -63,21 +63,14 @@ std::string expected_glyph(const char* name, int record)
     return testsupport::strip_major(f, file.substr(static_cast<std::size_t>(record) * size, size));
 }
 
-std::string fetched(void (*fetch)(std::uint16_t, std::uint8_t*), std::uint16_t index, std::size_t size)
+// What a fetcher leaves in a destination filled with 0xA5 beforehand; it
+// must write nothing past the glyph's size.
+template <typename Key>
+std::string fetched(void (*fetch)(Key, std::uint8_t*), Key key, std::size_t size)
 {
-    std::uint8_t dest[72];
+    std::uint8_t dest[80];
     std::memset(dest, 0xA5, sizeof dest);
-    fetch(index, dest);
-    for (std::size_t i = size; i < sizeof dest; ++i)
-        EXPECT_EQ(dest[i], 0xA5) << "byte " << i << " lies past the glyph";
-    return {reinterpret_cast<const char*>(dest), size};
-}
-
-std::string fetchednarrow(void (*fetch)(std::uint8_t, std::uint8_t*), std::uint8_t character, std::size_t size)
-{
-    std::uint8_t dest[48];
-    std::memset(dest, 0xA5, sizeof dest);
-    fetch(character, dest);
+    fetch(key, dest);
     for (std::size_t i = size; i < sizeof dest; ++i)
         EXPECT_EQ(dest[i], 0xA5) << "byte " << i << " lies past the glyph";
     return {reinterpret_cast<const char*>(dest), size};
@@ -103,8 +96,8 @@ TEST(GlyphFetch, DoubleByteIndicesReadTheirWindowsRecord)
         {0xBB25, "STDFONT.24", "STDFONT.15", 13093},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(fetched(getwide24, c.index, 72), expected_glyph(c.file24, c.record)) << std::hex << c.index;
-        EXPECT_EQ(fetched(getwide15, c.index, 30), expected_glyph(c.file15, c.record)) << std::hex << c.index;
+        EXPECT_EQ(fetched<std::uint16_t>(getwide24, c.index, 72), expected_glyph(c.file24, c.record)) << std::hex << c.index;
+        EXPECT_EQ(fetched<std::uint16_t>(getwide15, c.index, 30), expected_glyph(c.file15, c.record)) << std::hex << c.index;
     }
 }
 
@@ -114,8 +107,8 @@ TEST(GlyphFetch, AnIndexInNoWindowGivesABlankGlyph)
     fonts.open();
     for (unsigned i : {0x0000, 0x0001, 0x7FFF, 0x8000, 0x816E, 0x8198, 0x83FF, 0x8598, 0x87FF, 0xBB26, 0xFFFF}) {
         const auto index = static_cast<std::uint16_t>(i);
-        EXPECT_EQ(fetched(getwide24, index, 72), std::string(72, '\0')) << std::hex << index;
-        EXPECT_EQ(fetched(getwide15, index, 30), std::string(30, '\0')) << std::hex << index;
+        EXPECT_EQ(fetched<std::uint16_t>(getwide24, index, 72), std::string(72, '\0')) << std::hex << index;
+        EXPECT_EQ(fetched<std::uint16_t>(getwide15, index, 30), std::string(30, '\0')) << std::hex << index;
     }
 }
 
@@ -125,8 +118,8 @@ TEST(GlyphFetch, SingleByteCharactersReadTheirOwnRecord)
     fonts.open();
     for (int character : {0x00, 0x20, 0x41, 0x7F, 0x80, 0xA4, 0xFF}) {
         const auto byte = static_cast<std::uint8_t>(character);
-        EXPECT_EQ(fetchednarrow(getnarrow24, byte, 48), expected_glyph("ASCFONT.24", character)) << character;
-        EXPECT_EQ(fetchednarrow(getnarrow15, byte, 15), expected_glyph("ASCFONT.15", character)) << character;
+        EXPECT_EQ(fetched<std::uint8_t>(getnarrow24, byte, 48), expected_glyph("ASCFONT.24", character)) << character;
+        EXPECT_EQ(fetched<std::uint8_t>(getnarrow15, byte, 15), expected_glyph("ASCFONT.15", character)) << character;
     }
 }
 
@@ -150,15 +143,15 @@ TEST(GlyphFetch, RearrangesRowsIntoStrips)
     std::string wide24(72, '\0');
     wide24[0] = '\x80';
     wide24[48] = '\x01';
-    EXPECT_EQ(fetched(getwide24, 0x8800, 72), wide24);
+    EXPECT_EQ(fetched<std::uint16_t>(getwide24, 0x8800, 72), wide24);
 
     std::string wide15(30, '\0');
     wide15[14] = '\xFF';
-    EXPECT_EQ(fetched(getwide15, 0x8800, 30), wide15);
+    EXPECT_EQ(fetched<std::uint16_t>(getwide15, 0x8800, 30), wide15);
 
     std::string narrow24(48, '\0');
     narrow24[47] = '\x5A';
-    EXPECT_EQ(fetchednarrow(getnarrow24, 0, 48), narrow24);
+    EXPECT_EQ(fetched<std::uint8_t>(getnarrow24, 0, 48), narrow24);
 }
 
 // A file that ends inside a record gives the bytes it has, then zeros; one
@@ -175,8 +168,8 @@ TEST(GlyphFetch, AShortFileGivesZerosForWhatItLacks)
     // 3) are in the file.
     std::string record = font_file_bytes(info("STDFONT.24"), distinct_record_byte).substr(72 * 5, 72);
     record.replace(10, 62, 62, '\0');
-    EXPECT_EQ(fetched(getwide24, 0x8805, 72), testsupport::strip_major(info("STDFONT.24"), record));
-    EXPECT_EQ(fetched(getwide24, 0x8806, 72), std::string(72, '\0'));
+    EXPECT_EQ(fetched<std::uint16_t>(getwide24, 0x8805, 72), testsupport::strip_major(info("STDFONT.24"), record));
+    EXPECT_EQ(fetched<std::uint16_t>(getwide24, 0x8806, 72), std::string(72, '\0'));
 
     std::uint8_t narrow[15];
     getnarrow15(1, narrow);
@@ -188,7 +181,7 @@ TEST(GlyphFetch, AShortFileGivesZerosForWhatItLacks)
     getnarrow15(200, narrow);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(narrow), 15), std::string(15, '\0'));
 
-    EXPECT_EQ(fetched(getwide15, 0x8400, 30), std::string(30, '\0'));
+    EXPECT_EQ(fetched<std::uint16_t>(getwide15, 0x8400, 30), std::string(30, '\0'));
 }
 
 } // namespace
