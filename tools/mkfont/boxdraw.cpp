@@ -1,0 +1,247 @@
+#include "tools/mkfont/boxdraw.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace mkfont {
+namespace {
+
+// The arms of U+2500-U+257F, as they go out from the middle of the cell:
+// one digit each for up, right, down and left, 0 none, 1 light, 2 heavy,
+// 3 double. Dashed lines, arcs and diagonals ("-") are drawn apart.
+constexpr std::array<const char*, 128> arms{
+    "0101", "0202", "1010", "2020", "-",    "-",    "-",    "-",    "-",    "-",    "-",    "-",    // 2500
+    "0110", "0210", "0120", "0220", "0011", "0012", "0021", "0022", "1100", "1200", "2100", "2200", // 250C
+    "1001", "1002", "2001", "2002", "1110", "1210", "2110", "1120", "2120", "2210", "1220", "2220", // 2518
+    "1011", "1012", "2011", "1021", "2021", "2012", "1022", "2022", "0111", "0112", "0211", "0212", // 2524
+    "0121", "0122", "0221", "0222", "1101", "1102", "1201", "1202", "2101", "2102", "2201", "2202", // 2530
+    "1111", "1112", "1211", "1212", "2111", "1121", "2121", "2112", "2211", "1122", "1221", "2212", // 253C
+    "1222", "2122", "2221", "2222", "-",    "-",    "-",    "-",    "0303", "3030", "0310", "0130", // 2548
+    "0330", "0013", "0031", "0033", "1300", "3100", "3300", "1003", "3001", "3003", "1310", "3130", // 2554
+    "3330", "1013", "3031", "3033", "0313", "0131", "0333", "1303", "3101", "3303", "1313", "3131", // 2560
+    "3333", "-",    "-",    "-",    "-",    "-",    "-",    "-",    "0001", "1000", "0100", "0010", // 256C
+    "0002", "2000", "0200", "0020", "0201", "1020", "0102", "2010",                                 // 2578
+};
+
+enum Arm { up, right, down, left };
+enum Weight { none, light, heavy, twin };
+
+struct Pens {
+    int light; // thickness of a light line, and of each line and the gap of a double one
+    int heavy;
+    int thickness(int weight) const { return weight == heavy ? this->heavy : weight == twin ? 3 * light : light; }
+    // A band of thickness t about the middle pixel c covers c - neg .. c + pos.
+    int neg(int weight) const { return weight == none ? 0 : (thickness(weight) - 1) / 2; }
+    int pos(int weight) const { return weight == none ? 0 : thickness(weight) / 2; }
+};
+
+Pens pensfor(const Cell& cell) { return cell.height >= 20 ? Pens{2, 4} : Pens{1, 3}; }
+
+// Draws the arms of a box-drawing character. Each arm is a band from the
+// edge to the middle, long enough to meet the lines across it; a double
+// arm is a band of three light widths whose middle (the gap) is cleared
+// once all bands are drawn, so double lines turn corners and meet at
+// T-junctions the way the character shows.
+void drawarms(const std::array<int, 4>& a, int width, Cell& cell)
+{
+    const Pens p = pensfor(cell);
+    const int l = p.light;
+    const int mids[2] = {(width - 1) / 2, (cell.height - 1) / 2}; // the middle column, the middle row
+    auto isvertical = [](int arm) { return arm == up || arm == down; };
+    auto opposite = [](int arm) { return (arm + 2) % 4; };
+    // The reach of the lines across an arm: neg and pos of the widest.
+    auto acrossneg = [&](int arm) { return std::max(p.neg(a[(arm + 1) % 4]), p.neg(a[(arm + 3) % 4])); };
+    auto acrosspos = [&](int arm) { return std::max(p.pos(a[(arm + 1) % 4]), p.pos(a[(arm + 3) % 4])); };
+    // A single or heavy arm against a double line that runs on through the
+    // cell stops at the near line, leaving the gap open (╟ ╤); against a
+    // double line that turns or ends here it reaches the far line and
+    // closes it (╓ ╒).
+    auto stopsnear = [&](int arm) {
+        return a[arm] != none && a[arm] != twin && a[(arm + 1) % 4] == twin && a[(arm + 3) % 4] == twin &&
+               a[opposite(arm)] == none;
+    };
+    // Whether a line across the arm enters the arm's gap.
+    auto crossed = [&](int arm) {
+        for (int across : {(arm + 1) % 4, (arm + 3) % 4})
+            if (a[across] != none && !stopsnear(across))
+                return true;
+        return false;
+    };
+
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    Box gaps[4]{};
+    for (int arm = 0; arm < 4; ++arm) {
+        const int w = a[arm];
+        if (w == none)
+            continue;
+        const bool v = isvertical(arm);
+        const int across = v ? mids[0] : mids[1]; // the band's middle, across the arm
+        const int mid = v ? mids[1] : mids[0];    // the cell's middle, along the arm
+        const int limit = (v ? cell.height : width) - 1;
+        const int n = acrossneg(arm);
+        const int q = acrosspos(arm);
+        const int offset = crossed(arm) ? l : 0;
+        int from, to, gapfrom, gapto;
+        if (arm == up || arm == left) {
+            from = 0;
+            to = stopsnear(arm) ? mid - n + l - 1 : mid + q;
+            gapfrom = 0;
+            gapto = to - offset;
+        } else {
+            from = stopsnear(arm) ? mid + q - l + 1 : mid - n;
+            to = limit;
+            gapfrom = from + offset;
+            gapto = limit;
+        }
+        const int b0 = across - p.neg(w);
+        const int b1 = across + p.pos(w);
+        if (v) {
+            cell.fill(b0, from, b1, to);
+            gaps[arm] = {b0 + l, gapfrom, b1 - l, gapto};
+        } else {
+            cell.fill(from, b0, to, b1);
+            gaps[arm] = {gapfrom, b0 + l, gapto, b1 - l};
+        }
+    }
+    for (int arm = 0; arm < 4; ++arm)
+        if (a[arm] == twin)
+            cell.fill(gaps[arm].x0, gaps[arm].y0, gaps[arm].x1, gaps[arm].y1, false);
+}
+
+// Breaks the line drawn along one axis into count dashes; the gaps sit at
+// the end of each of count equal parts, so dashes keep their rhythm from
+// cell to cell.
+void dash(int count, bool vertical, int width, Cell& cell)
+{
+    const int length = vertical ? cell.height : width;
+    for (int i = 0; i < count; ++i) {
+        const int end = (i + 1) * length / count;
+        const int gap = std::max(1, (end - i * length / count) / 3);
+        if (vertical)
+            cell.fill(0, end - gap, width - 1, end - 1, false);
+        else
+            cell.fill(end - gap, 0, end - 1, cell.height - 1, false);
+    }
+}
+
+// A light line from corner to corner: rising (╱) or falling (╲).
+void diagonal(bool rising, int width, Cell& cell)
+{
+    const int l = pensfor(cell).light;
+    const int steps = std::max(width, cell.height);
+    for (int t = 0; t < steps; ++t) {
+        const int x = (t * (width - 1) * 2 + steps - 1) / (2 * (steps - 1));
+        const int y = (t * (cell.height - 1) * 2 + steps - 1) / (2 * (steps - 1));
+        const int row = rising ? cell.height - 1 - y : y;
+        cell.fill(std::max(0, x - (l - 1) / 2), row, std::min(width - 1, x + l / 2), row);
+    }
+}
+
+// The rounded corners ╭ ╮ ╯ ╰: a light corner with its outer pixel taken
+// off and, for lines thicker than one pixel, the inner one filled.
+void arc(char32_t c, int width, Cell& cell)
+{
+    const bool goesright = c == 0x256D || c == 0x2570;
+    const bool goesdown = c == 0x256D || c == 0x256E;
+    std::array<int, 4> a{};
+    a[goesdown ? down : up] = light;
+    a[goesright ? right : left] = light;
+    drawarms(a, width, cell);
+    const int l = pensfor(cell).light;
+    const int x0 = (width - 1) / 2 - (l - 1) / 2;
+    const int y0 = (cell.height - 1) / 2 - (l - 1) / 2;
+    const int outerx = goesright ? x0 : x0 + l - 1;
+    const int outery = goesdown ? y0 : y0 + l - 1;
+    cell.set(outerx, outery, false);
+    if (l > 1)
+        cell.set(goesright ? x0 + l : x0 - 1, goesdown ? y0 + l : y0 - 1);
+}
+
+void drawline(char32_t c, int width, Cell& cell)
+{
+    const char* spec = arms[c - 0x2500];
+    if (spec[0] != '-') {
+        drawarms({spec[0] - '0', spec[1] - '0', spec[2] - '0', spec[3] - '0'}, width, cell);
+        return;
+    }
+    // Dashed lines: 2504-250B triple and quadruple, 254C-254F double dash;
+    // light and heavy, horizontal and vertical, in turn.
+    if ((c >= 0x2504 && c <= 0x250B) || (c >= 0x254C && c <= 0x254F)) {
+        const unsigned k = c >= 0x254C ? c - 0x254C : (c - 0x2504) % 4;
+        const int count = c >= 0x254C ? 2 : c <= 0x2507 ? 3 : 4;
+        const int w = k % 2 ? heavy : light;
+        const bool vertical = k >= 2;
+        drawarms(vertical ? std::array<int, 4>{w, none, w, none} : std::array<int, 4>{none, w, none, w}, width, cell);
+        dash(count, vertical, width, cell);
+        return;
+    }
+    if (c >= 0x256D && c <= 0x2570) {
+        arc(c, width, cell);
+        return;
+    }
+    if (c == 0x2571 || c == 0x2573)
+        diagonal(true, width, cell);
+    if (c == 0x2572 || c == 0x2573)
+        diagonal(false, width, cell);
+}
+
+// Block elements U+2580-U+259F: shares of the cell, shades and quadrants.
+void drawblock(char32_t c, int width, Cell& cell)
+{
+    const int h = cell.height;
+    auto eighths = [](int n, int size) { return (n * size + 4) / 8; };
+    const int halfw = width / 2;
+    const int halfh = h / 2;
+    if (c == 0x2580) {
+        cell.fill(0, 0, width - 1, halfh - 1);
+    } else if (c >= 0x2581 && c <= 0x2588) {
+        cell.fill(0, h - eighths(static_cast<int>(c - 0x2580), h), width - 1, h - 1);
+    } else if (c >= 0x2589 && c <= 0x258F) {
+        cell.fill(0, 0, eighths(static_cast<int>(0x2590 - c), width) - 1, h - 1);
+    } else if (c == 0x2590) {
+        cell.fill(halfw, 0, width - 1, h - 1);
+    } else if (c >= 0x2591 && c <= 0x2593) {
+        // 25, 50 and 75 per cent, in patterns of period 2 that tile.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool odd = (x % 2) != 0;
+                const bool oddrow = (y % 2) != 0;
+                const bool on = c == 0x2591 ? (!odd && !oddrow) : c == 0x2592 ? odd == oddrow : !(odd && !oddrow);
+                cell.set(x, y, on);
+            }
+    } else if (c == 0x2594) {
+        cell.fill(0, 0, width - 1, eighths(1, h) - 1);
+    } else if (c == 0x2595) {
+        cell.fill(width - eighths(1, width), 0, width - 1, h - 1);
+    } else {
+        // Quadrants 2596-259F, as upper left, upper right, lower left, lower right.
+        constexpr std::array<const char*, 10> quadrants{"0010", "0001", "1000", "1011", "1001",
+                                                        "1110", "1101", "0100", "0110", "0111"};
+        const char* q = quadrants[c - 0x2596];
+        if (q[0] == '1')
+            cell.fill(0, 0, halfw - 1, halfh - 1);
+        if (q[1] == '1')
+            cell.fill(halfw, 0, width - 1, halfh - 1);
+        if (q[2] == '1')
+            cell.fill(0, halfh, halfw - 1, h - 1);
+        if (q[3] == '1')
+            cell.fill(halfw, halfh, width - 1, h - 1);
+    }
+}
+
+} // namespace
+
+bool isboxchar(char32_t c) { return c >= 0x2500 && c <= 0x259F; }
+
+void drawbox(char32_t c, int width, Cell& cell)
+{
+    if (c < 0x2580)
+        drawline(c, width, cell);
+    else if (c <= 0x259F)
+        drawblock(c, width, cell);
+}
+
+} // namespace mkfont

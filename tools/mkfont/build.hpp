@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/mkfont/cell.hpp"
+#include "tools/mkfont/fontlocate.hpp"
+
+namespace mkfont {
+
+// What became of one record.
+enum class Outcome {
+    glyph,  // drawn from the font (a space counts: it is blank on purpose)
+    drawn,  // a box-drawing or block character, drawn by the tool
+    nochar, // blank: no character is assigned to the code
+    nofont, // blank: the font has no glyph for the code's character
+};
+
+struct Record {
+    std::uint16_t code = 0; // Big5 code, or the byte of a single-byte file
+    char32_t character = 0; // 0 when the code has none
+    Outcome outcome = Outcome::nochar;
+    bool cut = false;       // the glyph did not fit the cell and lost ink
+    bool outline = false;   // 15-dot: not in the font's strike, drawn from the outline
+    Cell cell;
+};
+
+// One of the eight files, made in memory.
+struct FontFile {
+    std::string name;       // "STDFONT.24"
+    int dots = 0;           // 24 or 15
+    bool wide = false;      // double-byte
+    std::vector<Record> records;
+    std::vector<std::uint8_t> bytes; // the file's content, record after record
+};
+
+struct Sources {
+    FontLocation cjk;    // double-byte glyphs
+    FontLocation single; // single-byte glyphs
+};
+
+// The cell rows above the baseline that each set's double-byte glyphs were
+// placed on, and the eight files in the order STDFONT.24, SPCFONT.24,
+// SPCFSUPP.24, ASCFONT.24, STDFONT.15, SPCFONT.15, SPCFSUPP.15, ASCFONT.15.
+struct FontSet {
+    int baseline24 = 0;
+    int baseline15 = 0;
+    std::array<FontFile, 8> files;
+};
+
+// Called now and then from the calling thread with the glyphs drawn so far.
+using Progress = std::function<void(int done, int total)>;
+
+// Draws every glyph of the eight files from the two fonts, on as many
+// threads as the machine has cores; the result does not depend on their
+// number. On failure (a font that FreeType cannot read or size, a missing
+// iconv converter) returns nullopt and sets *error to one line.
+std::optional<FontSet> buildfonts(const Sources& sources, const Progress& progress, std::string* error);
+
+} // namespace mkfont

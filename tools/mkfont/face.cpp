@@ -1,0 +1,158 @@
+#include "tools/mkfont/face.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+namespace mkfont {
+
+struct Face::Library {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~Library()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
+namespace {
+
+std::string fterror(FT_Error error)
+{
+    const char* text = FT_Error_String(error);
+    return text ? text : "FreeType error " + std::to_string(error);
+}
+
+// The set pixels of a FreeType bitmap, monochrome or grey (half way and up
+// counts as set), cut to their bounding box; *dx and *dy say where the box
+// starts within the bitmap.
+Cell cropped(const FT_Bitmap& bitmap, int* dx, int* dy)
+{
+    const int width = static_cast<int>(bitmap.width);
+    const int rows = static_cast<int>(bitmap.rows);
+    auto ink = [&](int x, int y) {
+        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+            return ((row[x / 8] >> (7 - x % 8)) & 1) != 0;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+            return row[x] >= 128;
+        return false;
+    };
+    int x0 = width, y0 = rows, x1 = -1, y1 = -1;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x)
+            if (ink(x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) {
+        *dx = *dy = 0;
+        return Cell();
+    }
+    Cell cell(x1 - x0 + 1, y1 - y0 + 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (ink(x, y))
+                cell.set(x - x0, y - y0);
+    *dx = x0;
+    *dy = y0;
+    return cell;
+}
+
+} // namespace
+
+std::unique_ptr<Face> Face::open(const FontLocation& where, std::string* error)
+{
+    std::unique_ptr<Face> face(new Face);
+    face->ft_ = std::make_unique<Library>();
+    face->name_ = where.file + ":" + std::to_string(where.face);
+    if (FT_Error e = FT_Init_FreeType(&face->ft_->library)) {
+        *error = "cannot start FreeType: " + fterror(e);
+        return nullptr;
+    }
+    if (FT_Error e = FT_New_Face(face->ft_->library, where.file.c_str(), where.face, &face->ft_->face)) {
+        *error = "cannot read font " + face->name_ + ": " + fterror(e);
+        return nullptr;
+    }
+    if (!face->ft_->face->charmap) {
+        *error = "font " + face->name_ + " has no Unicode character map";
+        return nullptr;
+    }
+    return face;
+}
+
+Face::~Face() = default;
+
+bool Face::has(char32_t c) const { return FT_Get_Char_Index(ft_->face, c) != 0; }
+
+int Face::ascender() const { return static_cast<int>((ft_->face->size->metrics.ascender + 32) >> 6); }
+
+bool Face::scalable() const { return FT_IS_SCALABLE(ft_->face); }
+
+bool Face::hasstrike(int pixels) const
+{
+    const FT_Face f = ft_->face;
+    for (int i = 0; i < f->num_fixed_sizes; ++i)
+        if ((f->available_sizes[i].y_ppem + 32) >> 6 == pixels)
+            return true;
+    return false;
+}
+
+bool Face::use(Drawing drawing, std::string* error)
+{
+    const FT_Face f = ft_->face;
+    if (drawing.strike)
+        for (int i = 0; i < f->num_fixed_sizes; ++i)
+            if ((f->available_sizes[i].y_ppem + 32) >> 6 == drawing.pixels) {
+                if (FT_Error e = FT_Select_Size(f, i)) {
+                    *error = "font " + name_ + ": cannot select its " + std::to_string(drawing.pixels) +
+                             "-pixel strike: " + fterror(e);
+                    return false;
+                }
+                outlineonly_ = false;
+                return true;
+            }
+    if (!scalable()) {
+        *error = "font " + name_ + " has neither outlines nor a " + std::to_string(drawing.pixels) + "-pixel strike";
+        return false;
+    }
+    if (FT_Error e = FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(drawing.pixels))) {
+        *error = "font " + name_ + ": cannot set " + std::to_string(drawing.pixels) + " pixels: " + fterror(e);
+        return false;
+    }
+    outlineonly_ = !drawing.strike;
+    return true;
+}
+
+std::optional<Ink> Face::draw(char32_t c)
+{
+    const FT_Face f = ft_->face;
+    const FT_UInt glyph = FT_Get_Char_Index(f, c);
+    if (glyph == 0)
+        return std::nullopt;
+    // FreeType tries the selected strike first and falls back to the
+    // outline at the strike's size, autohinted, for a glyph not in it.
+    FT_Int32 flags = FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT;
+    if (outlineonly_)
+        flags |= FT_LOAD_NO_BITMAP;
+    if (FT_Load_Glyph(f, glyph, flags) != 0)
+        return std::nullopt;
+    Ink ink;
+    ink.outline = f->glyph->format != FT_GLYPH_FORMAT_BITMAP;
+    if (ink.outline && FT_Render_Glyph(f->glyph, FT_RENDER_MODE_MONO) != 0)
+        return std::nullopt;
+    int dx, dy;
+    ink.bits = cropped(f->glyph->bitmap, &dx, &dy);
+    ink.left = f->glyph->bitmap_left + dx;
+    ink.top = f->glyph->bitmap_top - dy;
+    ink.advance = static_cast<int>((f->glyph->advance.x + 32) >> 6);
+    return ink;
+}
+
+} // namespace mkfont

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mkfont {
+
+inline constexpr const char* default_cjk_font = "AR PL UMing TW";
+inline constexpr const char* default_single_font = "Terminus";
+
+struct Options {
+    std::string cjk = default_cjk_font;
+    std::string single = default_single_font;
+    std::string sheet;  // empty: no preview sheet
+    std::string outdir;
+    bool help = false;
+};
+
+// The usage text that --help prints.
+std::string usage();
+
+// Reads the arguments after the program's name. "--opt VALUE" and
+// "--opt=VALUE" both work; "--" ends the options. On a mistake returns
+// nullopt and sets *error to one line saying what is wrong.
+std::optional<Options> parseoptions(const std::vector<std::string>& args, std::string* error);
+
+} // namespace mkfont

@@ -1,0 +1,19 @@
+#include "tools/mkfont/recordcodes.hpp"
+
+#include "font/big5index.hpp"
+
+namespace mkfont {
+
+std::vector<std::uint16_t> recordcodes(const WideWindow& window)
+{
+    std::vector<std::uint16_t> codes(static_cast<std::size_t>(window.records), 0);
+    for (unsigned lead = 0; lead < 256; ++lead)
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            const int record = big5index(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)) - window.first;
+            if (record >= 0 && record < window.records)
+                codes[static_cast<std::size_t>(record)] = static_cast<std::uint16_t>(lead << 8 | trail);
+        }
+    return codes;
+}
+
+} // namespace mkfont

@@ -1,0 +1,69 @@
+#include "tools/mkfont/summary.hpp"
+
+#include <cstdio>
+
+namespace mkfont {
+namespace {
+
+std::string format(const char* f, auto... args)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, f, args...);
+    return line;
+}
+
+std::string codename(const FontFile& file, const Record& r)
+{
+    std::string s = file.wide ? format("%04X", r.code) : format("%02X", r.code);
+    if (r.character)
+        s += format(" U+%04X", static_cast<unsigned>(r.character));
+    return s;
+}
+
+} // namespace
+
+std::string summary(const FontSet& set)
+{
+    std::string out = format("%-12s %7s %7s %7s %7s %9s %7s %7s\n", "file", "records", "glyphs", "drawn", "blank",
+                             "no char", "no glyph", "cut");
+    std::string notes;
+    int fromoutline = 0;
+    for (const FontFile& file : set.files) {
+        int glyphs = 0, drawn = 0, nochar = 0, nofont = 0, cut = 0;
+        std::vector<std::string> missing;
+        for (const Record& r : file.records) {
+            switch (r.outcome) {
+            case Outcome::glyph: ++glyphs; break;
+            case Outcome::drawn: ++glyphs; ++drawn; break;
+            case Outcome::nochar: ++nochar; break;
+            case Outcome::nofont:
+                ++nofont;
+                missing.push_back(codename(file, r));
+                break;
+            }
+            cut += r.cut ? 1 : 0;
+            if (file.wide && file.dots == 15 && r.outcome == Outcome::glyph && r.outline)
+                ++fromoutline;
+        }
+        out += format("%-12s %7zu %7d %7d %7d %9d %7d %7d\n", file.name.c_str(), file.records.size(), glyphs, drawn,
+                      nochar + nofont, nochar, nofont, cut);
+        if (!missing.empty()) {
+            notes += "  " + file.name + ", no glyph in the font:";
+            for (std::size_t i = 0; i < missing.size() && i < 6; ++i)
+                notes += (i ? ", " : " ") + missing[i];
+            if (missing.size() > 6)
+                notes += format(" and %zu more", missing.size() - 6);
+            notes += "\n";
+        }
+    }
+    out += "glyphs: records that hold a glyph; drawn: of them, box drawing and blocks drawn by the tool;\n"
+           "blank: records left empty, because no character is assigned to the code (no char) or the\n"
+           "font has no glyph for its character (no glyph); cut: glyphs too large for the cell.\n";
+    out += notes;
+    out += format("Double-byte baseline: %d rows of 24 above it, %d of 15; %d 15-dot glyphs not in the\n"
+                  "font's 15-pixel strike were drawn from the outline.\n",
+                  set.baseline24, set.baseline15, fromoutline);
+    return out;
+}
+
+} // namespace mkfont
