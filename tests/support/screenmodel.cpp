@@ -1,0 +1,153 @@
+#include "tests/support/screenmodel.hpp"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "tests/support/tempdir.hpp"
+
+namespace testsupport {
+
+namespace {
+
+// splitmix64: a well-mixed 64-bit value for every input.
+std::uint64_t mix(std::uint64_t v)
+{
+    v += 0x9E3779B97F4A7C15ull;
+    v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ull;
+    v = (v ^ (v >> 27)) * 0x94D049BB133111EBull;
+    return v ^ (v >> 31);
+}
+
+std::uint64_t hashbyte(std::uint64_t seed, const FontFileInfo& file, int record, int offset)
+{
+    const auto fileid = static_cast<std::uint64_t>(&file - font_files.data());
+    return mix(seed ^ mix(fileid << 48 ^ static_cast<std::uint64_t>(record) << 20 ^
+                          static_cast<std::uint64_t>(offset)));
+}
+
+std::size_t file_position(const char* name)
+{
+    for (std::size_t i = 0; i < font_files.size(); ++i)
+        if (std::strcmp(font_files[i].name, name) == 0)
+            return i;
+    throw std::invalid_argument(name);
+}
+
+bool trail_has_column(int trail) { return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE); }
+
+struct CodeRange {
+    int first, last;
+};
+
+// The codes a file holds, in record order.
+struct FileCodes {
+    const char* stem;
+    std::vector<CodeRange> ranges;
+};
+
+const FileCodes file_codes[] = {
+    {"SPCFONT", {{0xA140, 0xA3BF}}},
+    {"STDFONT", {{0xA440, 0xC67E}, {0xC940, 0xF9FE}}},
+    {"SPCFSUPP", {{0xC6A1, 0xC6FE}, {0xC740, 0xC7FE}, {0xC840, 0xC8D3}}},
+};
+
+} // namespace
+
+RecordBytes random_record_bytes(std::uint64_t seed)
+{
+    return [seed](const FontFileInfo& file, int record, int offset) {
+        return static_cast<std::uint8_t>(hashbyte(seed, file, record, offset));
+    };
+}
+
+RecordBytes sparse_record_bytes(std::uint64_t seed)
+{
+    return [seed](const FontFileInfo& file, int record, int offset) {
+        const std::uint64_t h = hashbyte(seed, file, record, offset);
+        return static_cast<std::uint8_t>(h & h >> 8 & h >> 16 & h >> 24);
+    };
+}
+
+RecordBytes solid_record_bytes()
+{
+    return [](const FontFileInfo&, int, int) { return std::uint8_t{0xFF}; };
+}
+
+FontDrive::FontDrive(const std::filesystem::path& root, const RecordBytes& bytes) : root_(root)
+{
+    for (const FontFileInfo& file : font_files) {
+        files_.push_back(font_file_bytes(file, bytes));
+        write_file(root_ / "et3" / file.name, files_.back());
+    }
+}
+
+const std::string& FontDrive::bytes(const char* name) const { return files_[file_position(name)]; }
+
+void FontDrive::truncate(const char* name, std::size_t length)
+{
+    std::string& data = files_[file_position(name)];
+    if (length < data.size())
+        data.resize(length);
+    write_file(root_ / "et3" / name, data);
+}
+
+const FontFileInfo& font_file(const char* name) { return font_files[file_position(name)]; }
+
+std::optional<RecordPlace> big5record(int lead, int trail)
+{
+    const int code = lead << 8 | trail;
+    if (!trail_has_column(trail))
+        return std::nullopt;
+    for (const FileCodes& file : file_codes) {
+        int record = 0;
+        for (const CodeRange& range : file.ranges) {
+            for (int c = range.first; c <= range.last; ++c) {
+                if (!trail_has_column(c & 0xFF))
+                    continue;
+                if (c == code)
+                    return RecordPlace{file.stem, record};
+                ++record;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void paint_record(platform::Framebuffer& screen, const FontFileInfo& file, const std::string& filebytes, int record,
+                  int x, int y, std::uint8_t colour)
+{
+    const int rowbytes = file.width / 8;
+    const auto start = static_cast<std::size_t>(record) * static_cast<std::size_t>(file.record_bytes());
+    for (int strip = 0; strip < rowbytes; ++strip) {
+        const int left = x + 8 * strip;
+        if (left < 0 || y < 0 || y >= platform::screen_height || left + 7 >= platform::screen_width)
+            continue;
+        for (int r = 0; r < file.height && y + r < platform::screen_height; ++r) {
+            const std::size_t at = start + static_cast<std::size_t>(r * rowbytes + strip);
+            const unsigned byte = at < filebytes.size() ? static_cast<unsigned char>(filebytes[at]) : 0u;
+            for (int b = 0; b < 8; ++b)
+                if (byte & (0x80u >> b))
+                    screen.at(left + b, y + r) = static_cast<std::uint8_t>(colour & 15);
+        }
+    }
+}
+
+void paint_line(platform::Framebuffer& screen, const FontDrive& fonts, int dots, const std::vector<Glyph>& glyphs,
+                int y, std::uint8_t colour)
+{
+    const std::string suffix = dots == 24 ? ".24" : ".15";
+    for (const Glyph& g : glyphs) {
+        if (!g.wide) {
+            const std::string name = "ASCFONT" + suffix;
+            paint_record(screen, font_file(name.c_str()), fonts.bytes(name.c_str()), g.lead, g.left, y, colour);
+            continue;
+        }
+        const std::optional<RecordPlace> place = big5record(g.lead, g.trail);
+        if (!place)
+            continue;
+        const std::string name = place->stem + suffix;
+        paint_record(screen, font_file(name.c_str()), fonts.bytes(name.c_str()), place->record, g.left, y, colour);
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer.hpp"
+#include "tests/support/fontfixture.hpp"
+
+namespace testsupport {
+
+// What a screen should show, worked out straight from the font files' bytes
+// and the layout rules, without the system's fetchers, writers or painter.
+
+// Font generators besides the distinct one. Each bit depends only on the
+// seed, the file, the record and the offset, so a file is the same on every
+// run whatever order its bytes are made in.
+RecordBytes random_record_bytes(std::uint64_t seed);  // each bit set with chance 1/2
+RecordBytes sparse_record_bytes(std::uint64_t seed);  // each bit set with chance 1/16
+RecordBytes solid_record_bytes();                     // every bit set
+
+// The eight font files of a test, made once, kept in memory and written
+// under root/et3 (root is then drive C:).
+class FontDrive {
+public:
+    FontDrive(const std::filesystem::path& root, const RecordBytes& bytes);
+
+    // The bytes of a file as written; a test may cut a file short and tell
+    // the model with truncate().
+    const std::string& bytes(const char* name) const;
+    void truncate(const char* name, std::size_t length);
+
+private:
+    std::filesystem::path root_;
+    std::vector<std::string> files_; // in the order of font_files
+};
+
+const FontFileInfo& font_file(const char* name);
+
+// Where the glyph of a Big5 code lies: the stem of its file ("STDFONT",
+// "SPCFONT", "SPCFSUPP") and its record. Found by walking the codes each
+// file holds in file order; nullopt for a pair that no file holds.
+struct RecordPlace {
+    const char* stem;
+    int record;
+};
+std::optional<RecordPlace> big5record(int lead, int trail);
+
+// Paints record `record` of a font file with its top-left pixel at (x, y):
+// each set bit takes colour & 15, clear bits leave the screen alone. The
+// screen's edges apply per 8-column strip: a strip whose left or top is off
+// the screen or whose right column passes 639 is left out whole; rows below
+// 479 are dropped. Bytes past the end of the file count as 0.
+void paint_record(platform::Framebuffer& screen, const FontFileInfo& file, const std::string& filebytes, int record,
+                  int x, int y, std::uint8_t colour);
+
+// One glyph of a line as a test expects it: a single-byte character, or a
+// Big5 code (lead, trail), with its left edge.
+struct Glyph {
+    bool wide;
+    int lead;  // the character byte of a single-byte glyph
+    int trail; // unused for a single-byte glyph
+    int left;
+};
+inline Glyph narrow(int byte, int left) { return {false, byte, 0, left}; }
+inline Glyph wide(int lead, int trail, int left) { return {true, lead, trail, left}; }
+
+// Paints the glyphs in order on row y in the set of `dots` (24 or 15); a
+// Big5 code that no file holds paints nothing.
+void paint_line(platform::Framebuffer& screen, const FontDrive& fonts, int dots, const std::vector<Glyph>& glyphs,
+                int y, std::uint8_t colour);
+
+} // namespace testsupport
