@@ -81,7 +81,8 @@ private:
 // The character a record of a double-byte file stands for, and whether
 // the font can draw it. The supplementary range takes HKSCS's character
 // where the font has one; otherwise plain Big5's private-use code, which
-// the Taiwanese fonts fill with the ETEN glyphs of that range.
+// the Taiwanese fonts fill with the ETEN glyphs of that range. A
+// full-width form that the font lacks is drawn from its ordinary form.
 void choosewide(const WideWindow& w, std::uint16_t code, Decoder& big5, Decoder& hkscs, Face& cjk, Record* r)
 {
     const std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
@@ -102,6 +103,8 @@ void choosewide(const WideWindow& w, std::uint16_t code, Decoder& big5, Decoder&
         r->outcome = Outcome::nochar;
         return;
     }
+    if (!usable(*c) && plainform(*c) && cjk.has(plainform(*c)))
+        c = plainform(*c);
     r->character = *c;
     r->outcome = isboxchar(*c) ? Outcome::drawn : usable(*c) ? Outcome::glyph : Outcome::nofont;
 }

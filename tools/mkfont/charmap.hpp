@@ -34,4 +34,9 @@ private:
 // nullopt also when iconv lacks IBM437.
 std::optional<char32_t> cp437char(std::uint8_t byte, Decoder& ibm437);
 
+// The ordinary form of a full-width character (U+FF01-U+FF5E,
+// U+FFE0-U+FFE6), for a font that lacks the full-width one; 0 for any
+// other character.
+char32_t plainform(char32_t fullwidth);
+
 } // namespace mkfont

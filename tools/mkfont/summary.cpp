@@ -20,6 +20,19 @@ std::string codename(const FontFile& file, const Record& r)
     return s;
 }
 
+// "  what A1C3 U+FFE3, ... and 4 more", or nothing for no codes.
+std::string listed(const std::string& what, const std::vector<std::string>& codes)
+{
+    if (codes.empty())
+        return "";
+    std::string line = "  " + what;
+    for (std::size_t i = 0; i < codes.size() && i < 6; ++i)
+        line += (i ? ", " : " ") + codes[i];
+    if (codes.size() > 6)
+        line += format(" and %zu more", codes.size() - 6);
+    return line + "\n";
+}
+
 } // namespace
 
 std::string summary(const FontSet& set)
@@ -30,7 +43,7 @@ std::string summary(const FontSet& set)
     int fromoutline = 0;
     for (const FontFile& file : set.files) {
         int glyphs = 0, drawn = 0, nochar = 0, nofont = 0, cut = 0;
-        std::vector<std::string> missing;
+        std::vector<std::string> missing, cuts;
         for (const Record& r : file.records) {
             switch (r.outcome) {
             case Outcome::glyph: ++glyphs; break;
@@ -41,20 +54,17 @@ std::string summary(const FontSet& set)
                 missing.push_back(codename(file, r));
                 break;
             }
-            cut += r.cut ? 1 : 0;
+            if (r.cut) {
+                ++cut;
+                cuts.push_back(codename(file, r));
+            }
             if (file.wide && file.dots == 15 && r.outcome == Outcome::glyph && r.outline)
                 ++fromoutline;
         }
         out += format("%-12s %7zu %7d %7d %7d %9d %7d %7d\n", file.name.c_str(), file.records.size(), glyphs, drawn,
                       nochar + nofont, nochar, nofont, cut);
-        if (!missing.empty()) {
-            notes += "  " + file.name + ", no glyph in the font:";
-            for (std::size_t i = 0; i < missing.size() && i < 6; ++i)
-                notes += (i ? ", " : " ") + missing[i];
-            if (missing.size() > 6)
-                notes += format(" and %zu more", missing.size() - 6);
-            notes += "\n";
-        }
+        notes += listed(file.name + ", no glyph in the font:", missing);
+        notes += listed(file.name + ", cut to fit:", cuts);
     }
     out += "glyphs: records that hold a glyph; drawn: of them, box drawing and blocks drawn by the tool;\n"
            "blank: records left empty, because no character is assigned to the code (no char) or the\n"

@@ -1,0 +1,131 @@
+// The tables the font builder lays its files out by: record to Big5 code,
+// Big5 and code page 437 to Unicode, and a cell to a record's bytes.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "font/big5index.hpp"
+#include "tools/mkfont/cell.hpp"
+#include "tools/mkfont/charmap.hpp"
+#include "tools/mkfont/recordcodes.hpp"
+
+namespace {
+
+using mkfont::WideWindow;
+
+const WideWindow& window(const char* stem)
+{
+    for (const WideWindow& w : mkfont::wide_windows)
+        if (std::string(w.stem) == stem)
+            return w;
+    throw std::logic_error(stem);
+}
+
+// Each record's code leads big5index back to that record, the codes rise
+// in Big5 order, and the ranges start and end where the system reads them.
+TEST(MkfontRecordCodes, EveryRecordHoldsTheCodeThatBig5indexSendsThere)
+{
+    struct Anchor {
+        const char* stem;
+        int record;
+        unsigned code;
+    };
+    const Anchor anchors[] = {
+        {"SPCFONT", 0, 0xA140},  {"SPCFONT", 9, 0xA149},     {"SPCFONT", 407, 0xA3BF},
+        {"STDFONT", 0, 0xA440},  {"STDFONT", 66, 0xA4A4},    {"STDFONT", 5400, 0xC67E},
+        {"STDFONT", 5401, 0xC940}, {"STDFONT", 13093, 0xF9FE}, {"SPCFSUPP", 0, 0xC6A1},
+        {"SPCFSUPP", 93, 0xC6FE}, {"SPCFSUPP", 94, 0xC740},  {"SPCFSUPP", 364, 0xC8D3},
+    };
+    for (const Anchor& a : anchors)
+        EXPECT_EQ(mkfont::recordcodes(window(a.stem))[static_cast<std::size_t>(a.record)], a.code)
+            << a.stem << " record " << a.record;
+
+    std::set<unsigned> seen;
+    for (const WideWindow& w : mkfont::wide_windows) {
+        const std::vector<std::uint16_t> codes = mkfont::recordcodes(w);
+        ASSERT_EQ(codes.size(), static_cast<std::size_t>(w.records)) << w.stem;
+        for (std::size_t r = 0; r < codes.size(); ++r) {
+            const std::uint16_t code = codes[r];
+            EXPECT_EQ(big5index(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)),
+                      w.first + r)
+                << w.stem << " record " << r;
+            if (r > 0) {
+                EXPECT_LT(codes[r - 1], code) << w.stem << " record " << r;
+            }
+            EXPECT_TRUE(seen.insert(code).second) << std::hex << code;
+        }
+    }
+}
+
+TEST(MkfontCharmap, Big5AndHkscsAsGlibcConvertsThem)
+{
+    mkfont::Decoder big5("BIG5");
+    mkfont::Decoder hkscs("BIG5-HKSCS");
+    ASSERT_TRUE(big5.ok());
+    ASSERT_TRUE(hkscs.ok());
+    struct Case {
+        mkfont::Decoder* decoder;
+        std::string bytes;
+        char32_t expected; // 0: none
+    };
+    const Case cases[] = {
+        {&big5, "\xA4\x40", 0x4E00},  {&big5, "\xA4\xA4", 0x4E2D}, {&big5, "\xA1\x49", 0xFF01},
+        {&big5, "\xA2\x77", 0x2500},  {&big5, "\xF9\xFE", 0x2593}, {&big5, "\xF9\xD6", 0x7881},
+        {&big5, "\xC6\xA1", 0xF6B1},  {&hkscs, "\xC6\xA1", 0x2460}, // private use in Big5, ① in HKSCS
+        {&big5, "\xA3\xC0", 0},       {&big5, "\xA4", 0},           {&big5, "\x80\x40", 0},
+        {&big5, "AB", 0}, // two characters are not one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.decoder->decode(c.bytes).value_or(0), c.expected)
+            << std::hex << static_cast<unsigned>(static_cast<unsigned char>(c.bytes[0]));
+}
+
+TEST(MkfontCharmap, CodePage437WithThePcSymbolsForControls)
+{
+    mkfont::Decoder ibm437("IBM437");
+    ASSERT_TRUE(ibm437.ok());
+    const std::pair<int, char32_t> cases[] = {
+        {0x00, 0},      {0x01, 0x263A}, {0x03, 0x2665}, {0x0A, 0x25D9}, {0x1F, 0x25BC}, {0x20, 0x20},
+        {0x41, 0x41},   {0x7E, 0x7E},   {0x7F, 0x2302}, {0x80, 0xC7},   {0xB0, 0x2591}, {0xC4, 0x2500},
+        {0xDB, 0x2588}, {0xE1, 0xDF},   {0xFE, 0x25A0}, {0xFF, 0xA0},
+    };
+    for (const auto& [byte, expected] : cases)
+        EXPECT_EQ(mkfont::cp437char(static_cast<std::uint8_t>(byte), ibm437).value_or(0), expected)
+            << std::hex << byte;
+}
+
+TEST(MkfontCharmap, FullWidthFormsFallBackToTheirPlainForms)
+{
+    EXPECT_EQ(mkfont::plainform(0xFF01), U'!');
+    EXPECT_EQ(mkfont::plainform(0xFF5E), U'~');
+    EXPECT_EQ(mkfont::plainform(0xFFE3), char32_t{0xAF});
+    EXPECT_EQ(mkfont::plainform(0x4E00), char32_t{0});
+    EXPECT_EQ(mkfont::plainform(0xFF00), char32_t{0});
+}
+
+// Bit 7 of a byte is its leftmost pixel; rows follow one another.
+TEST(MkfontCell, PacksRowsLeftToRightMostSignificantBitFirst)
+{
+    mkfont::Cell wide(24, 24);
+    wide.set(0, 0);
+    wide.set(23, 0);
+    wide.set(8, 1);
+    wide.set(15, 23);
+    const std::vector<std::uint8_t> record = mkfont::packrecord(wide);
+    ASSERT_EQ(record.size(), 72u);
+    std::vector<std::uint8_t> expected(72, 0);
+    expected[0] = 0x80;
+    expected[2] = 0x01;
+    expected[4] = 0x80;
+    expected[70] = 0x01;
+    EXPECT_EQ(record, expected);
+
+    mkfont::Cell narrow(8, 15);
+    narrow.fill(0, 14, 7, 14);
+    const std::vector<std::uint8_t> last = mkfont::packrecord(narrow);
+    ASSERT_EQ(last.size(), 15u);
+    EXPECT_EQ(last[14], 0xFF);
+    EXPECT_EQ(last[13], 0x00);
+}
+
+} // namespace
