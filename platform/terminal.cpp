@@ -1,47 +1,150 @@
 #include "terminal.hpp"
 
+#include <pthread.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+
+#include "report.hpp"
 
 namespace platform {
 namespace {
 
+// Written once, before any handler that reads them is installed.
 struct termios saved;
-int saved_fd = -1;
-volatile std::sig_atomic_t entered = 0;
+struct termios keymode;
+int terminal_fd = -1;
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Key mode is the program's mode: from the first key wait to the way out.
+volatile std::sig_atomic_t wanted = 0;
+// The terminal holds the key-mode settings now.
+volatile std::sig_atomic_t raw_on = 0;
 
-// Restores the terminal, then lets the signal do what it would have done:
-// end the process with the signal's status, or dump core for a crash.
-void restore_and_reraise(int signal_number)
+// Every signal whose default action ends the process, with or without a
+// core dump.
+constexpr int ending_signals[] = {
+    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+    SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,
+};
+
+int set_terminal(const struct termios& settings)
 {
-    terminal_restore();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+    int result;
+    do
+        result = tcsetattr(terminal_fd, TCSANOW, &settings);
+    while (result != 0 && errno == EINTR);
+    return result;
 }
 
-void install_handlers()
+// Whether the terminal is ours to set: it is not while the shell has moved
+// the program into the background and holds the terminal itself. A
+// terminal that is not the controlling one has no foreground to ask about.
+bool in_foreground()
 {
+    const pid_t group = tcgetpgrp(terminal_fd);
+    return group < 0 || group == getpgrp();
+}
+
+void put_back()
+{
+    if (!raw_on)
+        return;
+    raw_on = 0;
+    if (in_foreground())
+        set_terminal(saved);
+}
+
+void resume()
+{
+    if (!wanted || !in_foreground())
+        return;
+    raw_on = 1;
+    set_terminal(keymode);
+}
+
+// Restores the terminal, then lets the signal do what it would have done:
+// end the process with the signal's status, dumping core where it would.
+// The signal is blocked inside its handler, so the one raised here takes
+// effect, under the default action, as the handler returns.
+void on_ending_signal(int signal_number)
+{
+    wanted = 0;
+    put_back();
     struct sigaction action {};
-    action.sa_handler = restore_and_reraise;
+    action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    // A crash inside the handler itself must not loop.
-    action.sa_flags = SA_RESETHAND;
-    for (int s : ending_signals) {
-        struct sigaction old {};
-        // A signal that the caller chose to ignore (nohup) stays ignored.
-        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;
-        sigaction(s, &action, nullptr);
-    }
-    for (int s : crash_signals)
-        sigaction(s, &action, nullptr);
-    std::atexit(terminal_restore);
+    sigaction(signal_number, &action, nullptr);
+    raise(signal_number);
+}
+
+// Ctrl+Z: the shell gets its terminal back while the program is stopped.
+void on_stop_key(int)
+{
+    const int saved_errno = errno;
+    put_back();
+
+    struct sigaction stop {};
+    struct sigaction ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+    // Stops here until SIGCONT. Without job control (an orphaned process
+    // group) the kernel drops the stop and this returns at once.
+    raise(SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+
+    resume();
+    errno = saved_errno;
+}
+
+// Continued (fg, or kill -CONT after any stop): key mode back on, since
+// whoever held the terminal meanwhile may have set it to their liking.
+void on_continue(int)
+{
+    const int saved_errno = errno;
+    resume();
+    errno = saved_errno;
+}
+
+// Installs handler for signal_number unless the signal's action is already
+// someone's choice: ignored (nohup), or handled (a sanitizer, a library).
+void install(int signal_number, void (*handler)(int), int flags)
+{
+    struct sigaction old {};
+    if (sigaction(signal_number, nullptr, &old) != 0)
+        return;
+    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal_number, &action, nullptr);
+}
+
+void install_once()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    // A second fault inside the handler must end the process, not loop.
+    for (int s : ending_signals)
+        install(s, on_ending_signal, SA_RESETHAND);
+    install(SIGTSTP, on_stop_key, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
+    if (std::atexit(terminal_restore) != 0)
+        report("cannot arrange to restore the terminal at exit");
 }
 
 } // namespace
@@ -50,19 +153,23 @@ bool terminal_enter_raw(int fd)
 {
     if (!isatty(fd) || tcgetattr(fd, &saved) != 0)
         return false;
-    saved_fd = fd;
+    terminal_fd = fd;
 
-    struct termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    raw.c_lflag |= ISIG;
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    keymode = saved;
+    keymode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    keymode.c_lflag |= ISIG;
+    keymode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | PARMRK);
+    keymode.c_cc[VMIN] = 1;
+    keymode.c_cc[VTIME] = 0;
 
-    install_handlers();
-    entered = 1;
-    if (tcsetattr(fd, TCSANOW, &raw) != 0) {
-        entered = 0;
+    install_once();
+    wanted = 1;
+    raw_on = 1;
+    if (set_terminal(keymode) != 0) {
+        const int error = errno;
+        wanted = 0;
+        raw_on = 0;
+        report("cannot put the terminal into key mode: %s", std::strerror(error));
         return false;
     }
     return true;
@@ -70,8 +177,8 @@ bool terminal_enter_raw(int fd)
 
 void terminal_restore()
 {
-    if (entered)
-        tcsetattr(saved_fd, TCSANOW, &saved);
+    wanted = 0;
+    put_back();
 }
 
 } // namespace platform
