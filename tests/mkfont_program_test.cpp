@@ -1,0 +1,262 @@
+// big5vga-mkfont run as a user runs it, on the fonts installed from
+// Debian's packages (scripts/setup installs them).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/fontfixture.hpp"
+#include "tests/support/pngread.hpp"
+#include "tests/support/program.hpp"
+#include "tests/support/tempdir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::font_files;
+using testsupport::FontFileInfo;
+using testsupport::RunOptions;
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+RunResult mkfont(const std::vector<std::string>& args)
+{
+    RunOptions o;
+    o.args = args;
+    return testsupport::run_program(testsupport::program_path("big5vga-mkfont"), o);
+}
+
+std::set<std::string> names(const fs::path& dir)
+{
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        found.insert(entry.path().filename().string());
+    return found;
+}
+
+const std::set<std::string> eight{"STDFONT.24", "SPCFONT.24", "SPCFSUPP.24", "ASCFONT.24",
+                                  "STDFONT.15", "SPCFONT.15", "SPCFSUPP.15", "ASCFONT.15"};
+
+// One glyph record read back as pixels.
+class Glyph {
+public:
+    Glyph(const std::string& file, const FontFileInfo& info, int record)
+        : width_(info.width), height_(info.height),
+          bytes_(file.substr(static_cast<std::size_t>(record * info.record_bytes()),
+                             static_cast<std::size_t>(info.record_bytes())))
+    {
+    }
+    bool ink(int x, int y) const
+    {
+        const auto byte = static_cast<unsigned char>(bytes_[static_cast<std::size_t>(y * (width_ / 8) + x / 8)]);
+        return (byte >> (7 - x % 8)) & 1;
+    }
+    std::string column(int x) const
+    {
+        std::string s;
+        for (int y = 0; y < height_; ++y)
+            s += ink(x, y) ? '#' : '.';
+        return s;
+    }
+    int inked() const
+    {
+        int n = 0;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                n += ink(x, y);
+        return n;
+    }
+    // Columns and rows that hold ink, and the longest vertical run.
+    int inkwidth() const { return span(true); }
+    int inkheight() const { return span(false); }
+    int longestcolumn() const
+    {
+        int best = 0;
+        for (int x = 0; x < width_; ++x) {
+            int run = 0;
+            for (int y = 0; y < height_; ++y) {
+                run = ink(x, y) ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+        }
+        return best;
+    }
+
+private:
+    int span(bool columns) const
+    {
+        int first = -1, last = -1;
+        const int outer = columns ? width_ : height_;
+        for (int i = 0; i < outer; ++i) {
+            bool any = false;
+            for (int j = 0; j < (columns ? height_ : width_); ++j)
+                any = any || (columns ? ink(i, j) : ink(j, i));
+            if (any) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    }
+    int width_, height_;
+    std::string bytes_;
+};
+
+const FontFileInfo& info(const std::string& name)
+{
+    return *std::find_if(font_files.begin(), font_files.end(), [&](const FontFileInfo& f) { return f.name == name; });
+}
+
+// The eight files and nothing else, each exactly as long as its records;
+// a second run writes the same bytes, and replaces a symbolic link in its
+// way instead of writing through it.
+TEST(MkfontProgram, WritesTheEightFilesWholeAndTheSameBytesEveryTime)
+{
+    TempDir first, second, elsewhere;
+    const RunResult r = mkfont({first.str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(names(first.path()), eight);
+    for (const FontFileInfo& f : font_files) {
+        EXPECT_EQ(fs::file_size(first.path() / f.name), static_cast<std::uintmax_t>(f.records * f.record_bytes()))
+            << f.name;
+        EXPECT_NE(r.err.find(f.name), std::string::npos) << "the summary names " << f.name;
+    }
+
+    const fs::path victim = elsewhere.path() / "victim";
+    testsupport::write_file(victim, "keep me");
+    fs::create_symlink(victim, second.path() / "STDFONT.24");
+    const RunResult again = mkfont({second.str()});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(testsupport::read_file(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(second.path() / "STDFONT.24"));
+    EXPECT_EQ(names(second.path()), eight);
+    for (const FontFileInfo& f : font_files)
+        EXPECT_TRUE(testsupport::read_file(first.path() / f.name) == testsupport::read_file(second.path() / f.name))
+            << f.name << " differs between two runs";
+}
+
+// Records hold the glyphs of their codes: characters whose shapes tell
+// them from their neighbours sit where big5index looks for them, in both
+// sets; no assigned code of the double-byte files is blank; single-byte
+// glyphs keep to the 12 columns of their advance; box-drawing lines meet
+// across single-byte and double-byte cells. The preview sheet is a PNG.
+TEST(MkfontProgram, RecordsHoldTheGlyphsOfTheirCodes)
+{
+    TempDir out, sheetdir;
+    const fs::path sheet = sheetdir.path() / "sheet.png";
+    const RunResult r = mkfont({"--sheet", sheet.string(), out.str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> files;
+    for (const FontFileInfo& f : font_files)
+        files[f.name] = testsupport::read_file(out.path() / f.name);
+    auto glyph = [&](const std::string& name, int record) { return Glyph(files[name], info(name), record); };
+
+    for (const char* dots : {"24", "15"}) {
+        SCOPED_TRACE(dots);
+        const std::string set = dots;
+        const int full = set == "24" ? 24 : 15;
+        // A440 一, record 0: one flat stroke across the cell.
+        const Glyph one = glyph("STDFONT." + set, 0);
+        EXPECT_LE(one.inkheight(), 3);
+        EXPECT_GE(one.inkwidth(), full * 2 / 3);
+        // A4A4 中, record 66: a stroke down through the middle.
+        const Glyph middle = glyph("STDFONT." + set, 66);
+        EXPECT_GE(middle.longestcolumn(), full * 2 / 3);
+        EXPECT_GE(middle.inkwidth(), full / 2);
+        // A149 ！, record 9: a narrow upright mark.
+        const Glyph bang = glyph("SPCFONT." + set, 9);
+        EXPECT_LE(bang.inkwidth(), 5);
+        EXPECT_GE(bang.inkheight(), full / 2);
+        // F9FE ▓, the last record: the dark shade, three quarters ink.
+        const Glyph shade = glyph("STDFONT." + set, 13093);
+        EXPECT_NEAR(shade.inked() / double(info("STDFONT." + set).width * full), 0.75, 0.05);
+
+        for (const char* stem : {"STDFONT.", "SPCFSUPP."})
+            for (int rec = 0; rec < info(stem + set).records; ++rec)
+                EXPECT_GT(glyph(stem + set, rec).inked(), 0) << stem << set << " record " << rec << " is blank";
+        // SPCFONT: all but A140, the ideographic space.
+        for (int rec = 1; rec < info("SPCFONT." + set).records; ++rec)
+            EXPECT_GT(glyph("SPCFONT." + set, rec).inked(), 0) << "SPCFONT." << set << " record " << rec;
+
+        // Single-byte: 'A' and the PC's smiley have ink; 00, 20 and FF are blank.
+        const std::string ascii = "ASCFONT." + set;
+        EXPECT_GT(glyph(ascii, 'A').inked(), 0);
+        EXPECT_GT(glyph(ascii, 0x01).inked(), 0);
+        for (int blank : {0x00, 0x20, 0xFF})
+            EXPECT_EQ(glyph(ascii, blank).inked(), 0) << std::hex << blank;
+
+        // ─ of Big5 (A277, SPCFONT record 212) and of code page 437 (C4):
+        // the same rows at every edge, so they run on into each other.
+        const Glyph bigline = glyph("SPCFONT." + set, 212);
+        const Glyph smallline = glyph(ascii, 0xC4);
+        const int ascwidth = set == "24" ? 12 : 8;
+        EXPECT_NE(bigline.column(0).find('#'), std::string::npos);
+        EXPECT_EQ(bigline.column(0), bigline.column(info("SPCFONT." + set).width - 1));
+        EXPECT_EQ(smallline.column(0), bigline.column(0));
+        EXPECT_EQ(smallline.column(ascwidth - 1), bigline.column(0));
+    }
+    for (int c = 0; c < 256; ++c)
+        for (int x = 12; x < 16; ++x)
+            EXPECT_EQ(glyph("ASCFONT.24", c).column(x).find('#'), std::string::npos)
+                << "ASCFONT.24 " << std::hex << c << " has ink in column " << std::dec << x;
+
+    const auto png = testsupport::read_png(sheet.string());
+    ASSERT_TRUE(png.has_value());
+    EXPECT_GT(png->width, 32 * 24);
+    EXPECT_GT(png->height, (13094 + 408 + 365) / 32 * 24);
+}
+
+TEST(MkfontProgram, HelpShowsTheUsageAndWritesNothing)
+{
+    TempDir out;
+    const RunResult r = mkfont({"--help", out.str()});
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"usage: big5vga-mkfont", "--cjk FONT", "--single FONT", "--sheet PNG", "OUTDIR"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    EXPECT_TRUE(names(out.path()).empty());
+}
+
+// Each mistake gives one line on standard error, a non-zero status and no
+// files at all.
+TEST(MkfontProgram, MistakesGiveOneLineAndWriteNothing)
+{
+    TempDir out, scratch;
+    const fs::path garbage = scratch.path() / "garbage.ttf";
+    testsupport::write_file(garbage, std::string(1000, 'x'));
+    const fs::path plainfile = scratch.path() / "plain";
+    testsupport::write_file(plainfile, "");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--cjk", "No Such Font Family", out.str()}, 1, "no installed font matches 'No Such Font Family'"},
+        {{"--single", garbage.string(), out.str()}, 1, "cannot read font"},
+        {{"--cjk", "/nonexistent/uming.ttc:2", out.str()}, 1, "/nonexistent/uming.ttc"},
+        {{(scratch.path() / "missing").string()}, 1, "missing"},
+        {{plainfile.string()}, 1, "plain"},
+        {{}, 2, "OUTDIR"},
+        {{out.str(), "another"}, 2, "OUTDIR"},
+        {{"--sheet"}, 2, "--sheet"},
+        {{"--colour", "red", out.str()}, 2, "--colour"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += " " + a;
+        SCOPED_TRACE(line);
+        const RunResult r = mkfont(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(names(out.path()).empty());
+    }
+}
+
+} // namespace
