@@ -46,7 +46,11 @@ bool samefamily(const FcChar8* a, const FcChar8* b)
     auto next = [](const FcChar8*& s) {
         while (*s == ' ')
             ++s;
-        return *s ? FcToLower(*s++) : 0;
+        const int c = *s;
+        if (c)
+            ++s;
+        // FcToLower is a macro that reads its argument more than once.
+        return FcToLower(c);
     };
     for (;;) {
         const int ca = next(a);
@@ -126,5 +130,7 @@ std::optional<FontLocation> locatefont(const std::string& font, std::string* err
     }
     return fromfontconfig(name, face, font, error);
 }
+
+void endfontlookup() { FcFini(); }
 
 } // namespace mkfont

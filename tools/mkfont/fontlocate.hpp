@@ -20,4 +20,8 @@ struct FontLocation {
 // line saying why.
 std::optional<FontLocation> locatefont(const std::string& font, std::string* error);
 
+// Lets fontconfig free what locatefont made it load; call once after the
+// last lookup.
+void endfontlookup();
+
 } // namespace mkfont

@@ -57,14 +57,15 @@ int main(int argc, char** argv)
     }
 
     mkfont::Sources sources;
-    for (const auto& [font, location] : {std::pair{&options->cjk, &sources.cjk}, std::pair{&options->single, &sources.single}}) {
-        const std::optional<mkfont::FontLocation> found = mkfont::locatefont(*font, &error);
-        if (!found) {
-            platform::report("%s", error.c_str());
-            return 1;
-        }
-        *location = *found;
+    std::optional<mkfont::FontLocation> cjk = mkfont::locatefont(options->cjk, &error);
+    std::optional<mkfont::FontLocation> single = cjk ? mkfont::locatefont(options->single, &error) : std::nullopt;
+    mkfont::endfontlookup();
+    if (!cjk || !single) {
+        platform::report("%s", error.c_str());
+        return 1;
     }
+    sources.cjk = *cjk;
+    sources.single = *single;
     // Found out before the work, not after it.
     if (!mkfont::writabledir(options->outdir, &error)) {
         platform::report("cannot write into %s", error.c_str());

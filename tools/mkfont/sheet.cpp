@@ -125,10 +125,15 @@ bool encode(const Picture& p, std::vector<std::uint8_t>* out)
             bytes->insert(bytes->end(), data, data + length);
         },
         nullptr);
-    png_set_IHDR(png, info, width, static_cast<png_uint_32>(p.height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    // Four bits a pixel and light compression: the sheet is large and
+    // mostly flat, and the default effort costs more than all the glyphs.
+    png_set_IHDR(png, info, width, static_cast<png_uint_32>(p.height), 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
+    png_set_packing(png);
     for (int y = 0; y < p.height; ++y)
         png_write_row(png, &p.pixels[static_cast<std::size_t>(y * width)]);
     png_write_end(png, info);
