@@ -353,6 +353,8 @@ TEST_F(TerminalRun, KeysAreCountedAgainstTheFiveWaits)
         ASSERT_TRUE(run.ended()) << "the last key did not end the run";
         EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 0) << run.status();
         EXPECT_EQ(terminal.unread(), 0) << keys.back().name << " was never read";
+        terminal.drain(0);
+        EXPECT_EQ(terminal.output(), "") << "keys were echoed";
         EXPECT_TRUE(terminal.flow_changed()) << "key mode was never entered";
         expect_restored(keys.front().name);
         fs::remove_all(snapshots.path());
@@ -425,27 +427,36 @@ TEST_F(TerminalRun, ASignalMidRunEndsItByThatSignalWithTheTerminalRestored)
 }
 
 // Ctrl+Z hands the terminal back as it was while the program is stopped;
-// continuing puts key mode back on, and the run goes on to its end.
-TEST_F(TerminalRun, CtrlZRestoresTheTerminalUntilTheRunContinues)
+// continuing puts key mode back on, and the run goes on to its end. So it
+// does after a stop the program never sees (SIGSTOP), during which the
+// shell set the terminal to its own liking, as bash does.
+TEST_F(TerminalRun, AStoppedRunGivesTheTerminalBackUntilItContinues)
 {
     Session run(terminal, options());
     ASSERT_TRUE(eventually(terminal, [&] { return terminal.in_key_mode(); }));
     terminal.type("a");
     ASSERT_TRUE(eventually(terminal, [&] { return snapshot(1); }));
+
     terminal.type("\x1a");
     ASSERT_TRUE(eventually(terminal, [&] { return run.stopped(); })) << "Ctrl+Z did not stop the program";
-    expect_restored("while stopped");
-
+    expect_restored("while stopped by Ctrl+Z");
     kill(run.pid(), SIGCONT);
-    ASSERT_TRUE(eventually(terminal, [&] { return terminal.in_key_mode(); })) << "key mode not back after SIGCONT";
+    ASSERT_TRUE(eventually(terminal, [&] { return terminal.in_key_mode(); })) << "key mode not back after Ctrl+Z";
     terminal.type("\x1bOP");
     ASSERT_TRUE(eventually(terminal, [&] { return snapshot(3); }));
+
+    kill(run.pid(), SIGSTOP);
+    ASSERT_TRUE(eventually(terminal, [&] { return run.stopped(); }));
+    terminal.set(before);
+    kill(run.pid(), SIGCONT);
+    ASSERT_TRUE(eventually(terminal, [&] { return terminal.in_key_mode(); })) << "key mode not back after SIGSTOP";
     terminal.type("b");
-    EXPECT_TRUE(eventually(terminal, [&] { return snapshot(4); })) << "an extra code from Ctrl+Z";
-    terminal.type("c");
+    EXPECT_TRUE(eventually(terminal, [&] { return snapshot(4); })) << "a stop gave a code";
+    // What is typed after the last key stays for the shell.
+    terminal.type("c" + std::string("ahead"));
     ASSERT_TRUE(run.ended());
     EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 0) << run.status();
-    EXPECT_EQ(terminal.unread(), 0);
+    EXPECT_EQ(terminal.unread(), 5);
     expect_restored("after the run");
 }
 
