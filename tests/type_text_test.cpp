@@ -107,6 +107,8 @@ TEST(TypeUtf8, AByteOrderMarkAtTheStartIsDropped)
 {
     EXPECT_EQ(lines_of("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b", Encoding::utf8), (Lines{"a", "?b"}));
     EXPECT_EQ(lines_of("\xEF\xBB\xBF" "a", Encoding::big5), Lines{"\xEF\xBB\xBF" "a"}) << "Big5 is taken as it is";
+    const std::string error = error_of("\xEF\xBB\xBF" "ab\x80", Encoding::utf8);
+    EXPECT_NE(error.find("line 1 is not valid UTF-8 (byte 6)"), std::string::npos) << "counted as in the file: " << error;
 }
 
 TEST(TypeUtf8, MalformedInputIsRefusedWithItsLineAndByte)

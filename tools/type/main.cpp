@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,10 +8,10 @@
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/report.hpp"
+#include "render/writers.hpp"
 #include "tools/type/options.hpp"
 #include "tools/type/screenfiles.hpp"
 #include "tools/type/textlines.hpp"
-#include "render/writers.hpp"
 
 using namespace typetool;
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
         written = files.add(platform::framebuffer(), &error);
     }
     closegraph();
+    // Read-only streams: a failing close loses nothing of the pictures.
     if (options.dots == 24)
         closefont24();
     else

@@ -37,8 +37,11 @@ bool read_input(const std::string& path, std::string* bytes, std::string* error)
 bool text_lines(const std::string& bytes, Encoding from, std::vector<std::string>* lines, std::string* error)
 {
     std::string_view rest = bytes;
-    if (from == Encoding::utf8 && rest.substr(0, 3) == "\xEF\xBB\xBF")
-        rest.remove_prefix(3);
+    std::size_t bom = 0; // counted in line 1's byte numbers, as the file has it
+    if (from == Encoding::utf8 && rest.substr(0, 3) == "\xEF\xBB\xBF") {
+        bom = 3;
+        rest.remove_prefix(bom);
+    }
 
     BigFive converter;
     if (from == Encoding::utf8 && !converter.ready()) {
@@ -64,7 +67,8 @@ bool text_lines(const std::string& bytes, Encoding from, std::vector<std::string
         if (from == Encoding::utf8) {
             std::string big5;
             if (const std::size_t bad = converter.convert(text, &big5); bad != std::string::npos) {
-                *error = where + " is not valid UTF-8 (byte " + std::to_string(bad + 1) + ")";
+                const std::size_t byte = bad + 1 + (number == 1 ? bom : 0);
+                *error = where + " is not valid UTF-8 (byte " + std::to_string(byte) + ")";
                 return false;
             }
             text = std::move(big5);
