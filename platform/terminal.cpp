@@ -32,6 +32,10 @@ constexpr int ending_signals[] = {
     SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,
 };
 
+// The action each ending signal had before ours: the default, or someone
+// else's handler (a sanitizer's), which takes over once the terminal is back.
+struct sigaction previous[NSIG];
+
 int set_terminal(const struct termios& settings)
 {
     int result;
@@ -67,19 +71,27 @@ void resume()
     set_terminal(keymode);
 }
 
-// Restores the terminal, then lets the signal do what it would have done:
-// end the process with the signal's status, dumping core where it would.
-// The signal is blocked inside its handler, so the one raised here takes
-// effect, under the default action, as the handler returns.
-void on_ending_signal(int signal_number)
+// A fault of the instruction itself, which happens again when the handler
+// returns: the signal's own action then meets the fault as it was.
+bool is_fault(int signal_number, const siginfo_t* info)
+{
+    const bool synchronous =
+        signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL;
+    return synchronous && info->si_code > 0;
+}
+
+// Restores the terminal, then lets the signal do what it would have done
+// without us: end the process with the signal's status (dumping core where
+// it would), or go to the handler that was there before. A sent signal is
+// raised again; it is blocked inside its handler, so it takes effect under
+// the previous action as this handler returns.
+void on_ending_signal(int signal_number, siginfo_t* info, void*)
 {
     wanted = 0;
     put_back();
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
-    raise(signal_number);
+    sigaction(signal_number, &previous[signal_number], nullptr);
+    if (!is_fault(signal_number, info))
+        raise(signal_number);
 }
 
 // Ctrl+Z: the shell gets its terminal back while the program is stopped.
@@ -116,9 +128,28 @@ void on_continue(int)
     errno = saved_errno;
 }
 
-// Installs handler for signal_number unless the signal's action is already
-// someone's choice: ignored (nohup), or handled (a sanitizer, a library).
-void install(int signal_number, void (*handler)(int), int flags)
+// Installs on_ending_signal before whatever action signal_number has,
+// unless the signal is ignored (nohup): then it stays ignored.
+void install_ending(int signal_number)
+{
+    struct sigaction old {};
+    if (sigaction(signal_number, nullptr, &old) != 0)
+        return;
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
+        return;
+    previous[signal_number] = old;
+    struct sigaction action {};
+    action.sa_sigaction = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    // A fault inside the handler itself must end the process, not loop;
+    // a stack overflow needs the alternate stack where one is set up.
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Installs handler for signal_number unless its action is already someone's
+// choice: ignored, or handled.
+void install_job_control(int signal_number, void (*handler)(int))
 {
     struct sigaction old {};
     if (sigaction(signal_number, nullptr, &old) != 0)
@@ -128,7 +159,7 @@ void install(int signal_number, void (*handler)(int), int flags)
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
+    action.sa_flags = SA_RESTART;
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -138,11 +169,10 @@ void install_once()
     if (installed)
         return;
     installed = true;
-    // A second fault inside the handler must end the process, not loop.
     for (int s : ending_signals)
-        install(s, on_ending_signal, SA_RESETHAND);
-    install(SIGTSTP, on_stop_key, SA_RESTART);
-    install(SIGCONT, on_continue, SA_RESTART);
+        install_ending(s);
+    install_job_control(SIGTSTP, on_stop_key);
+    install_job_control(SIGCONT, on_continue);
     if (std::atexit(terminal_restore) != 0)
         report("cannot arrange to restore the terminal at exit");
 }

@@ -9,8 +9,9 @@ namespace platform {
 // From then on the settings read here are put back on every way out: a
 // normal exit; SIGINT, SIGTERM, SIGHUP, SIGQUIT and every other signal
 // whose default action ends the process (restore, then end by the signal
-// as it would have, crash signals with their core dump). A signal whose
-// action someone else set (ignored under nohup, or handled) is left alone.
+// as it would have, crash signals with their core dump). A signal ignored
+// (nohup) stays ignored; a handler that someone else set (a sanitizer's)
+// still runs, once the terminal is back.
 // Ctrl+Z puts the terminal back while the program is stopped; continuing
 // in the foreground puts key mode back on.
 //

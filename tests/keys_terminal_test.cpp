@@ -33,6 +33,14 @@ using testsupport::TempDir;
 
 constexpr auto patience = std::chrono::seconds(30);
 
+// Under AddressSanitizer a crash signal ends the program by the sanitizer's
+// report, not by the signal.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizer_reports_crashes = true;
+#else
+constexpr bool sanitizer_reports_crashes = false;
+#endif
+
 // A pseudo-terminal: the test types at its master end and reads what the
 // program writes there; it keeps the slave end open to look at the
 // terminal's settings. The master runs in packet mode, so that any change
@@ -403,10 +411,11 @@ TEST_F(TerminalRun, ASignalMidRunEndsItByThatSignalWithTheTerminalRestored)
     struct Case {
         int signal;
         const char* typed; // the key that raises it, or nullptr to send it
+        bool crash = false;
     };
     const Case cases[] = {
-        {SIGINT, "\x03"}, {SIGQUIT, "\x1c"}, {SIGTERM, nullptr},
-        {SIGHUP, nullptr}, {SIGSEGV, nullptr}, {SIGABRT, nullptr},
+        {SIGINT, "\x03"},  {SIGQUIT, "\x1c"},       {SIGTERM, nullptr},
+        {SIGHUP, nullptr}, {SIGSEGV, nullptr, true}, {SIGABRT, nullptr},
     };
     for (const Case& c : cases) {
         const std::string name = strsignal(c.signal);
@@ -419,7 +428,10 @@ TEST_F(TerminalRun, ASignalMidRunEndsItByThatSignalWithTheTerminalRestored)
         else
             kill(run.pid(), c.signal);
         ASSERT_TRUE(run.ended()) << name;
-        EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == c.signal) << name << ": " << run.status();
+        if (!(c.crash && sanitizer_reports_crashes)) {
+            EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == c.signal)
+                << name << ": " << run.status();
+        }
         expect_restored(name.c_str());
         fs::remove_all(snapshots.path());
         fs::create_directory(snapshots.path());
