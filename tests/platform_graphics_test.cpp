@@ -6,22 +6,14 @@
 
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
+#include "tests/support/graphicsmode.hpp"
 
 namespace {
 
 using platform::framebuffer;
 
-class Graphics : public ::testing::Test {
+class Graphics : public testsupport::GraphicsTest {
 protected:
-    void SetUp() override
-    {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-        ASSERT_EQ(driver, VGA);
-    }
-    void TearDown() override { closegraph(); }
-
     static void fill(int left, int top, int right, int bottom, std::uint8_t colour)
     {
         for (int y = top; y <= bottom; ++y)

@@ -8,6 +8,7 @@
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "render/strip.hpp"
+#include "tests/support/graphicsmode.hpp"
 #include "tests/support/screencompare.hpp"
 
 namespace {
@@ -15,17 +16,7 @@ namespace {
 using platform::framebuffer;
 using platform::Framebuffer;
 
-class Strip : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-        ASSERT_EQ(driver, VGA);
-    }
-    void TearDown() override { closegraph(); }
-};
+using Strip = testsupport::GraphicsTest;
 
 // A screen of random colours, so that a pixel taken from the wrong place or
 // a plane left unmerged shows.

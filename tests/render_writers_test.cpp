@@ -11,6 +11,7 @@
 #include "font/fontfiles.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
+#include "tests/support/graphicsmode.hpp"
 #include "render/writers.hpp"
 #include "tests/support/screencompare.hpp"
 #include "tests/support/screenmodel.hpp"
@@ -28,21 +29,18 @@ using testsupport::wide;
 using Writer = void (*)(const char*, std::int16_t, std::int16_t, std::int16_t, std::uint8_t);
 
 // Graphics mode and a drive C: whose fonts are open while the test runs.
-class Writers : public ::testing::Test {
+class Writers : public testsupport::GraphicsTest {
 protected:
     void SetUp() override
     {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-        ASSERT_EQ(driver, VGA);
+        GraphicsTest::SetUp();
         use_fonts(testsupport::distinct_record_byte);
     }
     void TearDown() override
     {
         close_fonts();
-        closegraph();
         unsetenv("BIG5VGA_DRIVE_C");
+        GraphicsTest::TearDown();
     }
 
     void use_fonts(const testsupport::RecordBytes& bytes)
