@@ -162,9 +162,9 @@ void arc(char32_t c, int width, Cell& cell)
 
 void drawline(char32_t c, int width, Cell& cell)
 {
-    const char* spec = arms[c - 0x2500];
-    if (spec[0] != '-') {
-        drawarms({spec[0] - '0', spec[1] - '0', spec[2] - '0', spec[3] - '0'}, width, cell);
+    const char* armset = arms[c - 0x2500];
+    if (armset[0] != '-') {
+        drawarms({armset[0] - '0', armset[1] - '0', armset[2] - '0', armset[3] - '0'}, width, cell);
         return;
     }
     // Dashed lines: 2504-250B triple and quadruple, 254C-254F double dash;
