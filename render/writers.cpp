@@ -33,18 +33,23 @@ constexpr FontSet set15{8, getwide15, getnarrow15, putwide15, putnarrow15};
 constexpr std::size_t widebytes = 72;
 constexpr std::size_t narrowbytes = 48;
 
-std::uint8_t byteat(const char* text, std::int16_t position) { return static_cast<std::uint8_t>(text[position]); }
+std::uint8_t byteat(const char* text, int position) { return static_cast<std::uint8_t>(text[position]); }
+
+// The length is a signed 16-bit count, as the writers have always taken it.
+// The position is an int: the last step over a string of 32767 bytes lands
+// on 32768, which a 16-bit position would wrap into a walk without end.
+std::int16_t textlength(const char* text) { return static_cast<std::int16_t>(std::strlen(text)); }
 
 void writetext(const FontSet& set, const char* text, std::int16_t x, std::int16_t y, std::int16_t gap,
                std::uint8_t colour)
 {
     std::uint8_t wide[widebytes];
     std::uint8_t narrow[narrowbytes];
-    const auto length = static_cast<std::int16_t>(std::strlen(text));
+    const std::int16_t length = textlength(text);
     const auto cell = static_cast<std::int16_t>(set.narrowadvance + gap);
     std::uint8_t prevkind = 0;
     std::int16_t left = x;
-    std::int16_t position = 0;
+    int position = 0;
 
     while (position < length) {
         const std::uint16_t fontindex = big5index(byteat(text, position), byteat(text, position + 1));
@@ -56,7 +61,7 @@ void writetext(const FontSet& set, const char* text, std::int16_t x, std::int16_
                 left = static_cast<std::int16_t>(left + cell);
             set.putnarrow(narrow, left, y, colour);
             prevkind = 1;
-            position = static_cast<std::int16_t>(position + 1);
+            position += 1;
         } else {
             set.getwide(fontindex, wide);
             if (prevkind == 1 && position != 0)
@@ -65,7 +70,7 @@ void writetext(const FontSet& set, const char* text, std::int16_t x, std::int16_
                 left = static_cast<std::int16_t>(left + 2 * cell);
             set.putwide(wide, left, y, colour);
             prevkind = 2;
-            position = static_cast<std::int16_t>(position + 2);
+            position += 2;
         }
     }
 }
@@ -74,11 +79,11 @@ void writewide(const FontSet& set, const char* text, std::int16_t x, std::int16_
                std::uint8_t colour)
 {
     std::uint8_t wide[widebytes];
-    const auto length = static_cast<std::int16_t>(std::strlen(text));
+    const std::int16_t length = textlength(text);
     const auto advance = static_cast<std::int16_t>(2 * set.narrowadvance + gap);
     std::int16_t left = x;
 
-    for (std::int16_t position = 0; position < length; position = static_cast<std::int16_t>(position + 2)) {
+    for (int position = 0; position < length; position += 2) {
         set.getwide(big5index(byteat(text, position), byteat(text, position + 1)), wide);
         if (position != 0)
             left = static_cast<std::int16_t>(left + advance);

@@ -244,6 +244,11 @@ TEST_F(Writers, DoubleByteOnlyWritersTakeBytesInPairs)
         {"nowindow", "\xA3\xC0\xC8\xD4\xA4\xA4", 2, {wide(0xA4, 0xA4, 52)}, {wide(0xA4, 0xA4, 36)}},
         {"negativegap", "\xA4\xA4\xA4\xE5\xA6\x72", -5, {wide(0xA4, 0xA4, 0), wide(0xA4, 0xE5, 19), wide(0xA6, 0x72, 38)},
          {wide(0xA4, 0xA4, 0), wide(0xA4, 0xE5, 11), wide(0xA6, 0x72, 22)}},
+        // The longest length a 16-bit count holds, and odd: the last step
+        // lands one past it and the walk ends there. Every pair after the
+        // first is no character, so only the first glyph shows.
+        {"longest", std::string("\xA4\xA4") + std::string(32765, 'A'), 0, {wide(0xA4, 0xA4, 0)},
+         {wide(0xA4, 0xA4, 0)}},
     };
     for (const Case& c : cases) {
         check(writewide24, c.text, 0, 300, c.gap, 13, 24, c.glyphs24, std::string("wide24-") + c.name);
