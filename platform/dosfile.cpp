@@ -38,7 +38,8 @@ bool find_entry(const std::string& directory, const std::string& name, std::stri
             any = true;
         }
     }
-    closedir(dir);
+    // Only read from: a failed close loses nothing.
+    (void)closedir(dir);
     return any;
 }
 
@@ -100,5 +101,13 @@ std::FILE* dosfopen(const char* path, const char* mode)
     std::string host;
     if (!host_path(path, &host))
         return nullptr;
-    return std::fopen(host.c_str(), mode);
+    std::FILE* file = std::fopen(host.c_str(), mode);
+    // A directory is no file to DOS, though Linux lets fopen open one.
+    struct stat st;
+    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
 }

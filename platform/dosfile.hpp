@@ -8,6 +8,6 @@
 // one that starts with a backslash to the root of drive C:. Backslashes and
 // slashes separate names, names match host names without regard to ASCII
 // case, "." and ".." are followed but never above the drive's root. Only
-// drive C: exists. Returns nullptr with errno set when the file cannot be
-// opened.
+// drive C: exists, and a directory cannot be opened as a file. Returns
+// nullptr with errno set when the file cannot be opened.
 std::FILE* dosfopen(const char* path, const char* mode);

@@ -136,6 +136,15 @@ TEST_F(Demo, TheFirstFileThatFailsIsTheOneReported)
     EXPECT_EQ(r.out, "\nCannot open STDFONT.15\n") << "a missing font directory";
 }
 
+TEST_F(Demo, ADirectoryInAFontFilesPlaceCannotBeOpened)
+{
+    fs::remove(font("SPCFONT.24"));
+    fs::create_directory(font("SPCFONT.24"));
+    const RunResult r = testsupport::run_program(program_path("big5vga"), options());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\nCannot open SPCFONT.24\n");
+}
+
 TEST_F(Demo, EmptyAndShortFontFilesOpenWithoutComplaint)
 {
     fs::resize_file(font("STDFONT.24"), 0);

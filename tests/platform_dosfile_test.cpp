@@ -94,6 +94,9 @@ TEST_F(DosFile, FailsWithErrnoLikeFopen)
     errno = 0;
     EXPECT_EQ(dosfopen("c:\\et3\\MISSING", "rb"), nullptr);
     EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_EQ(dosfopen("c:\\ET3", "rb"), nullptr) << "a directory is no file";
+    EXPECT_EQ(errno, EISDIR);
 }
 
 } // namespace
