@@ -45,7 +45,10 @@ unsigned imagesize(int left, int top, int right, int bottom)
 
 void getimage(int left, int top, int right, int bottom, void* image)
 {
-    if (imagesize(left, top, right, bottom) == 0)
+    // An empty block has no image; one whose image passes 16 bits cannot
+    // have a buffer of the size imagesize gives for it.
+    const unsigned size = imagesize(left, top, right, bottom);
+    if (size == 0 || size == 0xFFFF)
         return;
     const int width = right - left + 1;
     const int height = bottom - top + 1;

@@ -32,8 +32,8 @@ unsigned imagesize(int left, int top, int right, int bottom);
 
 // Copies the screen block from (left, top) to (right, bottom) into image,
 // laid out as a block image (see blockimage.hpp); pixels outside the screen
-// read as colour 0. image must hold imagesize() bytes. An empty block
-// writes nothing.
+// read as colour 0. image must hold imagesize() bytes. An empty block, or
+// one for which imagesize gives 0xFFFF, writes nothing.
 void getimage(int left, int top, int right, int bottom, void* image);
 
 // Draws a block image with its top-left pixel at (left, top). Only COPY_PUT

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -178,6 +179,16 @@ TEST_F(Graphics, GetimageReadsColourZeroOutsideTheScreen)
     getimage(-4, -1, 3, -1, above);
     for (int plane = 0; plane < 4; ++plane)
         EXPECT_EQ(above[4 + plane], 0x00);
+}
+
+// A block too large for a 16-bit size has no image that a buffer of the
+// size imagesize gives could hold: nothing is written.
+TEST_F(Graphics, GetimageWritesNothingForABlockPastSixteenBits)
+{
+    std::vector<std::uint8_t> image(imagesize(0, 0, 639, 479), 0xEE);
+    ASSERT_EQ(image.size(), 0xFFFFu);
+    getimage(0, 0, 639, 479, image.data());
+    EXPECT_EQ(std::count(image.begin(), image.end(), 0xEE), 0xFFFF);
 }
 
 TEST_F(Graphics, PutimageWithAnotherOperationDrawsNothing)
