@@ -76,8 +76,7 @@ bool write_png(const std::string& path, const Framebuffer& screen, std::string* 
         return false;
     }
     // mkstemp makes the file private; a picture is as readable as any file.
-    fchmod(fd, 0666 & ~current_umask());
-    std::FILE* file = fdopen(fd, "wb");
+    std::FILE* file = fchmod(fd, 0666 & ~current_umask()) == 0 ? fdopen(fd, "wb") : nullptr;
     if (!file) {
         *error = path + ": " + std::strerror(errno);
         close(fd);
