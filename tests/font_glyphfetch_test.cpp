@@ -15,17 +15,10 @@ namespace {
 
 using testsupport::distinct_record_byte;
 using testsupport::font_file_bytes;
+using testsupport::font_file;
 using testsupport::font_files;
 using testsupport::FontFileInfo;
 using testsupport::TempDir;
-
-const FontFileInfo& info(const char* name)
-{
-    for (const FontFileInfo& f : font_files)
-        if (std::strcmp(f.name, name) == 0)
-            return f;
-    throw std::invalid_argument(name);
-}
 
 // A drive C: with the eight font files, both sets open while it lives.
 class Fonts {
@@ -57,7 +50,7 @@ public:
 // pixel from its row-major bytes.
 std::string expected_glyph(const char* name, int record)
 {
-    const FontFileInfo& f = info(name);
+    const FontFileInfo& f = font_file(name);
     const std::string file = font_file_bytes(f, distinct_record_byte);
     const auto size = static_cast<std::size_t>(f.record_bytes());
     return testsupport::strip_major(f, file.substr(static_cast<std::size_t>(record) * size, size));
@@ -166,16 +159,16 @@ TEST(GlyphFetch, AShortFileGivesZerosForWhatItLacks)
 
     // Record 5 of STDFONT.24: its first 10 bytes (rows 0-2 and a byte of row
     // 3) are in the file.
-    std::string record = font_file_bytes(info("STDFONT.24"), distinct_record_byte).substr(72 * 5, 72);
+    std::string record = font_file_bytes(font_file("STDFONT.24"), distinct_record_byte).substr(72 * 5, 72);
     record.replace(10, 62, 62, '\0');
-    EXPECT_EQ(fetched<std::uint16_t>(getwide24, 0x8805, 72), testsupport::strip_major(info("STDFONT.24"), record));
+    EXPECT_EQ(fetched<std::uint16_t>(getwide24, 0x8805, 72), testsupport::strip_major(font_file("STDFONT.24"), record));
     EXPECT_EQ(fetched<std::uint16_t>(getwide24, 0x8806, 72), std::string(72, '\0'));
 
     std::uint8_t narrow[15];
     getnarrow15(1, narrow);
     ASSERT_NE(std::string(reinterpret_cast<char*>(narrow), 15), std::string(15, '\0'));
     getnarrow15(3, narrow);
-    std::string partial = font_file_bytes(info("ASCFONT.15"), distinct_record_byte).substr(45, 4);
+    std::string partial = font_file_bytes(font_file("ASCFONT.15"), distinct_record_byte).substr(45, 4);
     partial.resize(15, '\0');
     EXPECT_EQ(std::string(reinterpret_cast<char*>(narrow), 15), partial);
     getnarrow15(200, narrow);

@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::font_file;
 using testsupport::font_files;
 using testsupport::FontFileInfo;
 using testsupport::RunOptions;
@@ -106,11 +107,6 @@ private:
     std::string bytes_;
 };
 
-const FontFileInfo& info(const std::string& name)
-{
-    return *std::find_if(font_files.begin(), font_files.end(), [&](const FontFileInfo& f) { return f.name == name; });
-}
-
 // The eight files and nothing else, each exactly as long as its records;
 // a second run writes the same bytes, and replaces a symbolic link in its
 // way instead of writing through it.
@@ -154,7 +150,7 @@ TEST(MkfontProgram, RecordsHoldTheGlyphsOfTheirCodes)
     std::map<std::string, std::string> files;
     for (const FontFileInfo& f : font_files)
         files[f.name] = testsupport::read_file(out.path() / f.name);
-    auto glyph = [&](const std::string& name, int record) { return Glyph(files[name], info(name), record); };
+    auto glyph = [&](const std::string& name, int record) { return Glyph(files[name], font_file(name), record); };
 
     for (const char* dots : {"24", "15"}) {
         SCOPED_TRACE(dots);
@@ -174,13 +170,13 @@ TEST(MkfontProgram, RecordsHoldTheGlyphsOfTheirCodes)
         EXPECT_GE(bang.inkheight(), full / 2);
         // F9FE ▓, the last record: the dark shade, three quarters ink.
         const Glyph shade = glyph("STDFONT." + set, 13093);
-        EXPECT_NEAR(shade.inked() / double(info("STDFONT." + set).width * full), 0.75, 0.05);
+        EXPECT_NEAR(shade.inked() / double(font_file("STDFONT." + set).width * full), 0.75, 0.05);
 
         for (const char* stem : {"STDFONT.", "SPCFSUPP."})
-            for (int rec = 0; rec < info(stem + set).records; ++rec)
+            for (int rec = 0; rec < font_file(stem + set).records; ++rec)
                 EXPECT_GT(glyph(stem + set, rec).inked(), 0) << stem << set << " record " << rec << " is blank";
         // SPCFONT: all but A140, the ideographic space.
-        for (int rec = 1; rec < info("SPCFONT." + set).records; ++rec)
+        for (int rec = 1; rec < font_file("SPCFONT." + set).records; ++rec)
             EXPECT_GT(glyph("SPCFONT." + set, rec).inked(), 0) << "SPCFONT." << set << " record " << rec;
 
         // Single-byte: 'A' and the PC's smiley have ink; 00, 20 and FF are blank.
@@ -196,7 +192,7 @@ TEST(MkfontProgram, RecordsHoldTheGlyphsOfTheirCodes)
         const Glyph smallline = glyph(ascii, 0xC4);
         const int ascwidth = set == "24" ? 12 : 8;
         EXPECT_NE(bigline.column(0).find('#'), std::string::npos);
-        EXPECT_EQ(bigline.column(0), bigline.column(info("SPCFONT." + set).width - 1));
+        EXPECT_EQ(bigline.column(0), bigline.column(font_file("SPCFONT." + set).width - 1));
         EXPECT_EQ(smallline.column(0), bigline.column(0));
         EXPECT_EQ(smallline.column(ascwidth - 1), bigline.column(0));
     }

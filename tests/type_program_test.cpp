@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,65 +13,23 @@
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/screencompare.hpp"
+#include "tests/support/screenmodel.hpp"
 #include "tests/support/tempdir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Framebuffer;
-using testsupport::font_files;
-using testsupport::FontFileInfo;
+using testsupport::FontDrive;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
-// Font files of random bits: every record differs, and nothing in them is
-// shaped to suit the code under test.
-std::uint8_t random_record_byte(const FontFileInfo& file, int record, int offset)
-{
-    std::uint64_t z = (static_cast<std::uint64_t>(&file - font_files.data()) << 48) ^
-                      (static_cast<std::uint64_t>(record) << 20) ^ static_cast<std::uint64_t>(offset);
-    z += 0x9E3779B97F4A7C15u;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return static_cast<std::uint8_t>(z ^ (z >> 31));
-}
-
 // ---- The model: what the screens should show, worked out from the
-// layout rules directly, pixel by pixel. ----
+// layout rules directly, pixel by pixel, on font files of random bits. ----
 
 bool is_lead(unsigned b) { return b >= 0xA1 && b <= 0xF9; }
 bool is_trail(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
-
-struct Record {
-    int file = -1; // place in its set: 0 STDFONT, 1 SPCFONT, 2 SPCFSUPP; -1 no file
-    int number = 0;
-};
-
-// Every double-byte code in code order, numbered within the file that holds
-// its range.
-const std::array<Record, 0x10000>& records()
-{
-    static const std::array<Record, 0x10000> table = [] {
-        std::array<Record, 0x10000> t{};
-        int next[3] = {0, 0, 0};
-        for (unsigned code = 0xA100; code <= 0xF9FF; ++code) {
-            if (!is_trail(code & 0xFF))
-                continue;
-            int file = -1;
-            if (code >= 0xA140 && code <= 0xA3BF)
-                file = 1;
-            else if ((code >= 0xA440 && code <= 0xC67E) || (code >= 0xC940 && code <= 0xF9FE))
-                file = 0;
-            else if (code >= 0xC6A1 && code <= 0xC8D3)
-                file = 2;
-            if (file >= 0)
-                t[code] = {file, next[file]++};
-        }
-        return t;
-    }();
-    return table;
-}
 
 struct Settings {
     int dots = 24;
@@ -80,29 +37,15 @@ struct Settings {
     int x = 0, y = 0, gap = 0, colour = 15;
 };
 
-// Paints one glyph of a font file, strip by strip: a strip is drawn only
-// when it starts on the screen and its 8 columns fit; rows below 479 drop.
-void paint(Framebuffer& screen, const FontFileInfo& file, int record, int left, int top, int colour)
-{
-    const int rowbytes = file.width / 8;
-    for (int k = 0; k < rowbytes; ++k) {
-        const int sx = static_cast<std::int16_t>(left + 8 * k);
-        if (sx < 0 || sx + 7 > 639 || top < 0 || top > 479)
-            continue;
-        for (int r = 0; r < file.height && top + r <= 479; ++r) {
-            const std::uint8_t bits = random_record_byte(file, record, r * rowbytes + k);
-            for (int c = 0; c < 8; ++c)
-                if (bits & (0x80 >> c))
-                    screen.at(sx + c, top + r) = static_cast<std::uint8_t>(colour & 15);
-        }
-    }
-}
-
 // One line as a writer draws it: each glyph's left edge is the one before
 // plus that glyph's advance, in 16-bit arithmetic as the writers keep it.
-void model_line(Framebuffer& screen, const std::string& text, int top, const Settings& s)
+void model_line(Framebuffer& screen, const FontDrive& fonts, const std::string& text, int top, const Settings& s)
 {
-    const FontFileInfo* set = &font_files[s.dots == 24 ? 0 : 4];
+    const std::string suffix = s.dots == 24 ? ".24" : ".15";
+    const auto paint = [&](const std::string& name, int record, int left) {
+        testsupport::paint_record(screen, testsupport::font_file(name), fonts.bytes(name.c_str()), record, left, top,
+                                  static_cast<std::uint8_t>(s.colour));
+    };
     const int cell = s.dots == 24 ? 12 : 8;
     const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
     std::int16_t left = static_cast<std::int16_t>(s.x);
@@ -112,13 +55,12 @@ void model_line(Framebuffer& screen, const std::string& text, int top, const Set
         const unsigned lead = byte(i), trail = byte(i + 1);
         const bool pair = is_lead(lead) && is_trail(trail);
         if (s.wide || pair) {
-            const Record rec = pair ? records()[lead << 8 | trail] : Record{};
-            if (rec.file >= 0)
-                paint(screen, set[rec.file], rec.number, left, top, s.colour);
+            if (const auto place = pair ? testsupport::big5record(lead, trail) : std::nullopt)
+                paint(place->stem + suffix, place->record, left);
             advance = s.wide ? 2 * cell + s.gap : 2 * (cell + s.gap);
             i += 2;
         } else {
-            paint(screen, set[3], static_cast<int>(lead), left, top, s.colour);
+            paint("ASCFONT" + suffix, static_cast<int>(lead), left);
             advance = cell + s.gap;
             i += 1;
         }
@@ -127,7 +69,8 @@ void model_line(Framebuffer& screen, const std::string& text, int top, const Set
 
 // The screens of a whole input: a line goes on the current screen while
 // its glyphs end on row 479 or above; the first line of a screen always does.
-std::vector<Framebuffer> model_screens(const std::vector<std::string>& lines, const Settings& s)
+std::vector<Framebuffer> model_screens(const FontDrive& fonts, const std::vector<std::string>& lines,
+                                       const Settings& s)
 {
     const int height = s.dots == 24 ? 24 : 16;
     const int rows = s.dots == 24 ? 24 : 15;
@@ -139,7 +82,7 @@ std::vector<Framebuffer> model_screens(const std::vector<std::string>& lines, co
             screens.emplace_back();
             top = s.y;
         }
-        model_line(screens.back(), line, top, s);
+        model_line(screens.back(), fonts, line, top, s);
         top += height;
         empty = false;
     }
@@ -150,7 +93,10 @@ std::vector<Framebuffer> model_screens(const std::vector<std::string>& lines, co
 
 class Type : public ::testing::Test {
 protected:
-    void SetUp() override { testsupport::write_font_set(drive.path(), random_record_byte); }
+    std::vector<Framebuffer> model(const std::vector<std::string>& lines, const Settings& s) const
+    {
+        return model_screens(fonts, lines, s);
+    }
 
     RunOptions run_options(const Settings& s, const std::string& input) const
     {
@@ -203,6 +149,7 @@ protected:
 
     TempDir drive;
     TempDir out;
+    const FontDrive fonts{drive.path(), testsupport::random_record_bytes(7)};
 };
 
 std::string joined(const std::vector<std::string>& lines, const std::string& eol)
@@ -265,7 +212,7 @@ TEST_F(Type, RandomTextMatchesTheModelPixelForPixel)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, "");
-        expect_screens(model_screens(lines, c.s), c.name);
+        expect_screens(model(lines, c.s), c.name);
         clear_output();
     }
 }
@@ -297,7 +244,7 @@ TEST_F(Type, EveryDoubleByteCodeMatchesTheModel)
             SCOPED_TRACE(name);
             const RunResult r = run(run_options(s, joined(lines, "\n")));
             ASSERT_EQ(r.status, 0) << r.err;
-            expect_screens(model_screens(lines, s), name);
+            expect_screens(model(lines, s), name);
             clear_output();
         }
     }
@@ -326,7 +273,7 @@ TEST_F(Type, ScreensAndTheirFiles)
         const Settings s;
         const RunResult r = run(run_options(s, c.input));
         ASSERT_EQ(r.status, 0) << r.err;
-        expect_screens(model_screens(c.lines, s), c.name);
+        expect_screens(model(c.lines, s), c.name);
         clear_output();
     }
 }
@@ -339,7 +286,7 @@ TEST_F(Type, AFirstLineThatDoesNotFitStillTakesItsScreen)
         const std::vector<std::string> lines = {"\xA4\xA4 one", "two", "three"};
         const RunResult r = run(run_options(s, joined(lines, "\n")));
         ASSERT_EQ(r.status, 0) << r.err;
-        expect_screens(model_screens(lines, s), "cut-" + std::to_string(y));
+        expect_screens(model(lines, s), "cut-" + std::to_string(y));
         clear_output();
     }
 }
@@ -357,7 +304,7 @@ TEST_F(Type, AFileAndStandardInputDrawTheSame)
             o.args.push_back("-");
         const RunResult r = run(o);
         ASSERT_EQ(r.status, 0) << r.err;
-        expect_screens(model_screens({"TOVA \xA4\xA4\xA4\xE5", "line two"}, s), from_file ? "file" : "stdin");
+        expect_screens(model({"TOVA \xA4\xA4\xA4\xE5", "line two"}, s), from_file ? "file" : "stdin");
         clear_output();
     }
 }
@@ -379,7 +326,7 @@ TEST_F(Type, Utf8InputDrawsAsItsBig5Conversion)
         o.args.insert(o.args.end(), {"--from", "utf-8"});
         const RunResult r = run(o);
         ASSERT_EQ(r.status, 0) << r.err;
-        expect_screens(model_screens(big5, s), "utf8-" + std::to_string(dots));
+        expect_screens(model(big5, s), "utf8-" + std::to_string(dots));
         clear_output();
     }
 }
@@ -425,7 +372,7 @@ TEST_F(Type, DriveCComesFromTheOptionBeforeTheEnvironment)
     o.args.insert(o.args.end(), {"--drive-c", drive.str()});
     const RunResult r = run(o);
     EXPECT_EQ(r.status, 0) << r.err;
-    expect_screens(model_screens({"x"}, Settings{}), "drive-c");
+    expect_screens(model({"x"}, Settings{}), "drive-c");
 }
 
 // It never shows a window or takes snapshots, whatever the settings say.
@@ -439,7 +386,7 @@ TEST_F(Type, RunsHeadlessWhateverTheEnvironment)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "") << "no word of a window";
     EXPECT_TRUE(fs::is_empty(snapshots.path()));
-    expect_screens(model_screens({"x"}, Settings{}), "headless");
+    expect_screens(model({"x"}, Settings{}), "headless");
 }
 
 TEST_F(Type, HelpPrintsTheUsage)

@@ -1,8 +1,18 @@
 #include "tests/support/fontfixture.hpp"
 
+#include <stdexcept>
+
 #include "tests/support/tempdir.hpp"
 
 namespace testsupport {
+
+const FontFileInfo& font_file(const std::string& name)
+{
+    for (const FontFileInfo& file : font_files)
+        if (file.name == name)
+            return file;
+    throw std::invalid_argument(name);
+}
 
 std::uint8_t distinct_record_byte(const FontFileInfo& file, int record, int offset)
 {

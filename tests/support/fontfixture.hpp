@@ -28,6 +28,9 @@ inline constexpr std::array<FontFileInfo, 8> font_files{{
     {"ASCFONT.15", 15, 8, 15, 256},
 }};
 
+// The entry of font_files with this name; throws for any other name.
+const FontFileInfo& font_file(const std::string& name);
+
 // The byte at offset within record of a file: what a fixture writes there.
 using RecordBytes = std::function<std::uint8_t(const FontFileInfo& file, int record, int offset)>;
 

@@ -1,8 +1,5 @@
 #include "tests/support/screenmodel.hpp"
 
-#include <cstring>
-#include <stdexcept>
-
 #include "tests/support/tempdir.hpp"
 
 namespace testsupport {
@@ -25,13 +22,7 @@ std::uint64_t hashbyte(std::uint64_t seed, const FontFileInfo& file, int record,
                           static_cast<std::uint64_t>(offset)));
 }
 
-std::size_t file_position(const char* name)
-{
-    for (std::size_t i = 0; i < font_files.size(); ++i)
-        if (std::strcmp(font_files[i].name, name) == 0)
-            return i;
-    throw std::invalid_argument(name);
-}
+std::size_t file_position(const char* name) { return static_cast<std::size_t>(&font_file(name) - font_files.data()); }
 
 bool trail_has_column(int trail) { return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE); }
 
@@ -91,26 +82,22 @@ void FontDrive::truncate(const char* name, std::size_t length)
     write_file(root_ / "et3" / name, data);
 }
 
-const FontFileInfo& font_file(const char* name) { return font_files[file_position(name)]; }
-
 std::optional<RecordPlace> big5record(int lead, int trail)
 {
-    const int code = lead << 8 | trail;
-    if (!trail_has_column(trail))
-        return std::nullopt;
-    for (const FileCodes& file : file_codes) {
-        int record = 0;
-        for (const CodeRange& range : file.ranges) {
-            for (int c = range.first; c <= range.last; ++c) {
-                if (!trail_has_column(c & 0xFF))
-                    continue;
-                if (c == code)
-                    return RecordPlace{file.stem, record};
-                ++record;
-            }
+    static const std::vector<std::optional<RecordPlace>> places = [] {
+        std::vector<std::optional<RecordPlace>> table(0x10000);
+        for (const FileCodes& file : file_codes) {
+            int record = 0;
+            for (const CodeRange& range : file.ranges)
+                for (int c = range.first; c <= range.last; ++c)
+                    if (trail_has_column(c & 0xFF))
+                        table[static_cast<std::size_t>(c)] = RecordPlace{file.stem, record++};
         }
-    }
-    return std::nullopt;
+        return table;
+    }();
+    if (lead < 0 || lead > 0xFF || trail < 0 || trail > 0xFF)
+        return std::nullopt;
+    return places[static_cast<std::size_t>(lead << 8 | trail)];
 }
 
 void paint_record(platform::Framebuffer& screen, const FontFileInfo& file, const std::string& filebytes, int record,
@@ -119,7 +106,7 @@ void paint_record(platform::Framebuffer& screen, const FontFileInfo& file, const
     const int rowbytes = file.width / 8;
     const auto start = static_cast<std::size_t>(record) * static_cast<std::size_t>(file.record_bytes());
     for (int strip = 0; strip < rowbytes; ++strip) {
-        const int left = x + 8 * strip;
+        const int left = static_cast<std::int16_t>(x + 8 * strip);
         if (left < 0 || y < 0 || y >= platform::screen_height || left + 7 >= platform::screen_width)
             continue;
         for (int r = 0; r < file.height && y + r < platform::screen_height; ++r) {

@@ -37,11 +37,10 @@ private:
     std::vector<std::string> files_; // in the order of font_files
 };
 
-const FontFileInfo& font_file(const char* name);
-
 // Where the glyph of a Big5 code lies: the stem of its file ("STDFONT",
 // "SPCFONT", "SPCFSUPP") and its record. Found by walking the codes each
-// file holds in file order; nullopt for a pair that no file holds.
+// file holds in file order (once, into a table); nullopt for a pair that
+// no file holds.
 struct RecordPlace {
     const char* stem;
     int record;
@@ -52,7 +51,8 @@ std::optional<RecordPlace> big5record(int lead, int trail);
 // each set bit takes colour & 15, clear bits leave the screen alone. The
 // screen's edges apply per 8-column strip: a strip whose left or top is off
 // the screen or whose right column passes 639 is left out whole; rows below
-// 479 are dropped. Bytes past the end of the file count as 0.
+// 479 are dropped. A strip's left edge is x + 8k in 16 bits, as the
+// painters keep it. Bytes past the end of the file count as 0.
 void paint_record(platform::Framebuffer& screen, const FontFileInfo& file, const std::string& filebytes, int record,
                   int x, int y, std::uint8_t colour);
 
