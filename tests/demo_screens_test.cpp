@@ -78,8 +78,9 @@ std::vector<Framebuffer> run_demo(const testsupport::TempDir& drive)
     std::vector<Framebuffer> screens;
     for (int n = 1; n <= 4; ++n) {
         const std::string path = (snapshots.path() / ("screen-" + std::to_string(n) + ".png")).string();
-        const std::optional<Framebuffer> screen = testsupport::screen_from_png(path);
-        EXPECT_TRUE(screen.has_value()) << path << " is missing or not a VGA screen";
+        std::string why;
+        const std::optional<Framebuffer> screen = testsupport::screen_from_png(path, &why);
+        EXPECT_TRUE(screen.has_value()) << why;
         screens.push_back(screen.value_or(Framebuffer{}));
     }
     return screens;

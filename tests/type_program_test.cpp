@@ -136,8 +136,10 @@ protected:
         std::sort(sorted.begin(), sorted.end());
         ASSERT_EQ(written(), sorted) << name;
         for (std::size_t n = 0; n < expected.size(); ++n) {
-            const std::optional<Framebuffer> actual = testsupport::screen_from_png((out.path() / names[n]).string());
-            ASSERT_TRUE(actual) << names[n];
+            std::string why;
+            const std::optional<Framebuffer> actual =
+                testsupport::screen_from_png((out.path() / names[n]).string(), &why);
+            ASSERT_TRUE(actual) << why;
             EXPECT_TRUE(testsupport::same_screen(*actual, expected[n], name + "-" + std::to_string(n + 1))) << name;
         }
     }
