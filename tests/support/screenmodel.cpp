@@ -119,6 +119,20 @@ void paint_record(platform::Framebuffer& screen, const FontFileInfo& file, const
     }
 }
 
+std::vector<Glyph> big5sample_glyphs(int dots, int x)
+{
+    const int narrowstep = dots == 24 ? 13 : 9;
+    const int widestep = 2 * narrowstep;
+    std::vector<Glyph> glyphs;
+    for (std::size_t i = 0; i < 5; ++i)
+        glyphs.push_back(narrow(static_cast<unsigned char>(big5sample[i]), x + narrowstep * static_cast<int>(i)));
+    for (std::size_t i = 0; i < 14; ++i)
+        glyphs.push_back(wide(static_cast<unsigned char>(big5sample[5 + 2 * i]),
+                              static_cast<unsigned char>(big5sample[6 + 2 * i]),
+                              x + 5 * narrowstep + widestep * static_cast<int>(i)));
+    return glyphs;
+}
+
 void paint_line(platform::Framebuffer& screen, const FontDrive& fonts, int dots, const std::vector<Glyph>& glyphs,
                 int y, std::uint8_t colour)
 {

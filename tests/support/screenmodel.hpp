@@ -67,6 +67,17 @@ struct Glyph {
 inline Glyph narrow(int byte, int left) { return {false, byte, 0, left}; }
 inline Glyph wide(int lead, int trail, int left) { return {true, lead, trail, left}; }
 
+// "TOVA 中文點陣字型顯示─範例測試！" in Big5: five single-byte characters,
+// then fourteen double-byte ones. The demo's first line; the writers'
+// tests draw it too.
+inline const std::string big5sample = "TOVA \xA4\xA4\xA4\xE5\xC2\x49\xB0\x7D\xA6\x72\xAB\xAC\xC5\xE3\xA5\xDC"
+                                      "\xA2\x77\xBD\x64\xA8\xD2\xB4\xFA\xB8\xD5\xA1\x49";
+
+// The sample's glyphs as the writers place them from x with gap 1 in the
+// set of `dots`: a single-byte cell is 13 (24 dots) or 9 (15 dots) wide
+// with its gap, a double-byte one 26 or 18.
+std::vector<Glyph> big5sample_glyphs(int dots, int x);
+
 // Paints the glyphs in order on row y in the set of `dots` (24 or 15); a
 // Big5 code that no file holds paints nothing.
 void paint_line(platform::Framebuffer& screen, const FontDrive& fonts, int dots, const std::vector<Glyph>& glyphs,
