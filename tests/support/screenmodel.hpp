@@ -37,6 +37,21 @@ private:
     std::vector<std::string> files_; // in the order of font_files
 };
 
+// The codes each double-byte file holds, in record order, written out from
+// the layout by hand: ranges of codes whose trail bytes 40-7E and A1-FE
+// count, the others (7F-A0) being no characters.
+struct CodeRange {
+    int first, last;
+};
+struct FileCodes {
+    const char* stem; // "STDFONT", "SPCFONT" or "SPCFSUPP"
+    std::vector<CodeRange> ranges;
+};
+extern const std::vector<FileCodes> file_codes;
+
+// The code of every record of a file, in record order.
+std::vector<unsigned> record_codes(const FileCodes& file);
+
 // Where the glyph of a Big5 code lies: the stem of its file ("STDFONT",
 // "SPCFONT", "SPCFSUPP") and its record. Found by walking the codes each
 // file holds in file order (once, into a table); nullopt for a pair that
