@@ -1,5 +1,6 @@
 #include "tests/support/screencompare.hpp"
 
+#include <cctype>
 #include <filesystem>
 
 #include "platform/snapshot.hpp"
@@ -20,6 +21,16 @@ platform::Framebuffer difference(const platform::Framebuffer& actual, const plat
             diff.pixels[i] = 8;
     }
     return diff;
+}
+
+// A test's name as a file name: anything but letters, digits, '.', '_'
+// and '-' becomes '-'.
+std::string filename_of(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+            c = '-';
+    return name;
 }
 
 } // namespace
@@ -52,7 +63,7 @@ platform::Framebuffer difference(const platform::Framebuffer& actual, const plat
     const std::pair<const char*, platform::Framebuffer> pictures[] = {
         {"-actual.png", actual}, {"-expected.png", expected}, {"-diff.png", difference(actual, expected)}};
     for (const auto& [suffix, screen] : pictures) {
-        const std::string path = (dir / (name + suffix)).string();
+        const std::string path = (dir / (filename_of(name) + suffix)).string();
         if (made || !platform::write_png(path, screen, &error))
             failure << "; could not write " << path << ": " << (made ? made.message() : error);
         else
