@@ -123,14 +123,17 @@ TEST(MkfontProgram, WritesTheEightFilesWholeAndTheSameBytesEveryTime)
         EXPECT_NE(r.err.find(f.name), std::string::npos) << "the summary names " << f.name;
     }
 
-    const fs::path victim = elsewhere.path() / "victim";
-    testsupport::write_file(victim, "keep me");
-    fs::create_symlink(victim, second.path() / "STDFONT.24");
+    // A link among the outputs is followed: the file it names is written
+    // and the link stays.
+    const fs::path linked = elsewhere.path() / "linked";
+    testsupport::write_file(linked, "old content");
+    fs::create_symlink(linked, second.path() / "STDFONT.24");
     const RunResult again = mkfont({second.str()});
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(testsupport::read_file(victim), "keep me");
-    EXPECT_FALSE(fs::is_symlink(second.path() / "STDFONT.24"));
+    EXPECT_TRUE(fs::is_symlink(second.path() / "STDFONT.24"));
+    EXPECT_TRUE(testsupport::read_file(linked) == testsupport::read_file(first.path() / "STDFONT.24"));
     EXPECT_EQ(names(second.path()), eight);
+    EXPECT_EQ(names(elsewhere.path()), std::set<std::string>{"linked"}) << "no temporary file is left";
     for (const FontFileInfo& f : font_files)
         EXPECT_TRUE(testsupport::read_file(first.path() / f.name) == testsupport::read_file(second.path() / f.name))
             << f.name << " differs between two runs";

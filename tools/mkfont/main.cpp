@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/report.hpp"
+#include "platform/wholefile.hpp"
 #include "tools/mkfont/build.hpp"
 #include "tools/mkfont/fontlocate.hpp"
 #include "tools/mkfont/options.hpp"
-#include "tools/mkfont/outfile.hpp"
 #include "tools/mkfont/sheet.hpp"
 #include "tools/mkfont/summary.hpp"
 
@@ -66,9 +66,13 @@ int main(int argc, char** argv)
     }
     sources.cjk = *cjk;
     sources.single = *single;
-    // Found out before the work, not after it.
-    if (!mkfont::writabledir(options->outdir, &error)) {
+    // Every place written to is tried before the work, not after it.
+    if (!platform::writable_directory(options->outdir, &error)) {
         platform::report("cannot write into %s", error.c_str());
+        return 1;
+    }
+    if (!options->sheet.empty() && !platform::check_output_place(options->sheet, &error)) {
+        platform::report("cannot write %s", error.c_str());
         return 1;
     }
 
@@ -81,17 +85,17 @@ int main(int argc, char** argv)
     }
 
     for (const mkfont::FontFile& file : set->files)
-        if (!mkfont::writewhole(options->outdir + "/" + file.name, file.bytes, &error)) {
+        if (!platform::write_whole_file(options->outdir + "/" + file.name, file.bytes, &error)) {
             platform::report("cannot write %s", error.c_str());
             return 1;
         }
     if (!options->sheet.empty()) {
-        const std::vector<std::uint8_t> png = mkfont::sheetpng(*set);
+        const std::vector<std::uint8_t> png = mkfont::sheetpng(*set, &error);
         if (png.empty()) {
-            platform::report("cannot make the preview sheet %s", options->sheet.c_str());
+            platform::report("cannot make the preview sheet %s: %s", options->sheet.c_str(), error.c_str());
             return 1;
         }
-        if (!mkfont::writewhole(options->sheet, png, &error)) {
+        if (!platform::write_whole_file(options->sheet, png, &error)) {
             platform::report("cannot write %s", error.c_str());
             return 1;
         }

@@ -1,9 +1,8 @@
 #include "tools/mkfont/sheet.hpp"
 
-#include <png.h>
+#include "platform/pngencode.hpp"
 
 #include <array>
-#include <csetjmp>
 #include <map>
 
 namespace mkfont {
@@ -11,7 +10,7 @@ namespace {
 
 enum Colour : std::uint8_t { paper, ink, glyphbg, drawnbg, blankbg, cutbg, labelink };
 
-constexpr std::array<png_color, 7> palette{{
+constexpr std::array<platform::Rgb, 7> palette{{
     {255, 255, 255}, {0, 0, 0}, {222, 222, 222}, {196, 220, 255}, {255, 200, 210}, {255, 190, 110}, {40, 70, 160},
 }};
 
@@ -107,43 +106,9 @@ std::vector<Row> layout(const FontSet& set)
     return rows;
 }
 
-bool encode(const Picture& p, std::vector<std::uint8_t>* out)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    // libpng reports errors by longjmp; nothing here needs a destructor run.
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    png_set_write_fn(
-        png, out,
-        [](png_structp w, png_bytep data, png_size_t length) {
-            auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(w));
-            bytes->insert(bytes->end(), data, data + length);
-        },
-        nullptr);
-    // Four bits a pixel and light compression: the sheet is large and
-    // mostly flat, and the default effort costs more than all the glyphs.
-    png_set_IHDR(png, info, width, static_cast<png_uint_32>(p.height), 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_set_compression_level(png, 3);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_write_info(png, info);
-    png_set_packing(png);
-    for (int y = 0; y < p.height; ++y)
-        png_write_row(png, &p.pixels[static_cast<std::size_t>(y * width)]);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 } // namespace
 
-std::vector<std::uint8_t> sheetpng(const FontSet& set)
+std::vector<std::uint8_t> sheetpng(const FontSet& set, std::string* error)
 {
     const std::vector<Row> rows = layout(set);
     constexpr int top = 4 + 2 * rowheight;
@@ -164,10 +129,7 @@ std::vector<std::uint8_t> sheetpng(const FontSet& set)
         }
         y += rowheight;
     }
-    std::vector<std::uint8_t> bytes;
-    if (!encode(p, &bytes))
-        bytes.clear();
-    return bytes;
+    return platform::encode_png(width, p.height, palette, p.pixels, platform::PngEffort::fast, error);
 }
 
 } // namespace mkfont

@@ -15,7 +15,7 @@ namespace mkfont {
 // right. Each cell's background tells what became of it: grey a glyph from
 // the font, blue drawn by the tool, pink left blank, orange cut to fit.
 // Labels are written with the ASCFONT.24 glyphs just made. Empty on a
-// libpng failure.
-std::vector<std::uint8_t> sheetpng(const FontSet& set);
+// failure to encode it, with *error set to one line.
+std::vector<std::uint8_t> sheetpng(const FontSet& set, std::string* error);
 
 } // namespace mkfont
