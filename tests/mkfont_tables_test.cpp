@@ -5,19 +5,18 @@
 #include <set>
 
 #include "font/big5index.hpp"
+#include "font/recordcodes.hpp"
 #include "tools/mkfont/cell.hpp"
 #include "tools/mkfont/charmap.hpp"
-#include "tools/mkfont/recordcodes.hpp"
 
 namespace {
 
-using mkfont::WideWindow;
-
-const WideWindow& window(const char* stem)
+// The 24-dot file of a stem; the 15-dot one is laid out alike.
+const FontFileLayout& window(const char* stem)
 {
-    for (const WideWindow& w : mkfont::wide_windows)
-        if (std::string(w.stem) == stem)
-            return w;
+    for (const FontFileLayout& f : fontlayout)
+        if (f.dots == 24 && std::string(f.name) == std::string(stem) + ".24")
+            return f;
     throw std::logic_error(stem);
 }
 
@@ -37,20 +36,22 @@ TEST(MkfontRecordCodes, EveryRecordHoldsTheCodeThatBig5indexSendsThere)
         {"SPCFSUPP", 93, 0xC6FE}, {"SPCFSUPP", 94, 0xC740},  {"SPCFSUPP", 364, 0xC8D3},
     };
     for (const Anchor& a : anchors)
-        EXPECT_EQ(mkfont::recordcodes(window(a.stem))[static_cast<std::size_t>(a.record)], a.code)
+        EXPECT_EQ(recordcodes(window(a.stem))[static_cast<std::size_t>(a.record)], a.code)
             << a.stem << " record " << a.record;
 
     std::set<unsigned> seen;
-    for (const WideWindow& w : mkfont::wide_windows) {
-        const std::vector<std::uint16_t> codes = mkfont::recordcodes(w);
-        ASSERT_EQ(codes.size(), static_cast<std::size_t>(w.records)) << w.stem;
+    for (const FontFileLayout& w : fontlayout) {
+        if (!w.doublebyte() || w.dots != 24) // the 15-dot files serve the same windows
+            continue;
+        const std::vector<std::uint16_t> codes = recordcodes(w);
+        ASSERT_EQ(codes.size(), static_cast<std::size_t>(w.records)) << w.name;
         for (std::size_t r = 0; r < codes.size(); ++r) {
             const std::uint16_t code = codes[r];
             EXPECT_EQ(big5index(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)),
-                      w.first + r)
-                << w.stem << " record " << r;
+                      w.firstindex + r)
+                << w.name << " record " << r;
             if (r > 0) {
-                EXPECT_LT(codes[r - 1], code) << w.stem << " record " << r;
+                EXPECT_LT(codes[r - 1], code) << w.name << " record " << r;
             }
             EXPECT_TRUE(seen.insert(code).second) << std::hex << code;
         }
