@@ -11,8 +11,8 @@
 #include "tools/mkfont/build.hpp"
 #include "tools/mkfont/fontlocate.hpp"
 #include "tools/mkfont/options.hpp"
-#include "tools/mkfont/sheet.hpp"
 #include "tools/mkfont/summary.hpp"
+#include "tools/sheet/sheet.hpp"
 
 namespace {
 
@@ -40,6 +40,23 @@ private:
     bool terminal_;
     int shown_ = -1;
 };
+
+// The preview sheet of the files made, each record marked with what
+// became of it.
+std::vector<std::uint8_t> drawsheet(const mkfont::FontSet& set, std::string* error)
+{
+    std::array<std::vector<sheet::Mark>, 8> marks;
+    std::array<sheet::SheetFile, 8> files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (const mkfont::Record& r : set.files[i].records)
+            marks[i].push_back(r.cut                                 ? sheet::Mark::cut
+                               : r.outcome == mkfont::Outcome::glyph ? sheet::Mark::glyph
+                               : r.outcome == mkfont::Outcome::drawn ? sheet::Mark::drawn
+                                                                     : sheet::Mark::blank);
+        files[i] = {set.files[i].bytes, marks[i]};
+    }
+    return sheet::sheetpng(files, error);
+}
 
 } // namespace
 
@@ -90,7 +107,7 @@ int main(int argc, char** argv)
             return 1;
         }
     if (!options->sheet.empty()) {
-        const std::vector<std::uint8_t> png = mkfont::sheetpng(*set, &error);
+        const std::vector<std::uint8_t> png = drawsheet(*set, &error);
         if (png.empty()) {
             platform::report("cannot make the preview sheet %s: %s", options->sheet.c_str(), error.c_str());
             return 1;
