@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "font/fontlayout.hpp"
 #include "platform/report.hpp"
 #include "platform/wholefile.hpp"
 #include "tools/mkfont/build.hpp"
@@ -58,6 +59,17 @@ std::vector<std::uint8_t> drawsheet(const mkfont::FontSet& set, std::string* err
     return sheet::sheetpng(files, error);
 }
 
+// The last step: the eight files and then the sheet, if any, each at its
+// place in outputs (the files in fontlayout's order, the sheet last).
+bool writeoutputs(const mkfont::FontSet& set, const std::vector<std::string>& outputs,
+                  const std::vector<std::uint8_t>& sheetpng, std::string* error)
+{
+    for (std::size_t i = 0; i < set.files.size(); ++i)
+        if (!platform::write_whole_file(outputs[i], set.files[i].bytes, error))
+            return false;
+    return outputs.size() == set.files.size() || platform::write_whole_file(outputs.back(), sheetpng, error);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,10 +100,16 @@ int main(int argc, char** argv)
         platform::report("cannot write into %s", error.c_str());
         return 1;
     }
-    if (!options->sheet.empty() && !platform::check_output_place(options->sheet, &error)) {
-        platform::report("cannot write %s", error.c_str());
-        return 1;
-    }
+    std::vector<std::string> outputs;
+    for (const FontFileLayout& file : fontlayout)
+        outputs.push_back(options->outdir + "/" + file.name);
+    if (!options->sheet.empty())
+        outputs.push_back(options->sheet);
+    for (const std::string& output : outputs)
+        if (!platform::check_output_place(output, &error)) {
+            platform::report("cannot write %s", error.c_str());
+            return 1;
+        }
 
     ProgressBar bar;
     const std::optional<mkfont::FontSet> set =
@@ -101,21 +119,19 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    for (const mkfont::FontFile& file : set->files)
-        if (!platform::write_whole_file(options->outdir + "/" + file.name, file.bytes, &error)) {
-            platform::report("cannot write %s", error.c_str());
-            return 1;
-        }
+    // The sheet is drawn before anything is written, so that a failure
+    // to draw it writes nothing.
+    std::vector<std::uint8_t> png;
     if (!options->sheet.empty()) {
-        const std::vector<std::uint8_t> png = drawsheet(*set, &error);
+        png = drawsheet(*set, &error);
         if (png.empty()) {
             platform::report("cannot make the preview sheet %s: %s", options->sheet.c_str(), error.c_str());
             return 1;
         }
-        if (!platform::write_whole_file(options->sheet, png, &error)) {
-            platform::report("cannot write %s", error.c_str());
-            return 1;
-        }
+    }
+    if (!writeoutputs(*set, outputs, png, &error)) {
+        platform::report("cannot write %s", error.c_str());
+        return 1;
     }
     std::fputs(mkfont::summary(*set).c_str(), stderr);
     return 0;
