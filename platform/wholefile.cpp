@@ -28,8 +28,10 @@ constexpr std::size_t random_letters = 6;
 char pending_name[sizeof temporary_prefix + random_letters];
 int pending_directory = -1;
 volatile sig_atomic_t has_pending = 0;
-volatile sig_atomic_t handlers_installed = 0;
 struct sigaction previous[NSIG];
+// Set while a signal is being handed on: if the handler it goes to hands
+// it back to us, it gets its default action instead of going round.
+volatile sig_atomic_t handing_on[NSIG];
 std::mutex writer_lock;
 
 // Removes the temporary file, then gives the signal back to whatever
@@ -41,8 +43,14 @@ extern "C" void remove_pending(int signal_number)
     if (has_pending)
         unlinkat(pending_directory, pending_name, 0);
     has_pending = 0;
-    handlers_installed = 0;
-    sigaction(signal_number, &previous[signal_number], nullptr);
+    if (handing_on[signal_number]) {
+        struct sigaction fallback{};
+        fallback.sa_handler = SIG_DFL;
+        sigaction(signal_number, &fallback, nullptr);
+    } else {
+        handing_on[signal_number] = 1;
+        sigaction(signal_number, &previous[signal_number], nullptr);
+    }
     raise(signal_number);
     errno = saved;
 }
@@ -66,12 +74,12 @@ private:
     sigset_t old_;
 };
 
+// Puts remove_pending in front of each signal's action, unless it is there
+// already or the signal is ignored (by whoever started us: it stays so).
+// Checked at every write, since others may have changed the actions since.
 // Called with the signals held.
 void install_handlers()
 {
-    if (handlers_installed)
-        return;
-    handlers_installed = 1;
     struct sigaction action{};
     action.sa_handler = remove_pending;
     sigemptyset(&action.sa_mask);
@@ -79,13 +87,11 @@ void install_handlers()
         struct sigaction old{};
         if (sigaction(s, nullptr, &old) != 0)
             continue;
-        // A signal ignored by whoever started us stays ignored.
-        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
-            continue;
-        // Already ours (installed before a signal handed it back).
-        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == remove_pending)
+        const bool plain = !(old.sa_flags & SA_SIGINFO);
+        if (plain && (old.sa_handler == SIG_IGN || old.sa_handler == remove_pending))
             continue;
         previous[s] = old;
+        handing_on[s] = 0;
         sigaction(s, &action, nullptr);
     }
 }
@@ -262,7 +268,7 @@ bool write_replacing(int directory, const std::string& name, const std::string& 
 
 // The real target of path, opened as its directory and its name.
 struct Target {
-    int directory = -1;
+    int directory = -1; // -1: name is the whole path, to be written as it is
     std::string name;
     struct stat st{};
     bool exists = false;
@@ -275,6 +281,17 @@ struct Target {
 
 bool find_target(const std::string& path, Target* target, int* code)
 {
+    // What the kernel finds at the end of path's links, when that is not a
+    // file to replace, is written as it is: this also reaches what the
+    // links of /proc/self/fd name (a pipe, a terminal), which have no name
+    // that readlink could give.
+    struct stat followed;
+    if (stat(path.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode)) {
+        target->name = path;
+        target->st = followed;
+        target->exists = true;
+        return true;
+    }
     std::string meant;
     if (!resolve(path, &meant, code))
         return false;
@@ -322,10 +339,18 @@ bool write_whole_file(const std::string& path, std::span<const std::uint8_t> byt
         return fail(path, error, code);
     if (in_place(target)) {
         bool replaceable = false;
-        if (write_straight(target.directory, target.name, path, bytes, error, &replaceable))
+        if (write_straight(target.directory < 0 ? AT_FDCWD : target.directory, target.name, path, bytes, error,
+                           &replaceable))
             return true;
         if (!replaceable)
             return false;
+        // It became a regular file meanwhile: replace it after all.
+        Target again;
+        if (!find_target(path, &again, &code))
+            return fail(path, error, code);
+        if (again.directory < 0)
+            return fail(path, error, EAGAIN);
+        return write_replacing(again.directory, again.name, path, bytes, error);
     }
     return write_replacing(target.directory, target.name, path, bytes, error);
 }

@@ -161,6 +161,18 @@ TEST(WholeFile, DevicesAndFifosAreWrittenInPlace)
     EXPECT_TRUE(fs::is_symlink(dir.path() / "link-to-null"));
     EXPECT_TRUE(platform::check_output_place(null.string(), &error)) << error;
 
+    // A link to what a descriptor names: the pipe itself is written.
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(pipe_ends[1]), dir.path() / "link-to-pipe");
+    EXPECT_TRUE(write(dir.path() / "link-to-pipe", "through the pipe", &error)) << error;
+    close(pipe_ends[1]);
+    char piped[64] = {};
+    EXPECT_EQ(read(pipe_ends[0], piped, sizeof piped - 1), 16);
+    close(pipe_ends[0]);
+    EXPECT_STREQ(piped, "through the pipe");
+    fs::remove(dir.path() / "link-to-pipe");
+
     const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
     EXPECT_TRUE(platform::check_output_place(fifo.string(), &error)) << error;
