@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -12,10 +13,10 @@
 
 namespace {
 
-std::string drive_c_root()
+bool is_directory(const std::string& path)
 {
-    const char* root = std::getenv("BIG5VGA_DRIVE_C");
-    return root && *root ? root : ".";
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The entry of directory whose name equals name but for ASCII case. An
@@ -41,6 +42,41 @@ bool find_entry(const std::string& directory, const std::string& name, std::stri
     // Only read from: a failed close loses nothing.
     (void)closedir(dir);
     return any;
+}
+
+// The installed drive C: beside the executable: PREFIX/share/big5vga/c for
+// PREFIX/bin/big5vga, wherever PREFIX has been moved to. "" when there is
+// none.
+std::string installed_drive_c()
+{
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof exe)
+        return "";
+    std::string prefix(exe, static_cast<std::size_t>(length));
+    for (int up = 0; up < 2; ++up) {
+        const std::size_t slash = prefix.rfind('/');
+        if (slash == std::string::npos)
+            return "";
+        prefix.erase(slash);
+    }
+    const std::string root = prefix + "/share/big5vga/c";
+    return is_directory(root) ? root : "";
+}
+
+// The host directory that is the root of drive C:. The variable wins; then
+// a current directory that holds the font folder; then the installed fonts;
+// else the current directory, so that a missing file is missing there.
+std::string drive_c_root()
+{
+    const char* root = std::getenv("BIG5VGA_DRIVE_C");
+    if (root && *root)
+        return root;
+    std::string folder;
+    if (find_entry(".", "et3", &folder) && is_directory(folder))
+        return ".";
+    const std::string installed = installed_drive_c();
+    return installed.empty() ? "." : installed;
 }
 
 // The host path of a DOS path, or false with errno set.
