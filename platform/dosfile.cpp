@@ -1,6 +1,7 @@
 #include "dosfile.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +22,8 @@ bool is_directory(const std::string& path)
 
 // The entry of directory whose name equals name but for ASCII case. An
 // exact match wins; among other matches the smallest name, so that the
-// choice does not depend on the order of the directory.
+// choice does not depend on the order of the directory. False with errno
+// set when there is none.
 bool find_entry(const std::string& directory, const std::string& name, std::string* found)
 {
     struct stat st;
@@ -41,6 +43,7 @@ bool find_entry(const std::string& directory, const std::string& name, std::stri
     }
     // Only read from: a failed close loses nothing.
     (void)closedir(dir);
+    errno = ENOENT;
     return any;
 }
 
@@ -120,15 +123,40 @@ bool host_path(const char* dospath, std::string* out)
     std::string path = root;
     for (const std::string& wanted : names) {
         std::string found;
-        if (!find_entry(path, wanted, &found)) {
-            errno = ENOENT;
+        if (!find_entry(path, wanted, &found))
             return false;
-        }
         path += "/" + found;
     }
     *out = path;
     return true;
 }
+
+// The flags of open(2) for a mode of fopen, or -1 for a mode that fopen
+// refuses. Descriptors are never inherited, a terminal never becomes the
+// controlling one, and nothing blocks in open: a FIFO without a writer or
+// a slow device would hold the program before a word.
+int open_flags(const char* mode)
+{
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: return -1;
+    }
+    for (const char* m = mode + 1; *m; ++m) {
+        if (*m == '+')
+            flags = (flags & ~O_ACCMODE) | O_RDWR;
+        else if (*m == 'x')
+            flags |= O_EXCL;
+    }
+    return flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+}
+
+// The errno for a file of this type that is no regular file: Linux gives
+// ENXIO for a socket that open cannot open, and so do we for a FIFO or a
+// device; a directory is EISDIR, as for a write.
+int not_regular_error(mode_t type) { return S_ISDIR(type) ? EISDIR : ENXIO; }
 
 } // namespace
 
@@ -137,13 +165,31 @@ std::FILE* dosfopen(const char* path, const char* mode)
     std::string host;
     if (!host_path(path, &host))
         return nullptr;
-    std::FILE* file = std::fopen(host.c_str(), mode);
-    // A directory is no file to DOS, though Linux lets fopen open one.
-    struct stat st;
-    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(file);
-        errno = EISDIR;
+    const int flags = open_flags(mode);
+    if (flags < 0) {
+        errno = EINVAL;
         return nullptr;
+    }
+    const int fd = open(host.c_str(), flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    // Only regular files are DOS files: a directory, a FIFO or a device is a
+    // file that cannot be opened, never one that hangs a read.
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = not_regular_error(st.st_mode);
+    else if (const int status = fcntl(fd, F_GETFL); status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0)
+        error = errno;
+    std::FILE* file = error ? nullptr : fdopen(fd, mode);
+    if (!file) {
+        if (!error)
+            error = errno;
+        // Nothing was written through it: a failed close loses nothing.
+        (void)close(fd);
+        errno = error;
     }
     return file;
 }

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "tests/support/fontfixture.hpp"
 #include "tests/support/program.hpp"
@@ -95,6 +101,120 @@ TEST_F(InstalledDemo, TheVariableAndAFontFolderHereComeFirst)
     const RunResult uninstalled = run_demo(program(), elsewhere.path());
     EXPECT_EQ(uninstalled.status, 1);
     EXPECT_EQ(uninstalled.out, "\nCannot open STDFONT.15\n");
+}
+
+// The font files in their opening order, with the message of each.
+const std::pair<const char*, const char*> font_messages[] = {
+    {"STDFONT.15", "\nCannot open STDFONT.15\n"},  {"SPCFONT.15", "\nCannot open SPCFONT.15\n"},
+    {"SPCFSUPP.15", "\nCannot open SPCSUPP.15\n"}, {"ASCFONT.15", "\nCannot open ASCFONT.15\n"},
+    {"STDFONT.24", "\nCannot open STDFONT.24\n"},  {"SPCFONT.24", "\nCannot open SPCFONT.24\n"},
+    {"SPCFSUPP.24", "\nCannot open SPCSUPP.24\n"}, {"ASCFONT.24", "\nCannot open ASCFONT.24\n"},
+};
+
+// A drive C: with the eight font files, one of which can be put aside.
+class FontPlace : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::write_font_set(drive.path()); }
+    fs::path font(const char* name) const { return drive.path() / "et3" / name; }
+
+    TempDir drive;
+};
+
+// What stands where a font file should be; false when this machine does
+// not let the test make it.
+struct NoFile {
+    const char* what;
+    std::function<bool(const fs::path& place, const fs::path& beside)> make;
+};
+
+const NoFile no_files[] = {
+    {"a directory", [](const fs::path& p, const fs::path&) { return fs::create_directory(p); }},
+    {"a FIFO", [](const fs::path& p, const fs::path&) { return mkfifo(p.c_str(), 0644) == 0; }},
+    {"a link to a FIFO",
+     [](const fs::path& p, const fs::path& beside) {
+         fs::create_symlink(beside / "fifo", p);
+         return mkfifo((beside / "fifo").c_str(), 0644) == 0;
+     }},
+    // The numbers of the zero device: a font file that reads without end.
+    {"a character device",
+     [](const fs::path& p, const fs::path&) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0; }},
+    {"a dangling link", [](const fs::path& p, const fs::path&) { fs::create_symlink("nowhere", p); return true; }},
+};
+
+// Each in the place of each font file in turn: that file's message and
+// status 1, never a hang (the run has a time limit) nor a run that goes on.
+TEST_F(FontPlace, WhatIsNoRegularFileCannotBeOpened)
+{
+    for (const NoFile& no_file : no_files) {
+        for (const auto& [name, message] : font_messages) {
+            SCOPED_TRACE(std::string(no_file.what) + " as " + name);
+            TempDir beside;
+            fs::rename(font(name), beside.path() / "font");
+            if (!no_file.make(font(name), beside.path())) {
+                fs::remove(font(name));
+                fs::rename(beside.path() / "font", font(name));
+                std::printf("cannot make %s here: not tried\n", no_file.what);
+                break;
+            }
+            const RunResult r = run_demo(testsupport::program_path("big5vga"), drive.path(), drive.str().c_str());
+            EXPECT_EQ(r.signal, 0) << "ended by a signal: the time limit of a hung run";
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, message);
+            fs::remove(font(name));
+            fs::rename(beside.path() / "font", font(name));
+        }
+    }
+}
+
+// big5vga-type opens its set through the same stand-in.
+TEST_F(FontPlace, TheTypeToolRefusesAFifoToo)
+{
+    TempDir out;
+    fs::remove(font("SPCFONT.24"));
+    ASSERT_EQ(mkfifo(font("SPCFONT.24").c_str(), 0644), 0);
+    RunOptions o;
+    o.args = {"-o", (out.path() / "x.png").string()};
+    o.env["BIG5VGA_DRIVE_C"] = drive.str();
+    o.input = "x\n";
+    o.timeout_seconds = 30;
+    const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\nCannot open SPCFONT.24\n");
+    EXPECT_TRUE(fs::is_empty(out.path()));
+}
+
+// A file that its user may not read. Root reads any file, so as root the
+// program runs as nobody, through util-linux's setpriv.
+TEST_F(FontPlace, AnUnreadableFileCannotBeOpened)
+{
+    std::string program = testsupport::program_path("big5vga");
+    std::vector<std::string> args;
+    if (geteuid() == 0) {
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+        program = "/usr/bin/setpriv";
+        fs::permissions(drive.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+    }
+    const auto run = [&] {
+        RunOptions o;
+        o.args = args;
+        o.env["BIG5VGA_VIDEO"] = "headless";
+        o.env["BIG5VGA_DRIVE_C"] = drive.str();
+        o.timeout_seconds = 30;
+        return testsupport::run_program(program, o);
+    };
+    if (run().status != 0)
+        GTEST_SKIP() << "the program cannot run as another user here";
+    for (const auto& [name, message] : font_messages) {
+        SCOPED_TRACE(name);
+        fs::permissions(font(name), fs::perms::none);
+        const RunResult r = run();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, message);
+        fs::permissions(font(name), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                        fs::perms::others_read);
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/dosfile.hpp"
 #include "tests/support/tempdir.hpp"
@@ -97,6 +100,53 @@ TEST_F(DosFile, FailsWithErrnoLikeFopen)
     errno = 0;
     EXPECT_EQ(dosfopen("c:\\ET3", "rb"), nullptr) << "a directory is no file";
     EXPECT_EQ(errno, EISDIR);
+}
+
+// Only regular files open; what else may stand under a name fails at once,
+// with an errno that says so.
+TEST_F(DosFile, OpensOnlyRegularFiles)
+{
+    const auto place = [this](const char* name) { return (drive.path() / "et3" / name).string(); };
+    ASSERT_EQ(mkfifo(place("FIFO").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("FIFO", place("TOFIFO").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", place("DANGLING").c_str()), 0);
+    ASSERT_EQ(symlink("STDFONT.24", place("TOFONT").c_str()), 0);
+    const bool devices = mknod(place("ZERO").c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0;
+    struct Case {
+        const char* path;
+        const char* mode;
+        int error;
+    };
+    const Case cases[] = {
+        {"c:\\et3\\fifo", "rb", ENXIO},
+        {"c:\\et3\\fifo", "r+b", ENXIO},
+        {"c:\\et3\\fifo", "wb", ENXIO},
+        {"c:\\et3\\tofifo", "rb", ENXIO},
+        {"c:\\et3\\dangling", "rb", ENOENT},
+        {"c:\\et3", "wb", EISDIR},
+        {"c:\\et3\\STDFONT.24\\x", "rb", ENOTDIR},
+        {"c:\\et3\\STDFONT.24", "q", EINVAL},
+        {"c:\\et3\\zero", "rb", devices ? ENXIO : ENOENT},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(dosfopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
+        EXPECT_EQ(errno, c.error) << c.path << " " << c.mode << ": " << std::strerror(errno);
+    }
+    EXPECT_EQ(opened("c:\\et3\\tofont"), "upper") << "a link to a regular file is one";
+}
+
+// Other modes than reading reach the file as fopen would.
+TEST_F(DosFile, WritesAndAppendsLikeFopen)
+{
+    for (const auto& [mode, content] : {std::pair{"wb", "new"}, std::pair{"ab", "uppernew"}, std::pair{"r+b", "newer"}}) {
+        write_file(drive.path() / "et3" / "STDFONT.24", "upper");
+        std::FILE* file = dosfopen("c:\\et3\\stdfont.24", mode);
+        ASSERT_NE(file, nullptr) << mode;
+        EXPECT_EQ(std::fputs("new", file), 1) << mode;
+        EXPECT_EQ(std::fclose(file), 0) << mode;
+        EXPECT_EQ(testsupport::read_file(drive.path() / "et3" / "STDFONT.24"), content) << mode;
+    }
 }
 
 } // namespace
