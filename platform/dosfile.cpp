@@ -9,8 +9,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "report.hpp"
 
 namespace {
 
@@ -67,46 +70,98 @@ std::string installed_drive_c()
     return is_directory(root) ? root : "";
 }
 
+// Where drive C: came from, for the messages.
+enum class Origin { variable, current_directory, installed, no_drive };
+
+struct Root {
+    std::string path;
+    Origin origin;
+};
+
 // The host directory that is the root of drive C:. The variable wins; then
 // a current directory that holds the font folder; then the installed fonts;
 // else the current directory, so that a missing file is missing there.
-std::string drive_c_root()
+Root drive_c_root()
 {
     const char* root = std::getenv("BIG5VGA_DRIVE_C");
     if (root && *root)
-        return root;
+        return {root, Origin::variable};
     std::string folder;
     if (find_entry(".", "et3", &folder) && is_directory(folder))
-        return ".";
+        return {".", Origin::current_directory};
     const std::string installed = installed_drive_c();
-    return installed.empty() ? "." : installed;
+    if (!installed.empty())
+        return {installed, Origin::installed};
+    return {".", Origin::current_directory};
 }
 
-// The host path of a DOS path, or false with errno set.
-bool host_path(const char* dospath, std::string* out)
+// A directory as a message shows it: absolute, without a trailing slash.
+std::string shown_directory(const std::string& directory)
+{
+    std::string shown = directory;
+    if (shown.empty() || shown[0] != '/') {
+        if (char* cwd = getcwd(nullptr, 0)) {
+            const std::string here = cwd;
+            std::free(cwd);
+            shown = shown == "." ? here : here + "/" + shown;
+        }
+    }
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    return shown;
+}
+
+// A DOS path looked up on the host: the host path of its drive's root and
+// of each name found in turn, and the names of the DOS path.
+struct HostPath {
+    bool on_a_drive = false; // false for a drive that does not exist
+    Root root{".", Origin::no_drive};
+    std::vector<std::string> wanted;
+    std::vector<std::string> found;
+
+    // The host path; that of a file when every name was found.
+    std::string path() const
+    {
+        std::string path = root.path;
+        for (const std::string& name : found)
+            path += "/" + name;
+        return path;
+    }
+    // The same for a message: absolute, and with the names from the first
+    // one not found on as the DOS path gives them.
+    std::string shown() const
+    {
+        std::string shown = shown_directory(root.path);
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            shown += (shown == "/" ? "" : "/") + (i < found.size() ? found[i] : wanted[i]);
+        return shown;
+    }
+};
+
+// Looks up a DOS path; false with errno set when a name is not found.
+bool host_path(const char* dospath, HostPath* host)
 {
     const char* rest = dospath;
-    std::string root = ".";
     if (std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
         if (std::tolower(static_cast<unsigned char>(rest[0])) != 'c') {
             errno = ENOENT;
             return false;
         }
-        root = drive_c_root();
+        host->root = drive_c_root();
         rest += 2;
     } else if (*rest == '\\' || *rest == '/') {
-        root = drive_c_root();
+        host->root = drive_c_root();
     }
+    host->on_a_drive = true;
 
-    std::vector<std::string> names;
     std::string name;
     for (const char* p = rest;; ++p) {
         if (*p == '\\' || *p == '/' || *p == '\0') {
             if (name == "..") {
-                if (!names.empty())
-                    names.pop_back();
+                if (!host->wanted.empty())
+                    host->wanted.pop_back();
             } else if (!name.empty() && name != ".") {
-                names.push_back(name);
+                host->wanted.push_back(name);
             }
             name.clear();
             if (*p == '\0')
@@ -115,20 +170,56 @@ bool host_path(const char* dospath, std::string* out)
             name += *p;
         }
     }
-    if (names.empty()) {
+    if (host->wanted.empty()) {
         errno = EISDIR;
         return false;
     }
 
-    std::string path = root;
-    for (const std::string& wanted : names) {
+    std::string path = host->root.path;
+    for (const std::string& wanted : host->wanted) {
         std::string found;
         if (!find_entry(path, wanted, &found))
             return false;
         path += "/" + found;
+        host->found.push_back(found);
     }
-    *out = path;
     return true;
+}
+
+// Says on standard error which host file a DOS path that cannot be opened
+// is, where drive C: came from, and why. Keeps errno.
+void report_failure(const char* dospath, const HostPath& host, const char* why)
+{
+    const int error = errno;
+    if (!host.on_a_drive) {
+        platform::report("%s: only drive C: exists", dospath);
+    } else {
+        const char* origin = "";
+        switch (host.root.origin) {
+        case Origin::variable: origin = "drive C: is BIG5VGA_DRIVE_C"; break;
+        case Origin::current_directory: origin = "drive C: is the current directory; set BIG5VGA_DRIVE_C"; break;
+        case Origin::installed: origin = "drive C: is the installed fonts' directory; set BIG5VGA_DRIVE_C"; break;
+        case Origin::no_drive: origin = "a path without a drive is in the current directory"; break;
+        }
+        platform::report("%s is %s (%s): %s", dospath, host.shown().c_str(), origin, why);
+    }
+    errno = error;
+}
+
+// What a file that is no regular file is, for the message.
+const char* not_regular_reason(mode_t type)
+{
+    if (S_ISDIR(type))
+        return std::strerror(EISDIR);
+    if (S_ISFIFO(type))
+        return "Not a regular file (a FIFO)";
+    if (S_ISCHR(type))
+        return "Not a regular file (a character device)";
+    if (S_ISBLK(type))
+        return "Not a regular file (a block device)";
+    if (S_ISSOCK(type))
+        return "Not a regular file (a socket)";
+    return "Not a regular file";
 }
 
 // The flags of open(2) for a mode of fopen, or -1 for a mode that fopen
@@ -162,27 +253,35 @@ int not_regular_error(mode_t type) { return S_ISDIR(type) ? EISDIR : ENXIO; }
 
 std::FILE* dosfopen(const char* path, const char* mode)
 {
-    std::string host;
-    if (!host_path(path, &host))
+    HostPath host;
+    if (!host_path(path, &host)) {
+        report_failure(path, host, std::strerror(errno));
         return nullptr;
+    }
     const int flags = open_flags(mode);
     if (flags < 0) {
         errno = EINVAL;
+        report_failure(path, host, std::strerror(errno));
         return nullptr;
     }
-    const int fd = open(host.c_str(), flags, 0666);
-    if (fd < 0)
+    const int fd = open(host.path().c_str(), flags, 0666);
+    if (fd < 0) {
+        report_failure(path, host, std::strerror(errno));
         return nullptr;
+    }
     // Only regular files are DOS files: a directory, a FIFO or a device is a
     // file that cannot be opened, never one that hangs a read.
     struct stat st;
     int error = 0;
-    if (fstat(fd, &st) != 0)
+    const char* why = nullptr;
+    if (fstat(fd, &st) != 0) {
         error = errno;
-    else if (!S_ISREG(st.st_mode))
+    } else if (!S_ISREG(st.st_mode)) {
         error = not_regular_error(st.st_mode);
-    else if (const int status = fcntl(fd, F_GETFL); status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0)
+        why = not_regular_reason(st.st_mode);
+    } else if (const int status = fcntl(fd, F_GETFL); status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
         error = errno;
+    }
     std::FILE* file = error ? nullptr : fdopen(fd, mode);
     if (!file) {
         if (!error)
@@ -190,6 +289,7 @@ std::FILE* dosfopen(const char* path, const char* mode)
         // Nothing was written through it: a failed close loses nothing.
         (void)close(fd);
         errno = error;
+        report_failure(path, host, why ? why : std::strerror(error));
     }
     return file;
 }

@@ -10,6 +10,9 @@
 // the current directory, one that starts with a backslash to the root of
 // drive C:. Backslashes and slashes separate names, names match host names
 // without regard to ASCII case, "." and ".." are followed but never above
-// the drive's root. Only drive C: exists, and a directory cannot be opened
-// as a file. Returns nullptr with errno set when the file cannot be opened.
+// the drive's root. Only drive C: exists, and only regular files open: a
+// directory is EISDIR, a FIFO, device or socket ENXIO, and none of them
+// blocks the call. Returns nullptr with errno set when the file cannot be
+// opened, after one line on standard error that names the host path tried,
+// where drive C: came from, and why.
 std::FILE* dosfopen(const char* path, const char* mode);

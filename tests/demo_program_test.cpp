@@ -99,7 +99,9 @@ TEST_F(Demo, AFileThatCannotBeOpenedEndsTheRunWithItsMessage)
         const RunResult r = run.finish();
         EXPECT_EQ(r.status, 1) << name;
         EXPECT_EQ(r.out, message) << name;
-        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.err, "big5vga: c:\\et3\\" + std::string(name) + " is " + font(name).string() +
+                             " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n")
+            << name;
         EXPECT_EQ(snapshot_count(), 0) << name;
         fs::rename(font("moved"), font(name));
     }

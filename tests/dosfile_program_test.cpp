@@ -73,6 +73,16 @@ TEST_F(InstalledDemo, FindsItsFontsFromAnyDirectory)
     EXPECT_EQ(relocated.status, 0) << relocated.out << relocated.err;
 }
 
+// The line the stand-in writes when STDFONT.15, the first file, cannot be
+// opened: where it looked, where drive C: came from, and why.
+std::string first_file_line(const fs::path& drive_c, const char* folder, const char* origin)
+{
+    return "big5vga: c:\\et3\\STDFONT.15 is " + (fs::canonical(drive_c) / folder / "STDFONT.15").string() + " (" +
+           origin + "): No such file or directory\n";
+}
+
+const char* const here = "drive C: is the current directory; set BIG5VGA_DRIVE_C";
+
 // Which drive C: wins: the variable, then a current directory with an et3
 // folder (an empty one here, so the run fails on its first file), then
 // the installed fonts, then the current directory.
@@ -82,25 +92,36 @@ TEST_F(InstalledDemo, TheVariableAndAFontFolderHereComeFirst)
     const RunResult variable = run_demo(program(), elsewhere.path(), empty.str().c_str());
     EXPECT_EQ(variable.status, 1);
     EXPECT_EQ(variable.out, "\nCannot open STDFONT.15\n");
+    EXPECT_EQ(variable.err, first_file_line(empty.path(), "et3", "drive C: is BIG5VGA_DRIVE_C"));
 
     for (const char* folder : {"et3", "ET3", "Et3"}) {
-        TempDir here;
-        fs::create_directory(here.path() / folder);
-        const RunResult r = run_demo(program(), here.path());
+        TempDir cwd;
+        fs::create_directory(cwd.path() / folder);
+        const RunResult r = run_demo(program(), cwd.path());
         EXPECT_EQ(r.status, 1) << folder;
         EXPECT_EQ(r.out, "\nCannot open STDFONT.15\n") << folder;
+        EXPECT_EQ(r.err, first_file_line(cwd.path(), folder, here));
     }
 
     // A file named et3 is no font folder.
-    TempDir here;
-    testsupport::write_file(here.path() / "et3", "");
-    const RunResult file = run_demo(program(), here.path());
+    TempDir cwd;
+    testsupport::write_file(cwd.path() / "et3", "");
+    const RunResult file = run_demo(program(), cwd.path());
     EXPECT_EQ(file.status, 0) << file.out << file.err;
+
+    const fs::path installed = prefix.path() / "share" / "big5vga" / "c";
+    fs::rename(installed / "et3" / "STDFONT.15", prefix.path() / "moved");
+    const RunResult missing = run_demo(program(), elsewhere.path());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "\nCannot open STDFONT.15\n");
+    EXPECT_EQ(missing.err,
+              first_file_line(installed, "et3", "drive C: is the installed fonts' directory; set BIG5VGA_DRIVE_C"));
 
     fs::remove_all(prefix.path() / "share");
     const RunResult uninstalled = run_demo(program(), elsewhere.path());
     EXPECT_EQ(uninstalled.status, 1);
     EXPECT_EQ(uninstalled.out, "\nCannot open STDFONT.15\n");
+    EXPECT_EQ(uninstalled.err, first_file_line(elsewhere.path(), "et3", here));
 }
 
 // The font files in their opening order, with the message of each.
@@ -124,25 +145,33 @@ protected:
 // not let the test make it.
 struct NoFile {
     const char* what;
+    const char* reason; // as the stand-in's line on standard error ends
     std::function<bool(const fs::path& place, const fs::path& beside)> make;
 };
 
 const NoFile no_files[] = {
-    {"a directory", [](const fs::path& p, const fs::path&) { return fs::create_directory(p); }},
-    {"a FIFO", [](const fs::path& p, const fs::path&) { return mkfifo(p.c_str(), 0644) == 0; }},
-    {"a link to a FIFO",
+    {"a directory", "Is a directory",
+     [](const fs::path& p, const fs::path&) { return fs::create_directory(p); }},
+    {"a FIFO", "Not a regular file (a FIFO)",
+     [](const fs::path& p, const fs::path&) { return mkfifo(p.c_str(), 0644) == 0; }},
+    {"a link to a FIFO", "Not a regular file (a FIFO)",
      [](const fs::path& p, const fs::path& beside) {
          fs::create_symlink(beside / "fifo", p);
          return mkfifo((beside / "fifo").c_str(), 0644) == 0;
      }},
     // The numbers of the zero device: a font file that reads without end.
-    {"a character device",
+    {"a character device", "Not a regular file (a character device)",
      [](const fs::path& p, const fs::path&) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0; }},
-    {"a dangling link", [](const fs::path& p, const fs::path&) { fs::create_symlink("nowhere", p); return true; }},
+    {"a dangling link", "No such file or directory",
+     [](const fs::path& p, const fs::path&) {
+         fs::create_symlink("nowhere", p);
+         return true;
+     }},
 };
 
 // Each in the place of each font file in turn: that file's message and
-// status 1, never a hang (the run has a time limit) nor a run that goes on.
+// status 1, never a hang (the run has a time limit) nor a run that goes on;
+// the stand-in says what it found instead.
 TEST_F(FontPlace, WhatIsNoRegularFileCannotBeOpened)
 {
     for (const NoFile& no_file : no_files) {
@@ -160,6 +189,8 @@ TEST_F(FontPlace, WhatIsNoRegularFileCannotBeOpened)
             EXPECT_EQ(r.signal, 0) << "ended by a signal: the time limit of a hung run";
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, message);
+            EXPECT_EQ(r.err, "big5vga: c:\\et3\\" + std::string(name) + " is " + font(name).string() +
+                                 " (drive C: is BIG5VGA_DRIVE_C): " + no_file.reason + "\n");
             fs::remove(font(name));
             fs::rename(beside.path() / "font", font(name));
         }
@@ -212,6 +243,9 @@ TEST_F(FontPlace, AnUnreadableFileCannotBeOpened)
         const RunResult r = run();
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, message);
+        EXPECT_NE(r.err.find(font(name).string() + " (drive C: is BIG5VGA_DRIVE_C): Permission denied\n"),
+                  std::string::npos)
+            << r.err;
         fs::permissions(font(name), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                         fs::perms::others_read);
     }

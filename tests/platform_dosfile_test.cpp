@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -136,10 +137,45 @@ TEST_F(DosFile, OpensOnlyRegularFiles)
     EXPECT_EQ(opened("c:\\et3\\tofont"), "upper") << "a link to a regular file is one";
 }
 
+// A path that cannot be opened is named on standard error: the host path
+// tried, as far as it was found, and why.
+TEST_F(DosFile, SaysWhichHostFileItTried)
+{
+    const std::string prefix = std::string(program_invocation_short_name) + ": ";
+    const std::string root = drive.str();
+    const std::string variable = " (drive C: is BIG5VGA_DRIVE_C): ";
+    const std::pair<const char*, std::string> cases[] = {
+        {"c:\\ET3\\missing", "c:\\ET3\\missing is " + root + "/et3/missing" + variable + "No such file or directory"},
+        {"c:\\nowhere\\deeper\\x", "c:\\nowhere\\deeper\\x is " + root + "/nowhere/deeper/x" + variable +
+                                        "No such file or directory"},
+        {"c:\\et3", "c:\\et3 is " + root + "/et3" + variable + "Is a directory"},
+        {"c:\\", "c:\\ is " + root + variable + "Is a directory"},
+        {"d:\\et3\\STDFONT.24", "d:\\et3\\STDFONT.24: only drive C: exists"},
+    };
+    for (const auto& [path, line] : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dosfopen(path, "rb"), nullptr) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), prefix + line + "\n") << path;
+    }
+
+    unsetenv("BIG5VGA_DRIVE_C");
+    char* here = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(drive.str().c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dosfopen("Fonts\\none", "rb"), nullptr);
+    const std::string relative = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(chdir(here), 0);
+    free(here);
+    EXPECT_EQ(relative, prefix + "Fonts\\none is " + std::filesystem::canonical(drive.path()).string() +
+                            "/Fonts/none (a path without a drive is in the current directory): " +
+                            "No such file or directory\n");
+}
+
 // Other modes than reading reach the file as fopen would.
 TEST_F(DosFile, WritesAndAppendsLikeFopen)
 {
-    for (const auto& [mode, content] : {std::pair{"wb", "new"}, std::pair{"ab", "uppernew"}, std::pair{"r+b", "newer"}}) {
+    const std::pair<const char*, const char*> cases[] = {{"wb", "new"}, {"ab", "uppernew"}, {"r+b", "newer"}};
+    for (const auto& [mode, content] : cases) {
         write_file(drive.path() / "et3" / "STDFONT.24", "upper");
         std::FILE* file = dosfopen("c:\\et3\\stdfont.24", mode);
         ASSERT_NE(file, nullptr) << mode;
