@@ -1,12 +1,17 @@
-// What the stand-in machine does for every program before main, as DOS
-// gave every program its standard handles. The build links this file into
-// every program that uses the platform library (by its symbol below),
-// though nothing calls it.
+// What the stand-in machine does for every program before main and after
+// its end, as DOS gave every program its standard handles. The build links
+// this file into every program that uses the platform library (by its
+// symbol below), though nothing calls it.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "report.hpp"
 
 namespace {
 
@@ -26,6 +31,22 @@ void fill_closed_standard_descriptors()
     }
 }
 
+// At the end, whatever the exit status: what standard output could not
+// take (a full disk, a closed descriptor) is said on standard error. The
+// status stays as the program set it.
+void check_standard_output()
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout))
+        return;
+    if (!flushed && error != 0)
+        platform::report("cannot write to standard output: %s", std::strerror(error));
+    else
+        platform::report("cannot write to standard output");
+}
+
 } // namespace
 
 // Before the program's own static objects are made, so that none of them
@@ -33,4 +54,7 @@ void fill_closed_standard_descriptors()
 extern "C" [[gnu::constructor(101)]] void big5vga_platform_startup()
 {
     fill_closed_standard_descriptors();
+    // Registered first, so it runs after every other handler has written.
+    if (std::atexit(check_standard_output) != 0)
+        platform::report("cannot watch standard output: atexit failed");
 }

@@ -185,4 +185,33 @@ TEST_F(Descriptors, NoFileOfTheRunLandsOnThem)
     }
 }
 
+// Standard output that cannot take the demo's message: the status stays
+// the one the system sets, and standard error says why.
+TEST_F(Descriptors, AFailedWriteOfTheMessageIsSaidOnStandardError)
+{
+    const fs::path full = files.path() / "full";
+    // The numbers of the full device, made here: every write fails.
+    const bool have_full = mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    fs::remove(drive.path() / "et3" / "SPCFONT.24");
+    const std::string line = "big5vga: c:\\et3\\SPCFONT.24 is " + (drive.path() / "et3" / "SPCFONT.24").string() +
+                             " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n";
+    const std::string demo = testsupport::program_path("big5vga");
+
+    const Outcome closed = run_with({demo}, settings(), {input(), std::nullopt, err()});
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.err, line + "big5vga: cannot write to standard output: Bad file descriptor\n");
+
+    if (!have_full)
+        GTEST_SKIP() << "cannot make a device node here";
+    const Outcome o = run_with({demo}, settings(), {input(), full, err()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, line + "big5vga: cannot write to standard output: No space left on device\n");
+
+    // A run that writes nothing to it has nothing to say.
+    testsupport::write_font_set(drive.path());
+    const Outcome quiet = run_with({demo}, settings(), {input(), full, err()});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
 } // namespace
