@@ -14,5 +14,7 @@
 // directory is EISDIR, a FIFO, device or socket ENXIO, and none of them
 // blocks the call. Returns nullptr with errno set when the file cannot be
 // opened, after one line on standard error that names the host path tried,
-// where drive C: came from, and why.
+// where drive C: came from, and why. A file opened for reading only is read
+// whole at once (up to 64 MiB) and served from memory: its stream seeks and
+// reads as a file's does, past the end too, and costs no system call.
 std::FILE* dosfopen(const char* path, const char* mode);

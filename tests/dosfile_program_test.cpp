@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -249,6 +250,33 @@ TEST_F(FontPlace, AnUnreadableFileCannotBeOpened)
         fs::permissions(font(name), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                         fs::perms::others_read);
     }
+}
+
+// A font file is read when it is opened and never again: the thousands of
+// seeks and reads of the system's glyph fetches cost no system call.
+// strace lists every read and seek of the run that names a font file.
+TEST_F(FontPlace, EachFontFileIsReadOnceWhenItIsOpened)
+{
+    TempDir trace;
+    const fs::path log = trace.path() / "log";
+    RunOptions o;
+    o.args = {"-f", "-y", "-e", "trace=read,pread64,readv,preadv,lseek", "-o", log.string(),
+              testsupport::program_path("big5vga")};
+    o.env["BIG5VGA_VIDEO"] = "headless";
+    o.env["BIG5VGA_DRIVE_C"] = drive.str();
+    o.timeout_seconds = 60;
+    const RunResult r = testsupport::run_program("/usr/bin/strace", o);
+    if (r.status != 0 && !fs::exists(log))
+        GTEST_SKIP() << "strace cannot trace here: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream lines(log);
+    int calls = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("<" + drive.str() + "/") != std::string::npos)
+            ++calls;
+    // Each file: one read of all it holds, one that finds its end.
+    EXPECT_GT(calls, 0) << "the trace shows no font file";
+    EXPECT_LE(calls, 16);
 }
 
 } // namespace
