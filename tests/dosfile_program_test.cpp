@@ -264,6 +264,8 @@ TEST_F(FontPlace, EachFontFileIsReadOnceWhenItIsOpened)
               testsupport::program_path("big5vga")};
     o.env["BIG5VGA_VIDEO"] = "headless";
     o.env["BIG5VGA_DRIVE_C"] = drive.str();
+    // LeakSanitizer cannot work under ptrace and would fail the run.
+    o.env["ASAN_OPTIONS"] = "detect_leaks=0";
     o.timeout_seconds = 60;
     const RunResult r = testsupport::run_program("/usr/bin/strace", o);
     if (r.status != 0 && !fs::exists(log))
