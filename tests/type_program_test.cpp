@@ -335,7 +335,9 @@ TEST_F(Type, FontFilesAreOpenedAsTheDemoOpensThem)
         fs::rename(drive.path() / "moved", font);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, "");
+        const std::string says = "big5vga-type: c:\\et3\\" + std::string(c.missing) + " is " + font.string() +
+                                 " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n";
+        EXPECT_EQ(r.err, c.status == 0 ? "" : says);
         EXPECT_EQ(written().size(), c.status == 0 ? 1u : 0u);
         clear_output();
     }
