@@ -212,7 +212,7 @@ TEST(MkfontProgram, HelpShowsTheUsageAndWritesNothing)
     TempDir out;
     const RunResult r = mkfont({"--help", out.str()});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"usage: big5vga-mkfont", "--cjk FONT", "--single FONT", "--sheet PNG", "OUTDIR"})
+    for (const char* word : {"Usage: big5vga-mkfont", "--cjk FONT", "--single FONT", "--sheet PNG", "OUTDIR"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     EXPECT_TRUE(names(out.path()).empty());
 }

@@ -29,7 +29,7 @@ TEST(TypeOptions, NoArgumentsGiveTheDefaults)
     EXPECT_EQ(o.y, 0);
     EXPECT_EQ(o.gap, 0);
     EXPECT_EQ(o.colour, 15);
-    EXPECT_EQ(o.from, Encoding::big5);
+    EXPECT_EQ(o.from, Encoding::automatic);
     EXPECT_FALSE(o.drive_c);
     EXPECT_EQ(o.output, "screen.png");
     EXPECT_EQ(o.input, "-");
@@ -102,7 +102,7 @@ TEST(TypeOptions, WrongArgumentsAreRefusedWithOneLine)
         {{"--x", "99999999999999999999"}, "not '99999999999999999999'"},
         {{"--dots", "16"}, "--dots takes 24 or 15, not '16'"},
         {{"--writer", "narrow"}, "--writer takes mixed or wide"},
-        {{"--from", "gbk"}, "--from takes big5 or utf-8"},
+        {{"--from", "gbk"}, "--from takes auto, big5 or utf-8"},
         {{"--drive-c", ""}, "--drive-c takes a directory"},
         {{"-o", ""}, "-o takes a file name"},
         {{"a.txt", "b.txt"}, "both 'a.txt' and 'b.txt'"},
