@@ -188,6 +188,7 @@ void TextSource::decide(const std::string& line)
         return;
     const std::string_view window = reader_.ahead(auto_window);
     from_ = looks_like_utf8(window, window.size() < auto_window) ? Encoding::utf8 : Encoding::big5;
+    guessed_ = from_ == Encoding::utf8;
 }
 
 TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
@@ -200,15 +201,17 @@ TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
         return Got::failed;
     case LineReader::Got::too_long:
         *error = "line " + std::to_string(reader_.number()) + " is longer than " + std::to_string(limit) +
-                 (from_ == Encoding::big5 ? " bytes" : " bytes of UTF-8, so longer than " +
-                                                           std::to_string(longest_line) + " in Big5") +
+                 (from_ == Encoding::big5   ? std::string(" bytes")
+                  : from_ == Encoding::utf8 ? " bytes of UTF-8, so longer than " + std::to_string(longest_line) +
+                                                  " in Big5"
+                                            : " bytes as read, so longer than " + std::to_string(longest_line) +
+                                                  " in Big5") +
                  writer_limit();
         return Got::failed;
     case LineReader::Got::line:
         break;
     }
-    const bool automatic = from_ == Encoding::automatic;
-    if (automatic)
+    if (from_ == Encoding::automatic)
         decide(raw_);
     if (from_ == Encoding::big5 && raw_.size() > longest_line) {
         *error = "line " + std::to_string(reader_.number()) + " is " + std::to_string(raw_.size()) +
@@ -228,7 +231,7 @@ TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
             const std::size_t byte = std::stoul(error->substr(at));
             error->replace(at, error->find(')', at) - at, std::to_string(byte + bom));
         }
-        if (automatic && utf8 && error->find("not valid UTF-8") != std::string::npos)
+        if (guessed_ && error->find("not valid UTF-8") != std::string::npos)
             *error += " (--from auto took the input for UTF-8; --from big5 reads it as Big5)";
         return Got::failed;
     }

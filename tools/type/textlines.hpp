@@ -116,6 +116,7 @@ private:
     int tabs_;
     toolshared::Utf8ToBig5 converter_;
     std::string raw_;
+    bool guessed_ = false; // UTF-8 by the look of the input, not by a byte order mark or --from
     Loss lacking_;
 };
 
