@@ -287,6 +287,58 @@ TEST_F(TypeUse, LeadingPutsPixelsBetweenLinesOnEveryScreen)
     EXPECT_EQ(second.pixels, drawn({"--y", "7"}, "TOVA\n").pixels);
 }
 
+// Typed at a terminal: one Ctrl+D at the start of a line ends the input.
+TEST_F(TypeUse, OneCtrlDEndsTypedInput)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave_name = ptsname(master);
+    const std::string err_path = (out.path() / "stderr").string();
+    const std::string output = (out.path() / "tty.png").string();
+    const std::string path = testsupport::program_path("big5vga-type");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();
+        const int slave = open(slave_name.c_str(), O_RDWR);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (slave < 0 || err < 0 || dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(err, 2) < 0 ||
+            setenv("BIG5VGA_DRIVE_C", drive.str().c_str(), 1) != 0)
+            _exit(126);
+        execl(path.c_str(), path.c_str(), "-o", output.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string typed = "hello\n\x04";
+    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+
+    // Whatever the program echoes is read away, so it never blocks on it.
+    int status = 0;
+    bool ended = false;
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ended && std::chrono::steady_clock::now() < patience) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 50) > 0) {
+            char buffer[256];
+            if (read(master, buffer, sizeof buffer) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(master);
+    ASSERT_TRUE(ended) << "still waiting for input after one Ctrl+D";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << testsupport::read_file(err_path);
+    const auto typed_screen = testsupport::screen_from_png(output);
+    ASSERT_TRUE(typed_screen);
+    EXPECT_EQ(typed_screen->pixels, drawn({}, "hello\n").pixels);
+}
+
 // ---- Input that a pipe gives without end, under a memory limit ----
 
 // The program with its standard input on a pipe that the test writes, its
