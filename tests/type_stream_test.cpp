@@ -414,7 +414,7 @@ TEST_F(TypeUse, EndlessInputIsRefusedAsSoonAsItIsReadWithinBoundedMemory)
 {
     if (under_asan)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-    constexpr rlim_t limit = 200u << 20;
+    constexpr rlim_t limit = 64u << 20;
     // Far more than the limit, so that a program holding its input fails.
     constexpr std::size_t cap = std::size_t{1} << 30;
     const struct {
@@ -452,10 +452,31 @@ TEST_F(TypeUse, EndlessLinesAreDrawnInBoundedMemory)
     std::string chunk;
     while (chunk.size() < 65536)
         chunk += "y\n";
-    Limited program({"-o", (out.path() / "yes.png").string()}, drive.str(), 200u << 20, out.path());
+    Limited program({"-o", (out.path() / "yes.png").string()}, drive.str(), 64u << 20, out.path());
     EXPECT_EQ(program.feed_until_it_stops(chunk, std::size_t{1} << 30), 1);
     EXPECT_NE(program.err().find("yes-40.png"), std::string::npos) << program.err();
     EXPECT_FALSE(fs::exists(out.path() / "yes-1.png")) << "a failed run removes what it wrote";
+}
+
+// However little memory there is, the run ends by its own exit: drawn, or
+// one line and status 1 (127 when not even the program could be loaded),
+// never an abort.
+TEST_F(TypeUse, TooLittleMemoryIsAFailureNotAnAbort)
+{
+    if (under_asan)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    const std::string line = std::string(3000, '\xA4') + "\n";
+    for (rlim_t megabytes = 4; megabytes <= 24; megabytes += 2) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        Limited program({"--quiet", "-o", (out.path() / "tight.png").string()}, drive.str(), megabytes << 20,
+                        out.path());
+        const int status = program.feed_until_it_stops(line, 30 * line.size());
+        EXPECT_TRUE(status == 0 || status == 1 || status == 127) << status;
+        if (status == 1) {
+            const std::string err = program.err();
+            EXPECT_EQ(err.rfind("big5vga-type: "), err.find("big5vga-type: ")) << err;
+        }
+    }
 }
 
 } // namespace

@@ -98,8 +98,8 @@ int run(const Options& options)
             cleardevice();
             on_screen = 0;
         }
-        if (first_cut_column(line, options.dots, options.writer, options.x, options.gap) != 0)
-            cut.add(source.number(), first_cut_column(line, options.dots, options.writer, options.x, options.gap));
+        if (const std::size_t column = first_cut_column(line, options.dots, options.writer, options.x, options.gap))
+            cut.add(source.number(), column);
         if (options.writer == Writer::wide)
             count_wide_drops(line, source.number(), &dropped);
         // Every line on a screen has its top at row 479 or above, so it
