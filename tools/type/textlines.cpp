@@ -224,13 +224,7 @@ TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
     std::size_t bom = 0;
     if (utf8 && reader_.number() == 1 && raw_.rfind(utf8_bom, 0) == 0)
         bom = 3;
-    if (!prepare_line(raw_.substr(bom), reader_.number(), utf8, tabs_, converter_, line, &lacking_, error)) {
-        if (bom != 0 && error->find(" (byte ") != std::string::npos) {
-            // Byte numbers count from the line's start, as the file has it.
-            const std::size_t at = error->find(" (byte ") + 7;
-            const std::size_t byte = std::stoul(error->substr(at));
-            error->replace(at, error->find(')', at) - at, std::to_string(byte + bom));
-        }
+    if (!prepare_line(raw_, bom, reader_.number(), utf8, tabs_, converter_, line, &lacking_, error)) {
         if (guessed_ && error->find("not valid UTF-8") != std::string::npos)
             *error += " (--from auto took the input for UTF-8; --from big5 reads it as Big5)";
         return Got::failed;
@@ -238,14 +232,14 @@ TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
     return Got::line;
 }
 
-bool prepare_line(const std::string& input, std::size_t number, bool utf8, int tabs,
+bool prepare_line(const std::string& input, std::size_t start, std::size_t number, bool utf8, int tabs,
                   toolshared::Utf8ToBig5& converter, PreparedLine* out, Loss* lacking, std::string* error)
 {
     const std::string where = "line " + std::to_string(number);
     out->text.clear();
     out->columns.clear();
     std::uint32_t column = 0;
-    for (std::size_t i = 0; i < input.size();) {
+    for (std::size_t i = start; i < input.size();) {
         ++column;
         std::size_t length;
         const std::size_t before = out->text.size();

@@ -85,11 +85,17 @@ private:
 // short at their end still counts as valid.
 bool looks_like_utf8(std::string_view bytes, bool complete);
 
+// One input line made ready for a writer: Big5 bytes, tabs expanded, and
+// for each byte the input character (column, from 1) it came from.
+struct PreparedLine {
+    std::string text;
+    std::vector<std::uint32_t> columns;
+};
+
 // The input as lines ready for a writer, in Big5, decoded as from says
 // (automatic: decided on the first line holding a byte above 0x7F, from
 // what auto_window bytes from there on hold; a UTF-8 byte order mark at the
 // start decides at once and is dropped).
-struct PreparedLine;
 class TextSource {
 public:
     TextSource(Encoding from, int tabs) : from_(from), tabs_(tabs) {}
@@ -99,7 +105,7 @@ public:
     bool open(const std::string& path, std::string* error);
 
     // The next line, or the end; on failure (unreadable, a NUL byte, invalid
-    // UTF-8, too long for a writer) false with one line in *error.
+    // UTF-8, too long for a writer) Got::failed with one line in *error.
     enum class Got { line, end, failed };
     Got next(PreparedLine* line, std::string* error);
 
@@ -120,20 +126,14 @@ private:
     Loss lacking_;
 };
 
-// One input line made ready for a writer: Big5 bytes, tabs expanded, and
-// for each byte the input character (column, from 1) it came from.
-struct PreparedLine {
-    std::string text;
-    std::vector<std::uint32_t> columns;
-};
-
-// Decodes one input line (Big5 bytes, or UTF-8 converted through
-// converter) into *out, expanding each tab to the next multiple of tabs
+// Decodes one input line from byte start on (past a byte order mark; byte
+// numbers in errors still count from the line's start) (Big5 bytes, or
+// UTF-8 converted through converter) into *out, expanding each tab to the next multiple of tabs
 // half-width cells (a byte is one cell; tabs 0 keeps the tab); a character
 // Big5 lacks becomes '?' and is added to *lacking. On error (invalid UTF-8,
 // too long for a writer once converted or expanded) returns false with one
 // line in *error naming line number.
-bool prepare_line(const std::string& input, std::size_t number, bool utf8, int tabs,
+bool prepare_line(const std::string& input, std::size_t start, std::size_t number, bool utf8, int tabs,
                   toolshared::Utf8ToBig5& converter, PreparedLine* out, Loss* lacking, std::string* error);
 
 // The screen's geometry of one writer call: the input character of the
