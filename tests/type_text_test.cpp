@@ -88,6 +88,8 @@ TEST(TypeLines, ALineTheWritersCannotCountIsRefused)
 {
     const std::string longest(typetool::longest_line, 'a');
     EXPECT_EQ(lines_of("x\n" + longest + "\n").at(1), longest);
+    EXPECT_EQ(lines_of(longest + "\r\n" + longest).at(0), longest) << "the CR is no part of the line";
+    EXPECT_EQ(lines_of(longest + "\r\n" + longest).at(1), longest);
 
     std::string error = error_of("x\n" + longest + "b\n", Encoding::big5);
     EXPECT_NE(error.find("line 2 is longer than 32767 bytes; a writer takes at most 32767"), std::string::npos)
