@@ -19,7 +19,14 @@ namespace platform {
 // The number of rows of the block that putimage draws: 0 for none.
 int drawn_rows(int left, int top, int width, int height);
 
-// Whether (x, y) is a pixel of the screen.
-bool on_screen(int x, int y);
+// The block's own columns (or rows) begin to end - 1, counted from 0 at its
+// left (or top) edge, that lie on the screen; empty when begin >= end.
+// getimage reads these from the screen and colour 0 for the rest.
+struct Span {
+    int begin;
+    int end;
+};
+Span onscreen_columns(int left, int width);
+Span onscreen_rows(int top, int height);
 
 } // namespace platform
