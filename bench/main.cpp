@@ -244,7 +244,8 @@ void registerparts(const Settings& s, const Text& order24, const Text& shuffled2
 
 // ---- whole programs --------------------------------------------------------
 
-void registerprograms(const Settings& s, const std::string& scratch)
+// Returns the number of screens that big5vga-type draws.
+int registerprograms(const Settings& s, const std::string& scratch)
 {
     const std::string programs = BIG5VGA_BENCH_PROGRAMS;
     const std::string empty = scratch + "/empty";
@@ -255,7 +256,8 @@ void registerprograms(const Settings& s, const std::string& scratch)
     std::filesystem::create_directories(scratch + "/mkfont");
 
     const std::string text = scratch + "/text.txt";
-    std::ofstream(text, std::ios::binary) << utf8text(s.typebytes);
+    int screens = 0;
+    std::ofstream(text, std::ios::binary) << utf8text(s.typebytes, &screens);
 
     struct Program {
         const char* name;
@@ -283,6 +285,7 @@ void registerprograms(const Settings& s, const std::string& scratch)
                                                    setitems(state, 1);
                                                }),
                   s, true);
+    return screens;
 }
 
 Settings parsesettings(int& argc, char** argv)
@@ -355,14 +358,15 @@ int main(int argc, char** argv)
                   settings, false);
     }
     registerparts(settings, order24, shuffled24, order15, shuffled15, demo24);
-    registerprograms(settings, scratch.path());
+    const int screens = registerprograms(settings, scratch.path());
 
     for (const auto& [set, dots] : {std::pair{freetype24.get(), 24}, std::pair{freetype15.get(), 15}})
         if (set)
             reporter.note("FreeType drew the " + std::to_string(dots) + "-pixel double-byte glyphs from " +
                           set->wideform() + ".");
-    reporter.note("Text for big5vga-type: " + std::to_string(settings.typebytes >> 10) +
-                  " KiB of UTF-8, " + std::to_string(settings.typebytes / 1580) + " screens of 520 characters.");
+    reporter.label("program/type", "big5vga-type, " + std::to_string(settings.typebytes >> 10) + " KiB of UTF-8");
+    reporter.note("big5vga-type draws its text as " + std::to_string(screens) +
+                  " screens of 20 lines of 26 characters.");
 
     benchmark::RunSpecifiedBenchmarks(&reporter);
     closefont15();

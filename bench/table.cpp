@@ -73,7 +73,7 @@ void TableReporter::print(const std::string& title) const
 {
     std::printf("%s; %s\n\n", title.c_str(), machine_.c_str());
 
-    std::printf("Per glyph drawn        %12s %12s %12s %14s %17s\n", "big5vga", "limit", "FreeType", "big5vga/limit",
+    std::printf("%-26s %12s %12s %12s %14s %17s\n", "Per glyph drawn", "big5vga", "limit", "FreeType", "big5vga/limit",
                 "big5vga/FreeType");
     for (const char* dots : {"24", "15"})
         for (const char* text : {"order", "shuffled", "demo"}) {
@@ -82,7 +82,7 @@ void TableReporter::print(const std::string& title) const
                                       (std::string(text) == "order"      ? "STDFONT in order"
                                        : std::string(text) == "shuffled" ? "STDFONT shuffled"
                                                                          : "demo strings");
-            std::printf("%-22s %12s %12s %12s %14s %17s\n", label.c_str(), cell(base + "big5vga", 1, "ns").c_str(),
+            std::printf("%-26s %12s %12s %12s %14s %17s\n", label.c_str(), cell(base + "big5vga", 1, "ns").c_str(),
                         cell(base + "limit", 1, "ns").c_str(), cell(base + "freetype", 1, "ns").c_str(),
                         ratio(base + "big5vga", base + "limit").c_str(),
                         ratio(base + "big5vga", base + "freetype").c_str());
@@ -109,7 +109,9 @@ void TableReporter::print(const std::string& title) const
     };
     std::printf("\n%-40s %12s\n", "Parts and programs", "time");
     for (const Row& row : parts)
-        std::printf("%-40s %12s\n", row.label, cell(row.name, row.scale, row.unit).c_str());
+        std::printf("%-40s %12s\n", labels_.count(row.name) ? labels_.at(row.name).c_str() : row.label,
+                    cell(row.name, row.scale, row.unit).c_str());
+    std::printf("\n");
 
     for (const std::string& line : notes_)
         std::printf("%s\n", line.c_str());

@@ -21,6 +21,8 @@ public:
 
     // Notes printed under the table, such as where FreeType drew from.
     void note(const std::string& line) { notes_.push_back(line); }
+    // Names a row of the table otherwise than its default label says.
+    void label(const std::string& name, const std::string& text) { labels_[name] = text; }
     // Prints the table; the title line says how the figures were taken.
     void print(const std::string& title) const;
 
@@ -36,6 +38,7 @@ private:
 
     std::map<std::string, Result> results_;
     std::vector<std::string> notes_;
+    std::map<std::string, std::string> labels_;
     std::string machine_;
 };
 

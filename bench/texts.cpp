@@ -127,7 +127,7 @@ Text demotext(int dots)
     return text;
 }
 
-std::string utf8text(std::size_t bytes)
+std::string utf8text(std::size_t bytes, int* screens)
 {
     const std::vector<Code> codes = stdfontcodes(26 * 20);
     std::string big5;
@@ -139,6 +139,7 @@ std::string utf8text(std::size_t bytes)
     }
     std::string screen(big5.size() * 2, '\0');
     iconv_t cd = iconv_open("UTF-8", "BIG5");
+    *screens = 0;
     if (cd == reinterpret_cast<iconv_t>(-1))
         return {};
     char* in = big5.data();
@@ -152,7 +153,8 @@ std::string utf8text(std::size_t bytes)
     screen.resize(screen.size() - outleft);
 
     std::string text;
-    while (text.size() + screen.size() <= bytes)
+    *screens = 0;
+    for (; text.size() + screen.size() <= bytes; ++*screens)
         text += screen;
     return text;
 }

@@ -51,7 +51,8 @@ Text screentext(int dots, bool shuffled);
 // the set: 16 lines of each, stepped 8 pixels right and 16 down, colour i.
 Text demotext(int dots);
 
-// About bytes of UTF-8 text, lines of the 24-dot screen's characters.
-std::string utf8text(std::size_t bytes);
+// Close to bytes (not more) of UTF-8 text: the 24-dot screen's characters,
+// 26 a line, 20 lines a screen, over and over; *screens says how many.
+std::string utf8text(std::size_t bytes, int* screens);
 
 } // namespace bench
