@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
 #include <emmintrin.h>
 #endif
 
@@ -74,8 +74,10 @@ void store8(std::uint8_t* p, std::uint64_t eight)
 }
 
 // The four plane bytes of eight pixels, colour bit 3 first: bit b of
-// pixel i goes to bit 7 - i of plane 3 - b's byte.
-#if defined(__SSE2__)
+// pixel i goes to bit 7 - i of plane 3 - b's byte. SSE2 is on every x86-64;
+// elsewhere, or with BIG5VGA_PORTABLE_PLANES (the tests build both), plain
+// 64-bit arithmetic does it.
+#if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
 // Reversed, pixel 0 sits in the top byte; shifting each 16-bit lane left
 // by 7 - b brings bit b of every byte to that byte's top bit (a lane's low
 // byte never reaches its high byte's top bit), where movemask collects it.
