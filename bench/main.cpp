@@ -6,7 +6,7 @@
 //
 // DIR is drive C: of the font files (DIR/et3/STDFONT.24 ...). --quick runs
 // every benchmark once, on a smaller text for big5vga-type: to see that
-// they all work, not to time anything.
+// they all work, not to time anything. Exit status 1 when any failed.
 
 #include <benchmark/benchmark.h>
 
@@ -374,5 +374,5 @@ int main(int argc, char** argv)
     reporter.print(settings.quick ? "big5vga-bench --quick: one iteration each, not a measurement"
                                   : "big5vga-bench: median of repetitions, wall time");
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }

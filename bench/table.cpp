@@ -36,6 +36,14 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
     }
 }
 
+bool TableReporter::failed() const
+{
+    for (const auto& [name, result] : results_)
+        if (!result.error.empty())
+            return true;
+    return false;
+}
+
 double TableReporter::median(const std::string& name) const
 {
     const auto found = results_.find(name);

@@ -23,6 +23,8 @@ public:
     void note(const std::string& line) { notes_.push_back(line); }
     // Names a row of the table otherwise than its default label says.
     void label(const std::string& name, const std::string& text) { labels_[name] = text; }
+    // Whether any benchmark failed to run.
+    bool failed() const;
     // Prints the table; the title line says how the figures were taken.
     void print(const std::string& title) const;
 
