@@ -57,11 +57,9 @@ benchmark::internal::Benchmark* configure(benchmark::internal::Benchmark* b, con
     return b->Repetitions(program ? 3 : s.repetitions);
 }
 
-void fail(const char* format, const std::string& detail)
+[[noreturn]] void fail(const std::string& message)
 {
-    std::fprintf(stderr, "big5vga-bench: ");
-    std::fprintf(stderr, format, detail.c_str());
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "big5vga-bench: %s\n", message.c_str());
     std::exit(1);
 }
 
@@ -90,7 +88,7 @@ struct Pasted {
 // fetchers and turned back from strips into rows.
 class Records {
 public:
-    Records(const Text& text)
+    explicit Records(const Text& text)
     {
         for (const Glyph& g : text.glyphs) {
             const int rows = text.dots;
@@ -170,7 +168,8 @@ void registerparts(const Settings& s, const Text& order24, const Text& shuffled2
     for (const Text* t : {&order24, &demo24})
         for (const Line& line : t->lines)
             for (std::size_t i = 0; i + 1 < line.bytes.size(); i += 2)
-                pairs.push_back({static_cast<std::uint8_t>(line.bytes[i]), static_cast<std::uint8_t>(line.bytes[i + 1])});
+                pairs.push_back(
+                    {static_cast<std::uint8_t>(line.bytes[i]), static_cast<std::uint8_t>(line.bytes[i + 1])});
     configure(benchmark::RegisterBenchmark("part/big5index",
                                            [pairs](benchmark::State& state) {
                                                for (auto _ : state)
@@ -321,21 +320,22 @@ int main(int argc, char** argv)
     settings.drivec = std::filesystem::absolute(settings.drivec).string();
     for (const char* name : {"STDFONT.24", "STDFONT.15", "ASCFONT.24", "ASCFONT.15"})
         if (!std::filesystem::is_regular_file(settings.drivec + "/et3/" + name))
-            fail("no font files in %s/et3; build them with big5vga-mkfont, or name drive C: with --drive-c", settings.drivec);
+            fail("no font files in " + settings.drivec +
+                 "/et3; build them with big5vga-mkfont, or name drive C: with --drive-c");
     setenv("BIG5VGA_DRIVE_C", settings.drivec.c_str(), 1);
     openfont24("c:\\et3\\");
     openfont15("c:\\et3\\");
 
     const ScratchDir scratch;
     if (scratch.path().empty())
-        fail("cannot make a scratch directory%s", "");
+        fail("cannot make a scratch directory");
 
     const Text order24 = screentext(24, false);
     const Text shuffled24 = screentext(24, true);
     const Text order15 = screentext(15, false);
     const Text shuffled15 = screentext(15, true);
     if (order24.glyphs.empty() || order15.glyphs.empty())
-        fail("iconv has no Big5 converter%s", "");
+        fail("iconv has no Big5 converter");
     const Text demo24 = demotext(24);
     const Text demo15 = demotext(15);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iconv.h>
+#include <optional>
 #include <random>
 
 #include "font/big5index.hpp"
@@ -26,13 +27,19 @@ const std::vector<Pair>& pairsbyindex()
         std::vector<Pair> p(0x10000);
         for (int lead = 0; lead < 256; ++lead)
             for (int trail = 0; trail < 256; ++trail) {
-                const std::uint16_t index = big5index(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail));
-                if (index != 0)
-                    p[index] = {static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)};
+                const auto l = static_cast<std::uint8_t>(lead);
+                const auto t = static_cast<std::uint8_t>(trail);
+                if (const std::uint16_t index = big5index(l, t); index != 0)
+                    p[index] = {l, t};
             }
         return p;
     }();
     return pairs;
+}
+
+std::optional<char32_t> decodepair(mkfont::Decoder& big5, std::uint8_t lead, std::uint8_t trail)
+{
+    return big5.decode(std::string{static_cast<char>(lead), static_cast<char>(trail)});
 }
 
 // The demo's strings, as its screens draw them.
@@ -52,7 +59,7 @@ void addglyphs(const Line& line, int dots, mkfont::Decoder& big5, std::vector<Gl
         const auto trail = static_cast<std::uint8_t>(i + 1 < line.bytes.size() ? line.bytes[i + 1] : 0);
         const std::uint16_t index = big5index(lead, trail);
         if (index != 0) {
-            const std::optional<char32_t> c = big5.decode(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+            const std::optional<char32_t> c = decodepair(big5, lead, trail);
             glyphs.push_back({true, index, c.value_or(U'?'), x, line.y, line.colour});
             x += 2 * cell;
             i += 2;
@@ -78,7 +85,7 @@ std::vector<Code> stdfontcodes(int count)
         int index = std::max(next, stdfont_first + static_cast<int>(static_cast<long>(i) * span / count));
         for (; index <= stdfont_last; ++index) {
             const Pair p = pairsbyindex()[static_cast<std::size_t>(index)];
-            const std::optional<char32_t> c = big5.decode(std::string{static_cast<char>(p.lead), static_cast<char>(p.trail)});
+            const std::optional<char32_t> c = decodepair(big5, p.lead, p.trail);
             if (c) {
                 codes.push_back({static_cast<std::uint16_t>(index), p.lead, p.trail, *c});
                 break;

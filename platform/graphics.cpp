@@ -129,11 +129,13 @@ void toplanes2(std::uint64_t first, std::uint64_t second, std::uint8_t* plane, s
 constexpr std::array<std::array<std::uint64_t, 256>, image_planes> spread_table()
 {
     std::array<std::array<std::uint64_t, 256>, image_planes> table{};
-    for (int plane = 0; plane < image_planes; ++plane)
+    for (int plane = 0; plane < image_planes; ++plane) {
+        const auto colourbit = static_cast<unsigned>(image_planes - 1 - plane);
         for (unsigned v = 0; v < 256; ++v)
             for (unsigned i = 0; i < 8; ++i)
                 table[static_cast<std::size_t>(plane)][v] |= static_cast<std::uint64_t>((v >> (7 - i)) & 1u)
-                                                            << (8 * i + static_cast<unsigned>(image_planes - 1 - plane));
+                                                            << (8 * i + colourbit);
+    }
     return table;
 }
 constexpr std::array<std::array<std::uint64_t, 256>, image_planes> spread = spread_table();

@@ -121,7 +121,8 @@ TEST_F(BlockTransfer, GetimageMatchesThePixelModelOnAndOffTheScreen)
         ASSERT_EQ(actual, expected) << "block " << b.width << "x" << b.height << " at (" << b.left << ", " << b.top
                                     << ")";
     }
-    EXPECT_TRUE(std::equal(screen.begin(), screen.end(), framebuffer().pixels.begin())) << "getimage changed the screen";
+    EXPECT_TRUE(std::equal(screen.begin(), screen.end(), framebuffer().pixels.begin()))
+        << "getimage changed the screen";
 }
 
 // Random plane bytes, padding bits beyond the width included, drawn at
