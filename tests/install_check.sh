@@ -11,26 +11,37 @@ set -euo pipefail
 prefix=$(cd "$1" && pwd) build=$(cd "$2" && pwd) version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
+passed=0 failed=0 ok=1
+fail() { echo "FAIL: $*" >&2; ok=0; }
+# run CHECK: runs the function CHECK, whose fail calls mark it failed.
+run() {
+  ok=1
+  "$1"
+  if [ "$ok" -eq 1 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "failed: $1" >&2; fi
+}
 
-# The files, and the font files' lengths as the format gives them.
-for program in big5vga big5vga-mkfont big5vga-type; do
-  [ -x "$prefix/bin/$program" ] || fail "no program bin/$program"
-  page=$prefix/share/man/man1/$program.1.gz
-  if ! gzip -t "$page" 2>/dev/null; then
-    fail "no gzipped manual page share/man/man1/$program.1.gz"
-  elif ! zcat "$page" | grep -q "^\.TH \"$program\" \"1\""; then
-    fail "share/man/man1/$program.1.gz is not the manual page of $program(1)"
-  elif command -v man >/dev/null && [ -z "$(MANWIDTH=80 man -l "$page" 2>/dev/null)" ]; then
-    fail "man -l share/man/man1/$program.1.gz shows nothing"
-  fi
-done
-while read -r name length; do
-  file=$prefix/share/big5vga/c/et3/$name
-  [ -f "$file" ] || { fail "no font file share/big5vga/c/et3/$name"; continue; }
-  [ "$(stat -c %s "$file")" = "$length" ] || fail "share/big5vga/c/et3/$name is $(stat -c %s "$file") bytes, not $length"
-done <<'TABLE'
+# The programs, and their manual pages as man finds them.
+programs_and_pages() {
+  for program in big5vga big5vga-mkfont big5vga-type; do
+    [ -x "$prefix/bin/$program" ] || fail "no program bin/$program"
+    page=$prefix/share/man/man1/$program.1.gz
+    if ! gzip -t "$page" 2>/dev/null; then
+      fail "no gzipped manual page share/man/man1/$program.1.gz"
+    elif ! zcat "$page" | grep -q "^\.TH \"$program\" \"1\""; then
+      fail "share/man/man1/$program.1.gz is not the manual page of $program(1)"
+    elif command -v man >/dev/null && [ -z "$(MANWIDTH=80 man -l "$page" 2>/dev/null)" ]; then
+      fail "man -l share/man/man1/$program.1.gz shows nothing"
+    fi
+  done
+}
+
+# The font files, with their lengths as the format gives them.
+font_files() {
+  while read -r name length; do
+    file=$prefix/share/big5vga/c/et3/$name
+    [ -f "$file" ] || { fail "no font file share/big5vga/c/et3/$name"; continue; }
+    [ "$(stat -c %s "$file")" = "$length" ] || fail "share/big5vga/c/et3/$name is $(stat -c %s "$file") bytes, not $length"
+  done <<'TABLE'
 STDFONT.24 942768
 SPCFONT.24 29376
 SPCFSUPP.24 26280
@@ -40,41 +51,56 @@ SPCFONT.15 12240
 SPCFSUPP.15 10950
 ASCFONT.15 3840
 TABLE
-doc=$prefix/share/doc/big5vga
-[ -f "$doc/README.md" ] || fail "no share/doc/big5vga/README.md"
-for licence in Expat Arphic-1999 OFL-1.1; do
-  grep -q "^License: $licence\$" "$doc/copyright" 2>/dev/null || fail "share/doc/big5vga/copyright lacks the $licence licence"
-done
+}
 
-# The demonstration, installed, from a directory of no importance to it;
-# and the build tree's, with the build's font files, for reference.
-mkdir "$work/home"
-status=0
-(cd "$work/home" && env -u BIG5VGA_DRIVE_C BIG5VGA_VIDEO=headless BIG5VGA_SNAPSHOTS="$work/installed" \
-  "$prefix/bin/big5vga" </dev/null >"$work/installed.out" 2>&1) || status=$?
-[ "$status" -eq 0 ] || fail "installed big5vga exited with $status: $(cat "$work/installed.out")"
-BIG5VGA_DRIVE_C="$build/share/big5vga/c" BIG5VGA_VIDEO=headless BIG5VGA_SNAPSHOTS="$work/built" \
-  "$build/big5vga" </dev/null >/dev/null 2>&1 || fail "the build tree's big5vga failed"
-for n in 1 2 3 4; do
-  if [ ! -f "$work/installed/screen-$n.png" ]; then
-    fail "installed big5vga saved no screen-$n.png"
-  elif ! cmp -s "$work/installed/screen-$n.png" "$work/built/screen-$n.png"; then
-    cp "$work/installed/screen-$n.png" "$build/install-check-screen-$n.png"
-    fail "installed big5vga's screen $n differs from the build tree's (kept as $build/install-check-screen-$n.png)"
-  fi
-done
+documents() {
+  doc=$prefix/share/doc/big5vga
+  [ -f "$doc/README.md" ] || fail "no share/doc/big5vga/README.md"
+  for licence in Expat Arphic-1999 OFL-1.1; do
+    grep -q "^License: $licence\$" "$doc/copyright" 2>/dev/null || fail "share/doc/big5vga/copyright lacks the $licence licence"
+  done
+}
 
-# The tools, from the same directory: the version, and a line drawn with
-# the installed font files.
-for tool in big5vga-mkfont big5vga-type; do
-  if ! out=$("$prefix/bin/$tool" --version 2>&1); then
-    fail "$tool --version failed: $out"
-  elif ! grep -qF "$version" <<<"$out"; then
-    fail "$tool --version does not say $version: $out"
-  fi
-done
-(cd "$work/home" && printf 'big5vga\n' | env -u BIG5VGA_DRIVE_C "$prefix/bin/big5vga-type" -o typed.png >"$work/type.out" 2>&1) ||
-  fail "installed big5vga-type could not draw a line: $(cat "$work/type.out")"
-[ -f "$work/home/typed.png" ] || fail "installed big5vga-type saved no typed.png"
+# The demonstration, installed, from a directory of no importance to it,
+# against the build tree's with the build's font files.
+demo_from_elsewhere() {
+  mkdir -p "$work/home"
+  status=0
+  (cd "$work/home" && env -u BIG5VGA_DRIVE_C BIG5VGA_VIDEO=headless BIG5VGA_SNAPSHOTS="$work/installed" \
+    "$prefix/bin/big5vga" </dev/null >"$work/installed.out" 2>&1) || status=$?
+  [ "$status" -eq 0 ] || fail "installed big5vga exited with $status: $(cat "$work/installed.out")"
+  BIG5VGA_DRIVE_C="$build/share/big5vga/c" BIG5VGA_VIDEO=headless BIG5VGA_SNAPSHOTS="$work/built" \
+    "$build/big5vga" </dev/null >/dev/null 2>&1 || fail "the build tree's big5vga failed"
+  for n in 1 2 3 4; do
+    if [ ! -f "$work/installed/screen-$n.png" ]; then
+      fail "installed big5vga saved no screen-$n.png"
+    elif ! cmp -s "$work/installed/screen-$n.png" "$work/built/screen-$n.png"; then
+      cp "$work/installed/screen-$n.png" "$build/install-check-screen-$n.png"
+      fail "installed big5vga's screen $n differs from the build tree's (kept as $build/install-check-screen-$n.png)"
+    fi
+  done
+}
 
-exit "$failed"
+tool_versions() {
+  for tool in big5vga-mkfont big5vga-type; do
+    if ! out=$("$prefix/bin/$tool" --version 2>&1); then
+      fail "$tool --version failed: $out"
+    elif ! grep -qF "$version" <<<"$out"; then
+      fail "$tool --version does not say $version: $out"
+    fi
+  done
+}
+
+# big5vga-type, from the same directory, draws with the installed fonts.
+type_from_elsewhere() {
+  mkdir -p "$work/home"
+  (cd "$work/home" && printf 'big5vga\n' | env -u BIG5VGA_DRIVE_C "$prefix/bin/big5vga-type" -o typed.png >"$work/type.out" 2>&1) ||
+    fail "installed big5vga-type could not draw a line: $(cat "$work/type.out")"
+  [ -f "$work/home/typed.png" ] || fail "installed big5vga-type saved no typed.png"
+}
+
+for check in programs_and_pages font_files documents demo_from_elsewhere tool_versions type_from_elsewhere; do
+  run "$check"
+done
+echo "install: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -38,8 +38,6 @@ for soname in libpng16.so.16 libfreetype.so.6 libfontconfig.so.1; do
   grep -qx "$soname" <<<"$needed" || { echo "FAIL: no program links $soname: is this the package's build?" >&2; failed=1; }
 done
 
+echo "package_test: $(basename "$deb") unpacked; its tree:" >&2
 tests/install_check.sh "$work/root/usr" build "$(dpkg-deb -f "$deb" Version)" || failed=1
-if [ "$failed" -eq 0 ]; then
-  echo "package_test: $(basename "$deb") passed"
-fi
 exit "$failed"
