@@ -376,8 +376,9 @@ void AnsiScreen::select_graphic_rendition(const std::vector<int>& parameters)
 
 namespace {
 
-// The block image of the largest cell, 12x24.
-constexpr std::size_t cell_image_bytes = platform::image_bytes(12, 24);
+// The block image of the largest cell, 12x24: header, rows, trailer.
+constexpr std::size_t cell_image_bytes =
+    platform::image_header_bytes + 24 * platform::row_bytes(12) + platform::image_trailer_bytes;
 
 // Fills a cell's block with colour: its block image is taken from the
 // screen for its header and layout, every plane byte set from the colour's
