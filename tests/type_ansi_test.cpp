@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +15,14 @@
 #include "tests/support/drivec.hpp"
 #include "tests/support/fontfixture.hpp"
 #include "tests/support/graphicsmode.hpp"
+#include "tests/support/pngread.hpp"
+#include "tests/support/program.hpp"
 #include "tests/support/screencompare.hpp"
 #include "tests/support/screenmodel.hpp"
+#include "tests/support/tempdir.hpp"
 #include "tests/support/vgapalette.hpp"
 #include "tools/type/ansi.hpp"
+#include "tools/type/options.hpp"
 
 namespace {
 
@@ -152,7 +159,7 @@ Framebuffer model_screen(const FontDrive& fonts, const Want& want)
 
 struct Drawn {
     std::vector<Framebuffer> pages;
-    typetool::AnsiCount cut, skipped;
+    typetool::Loss cut, skipped;
 };
 
 class Ansi : public testsupport::GraphicsTest {
@@ -537,6 +544,204 @@ TEST_F(Ansi, TheSingleByteGlyphsSpillIsCoveredByTheNextCellAt24Dots)
     text += esc + "52C" + esc + "32mE";
     want.put(0, 52, "E", {green, black});
     check(text, want, "spill-24");
+}
+
+// ---- The options ----
+
+TEST(AnsiOptions, AnsiPicksThe15DotSetAndBig5UnlessTold)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ansi;
+        int dots;
+        typetool::Encoding from;
+    };
+    const std::vector<Case> cases = {
+        {{"--ansi"}, true, 15, typetool::Encoding::big5},
+        {{"--dots", "24", "--ansi"}, true, 24, typetool::Encoding::big5},
+        {{"--ansi", "--dots=15", "--from", "utf-8"}, true, 15, typetool::Encoding::utf8},
+        {{"--from", "big5", "--ansi", "art.ans"}, true, 15, typetool::Encoding::big5},
+        {{"--dots", "15"}, false, 15, typetool::Encoding::automatic},
+        {{}, false, 24, typetool::Encoding::automatic},
+    };
+    for (const Case& c : cases) {
+        typetool::Options options;
+        std::string error;
+        ASSERT_TRUE(typetool::parse_options(c.args, &options, &error)) << error;
+        EXPECT_EQ(options.ansi, c.ansi);
+        EXPECT_EQ(options.dots, c.dots);
+        EXPECT_EQ(options.from, c.from);
+    }
+}
+
+TEST(AnsiOptions, WhatPlacesOrColoursTextIsRefusedUnderAnsi)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--ansi", "--writer", "wide"},
+             {"--x", "3", "--ansi"},
+             {"--ansi", "--y=10"},
+             {"--ansi", "--gap", "1"},
+             {"--ansi", "--leading", "2"},
+             {"--colour", "4", "--ansi"},
+             {"--ansi", "--from", "auto"},
+         }) {
+        typetool::Options options;
+        std::string error;
+        EXPECT_FALSE(typetool::parse_options(args, &options, &error)) << args[1];
+        EXPECT_NE(error.find("--ansi"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// ---- The real program ----
+
+namespace fs = std::filesystem;
+
+class AnsiProgram : public ::testing::Test {
+protected:
+    testsupport::RunResult run(const std::vector<std::string>& args, const std::string& input = "") const
+    {
+        testsupport::RunOptions o;
+        o.args = args;
+        o.args.insert(o.args.begin(), {"--ansi", "-o", (out.path() / "art.png").string()});
+        o.env["BIG5VGA_DRIVE_C"] = drive.str();
+        o.input = input;
+        return testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+    }
+    std::vector<std::string> written() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void expect_screen(const std::string& file, const Want& want, const std::string& name) const
+    {
+        const std::optional<Framebuffer> actual = testsupport::screen_from_png((out.path() / file).string());
+        ASSERT_TRUE(actual) << file;
+        EXPECT_TRUE(testsupport::same_screen(*actual, model_screen(fonts, want), name));
+    }
+
+    testsupport::TempDir drive;
+    testsupport::TempDir out;
+    const FontDrive fonts{drive.path(), testsupport::random_record_bytes(23)};
+};
+
+// A few lines of art: box drawing, colours, two-colour characters.
+std::string sample_art()
+{
+    return esc + "1;37;44m\xA2\x7A\xA2\x77\xA2\x77\xA2\x7B" + esc + "0m\r\n" + // ┌──┐ (Big5 A27A A277 A27B)
+           esc + "33;41m\xA4" + esc + "32;44m\xA4" + esc + "0;31m\xA4" + esc + "1;36m\xE5" + esc + "0m ok\r\n";
+}
+
+Want sample_want(int dots)
+{
+    Want w(dots);
+    w.put(0, 0, "\xA2\x7A\xA2\x77\xA2\x77\xA2\x7B", {white, blue});
+    w.half(1, 0, 0xA4, 0xA4, ModelCell::left, {brown, red});
+    w.half(1, 1, 0xA4, 0xA4, ModelCell::right, {green, blue});
+    w.half(1, 2, 0xA4, 0xE5, ModelCell::left, {red, black});
+    w.half(1, 3, 0xA4, 0xE5, ModelCell::right, {light_cyan, black});
+    w.put(1, 4, " ok", plain);
+    return w;
+}
+
+TEST_F(AnsiProgram, DrawsArtAtBothSizesAsTheModelHasIt)
+{
+    for (const int dots : {15, 24}) {
+        SCOPED_TRACE(dots);
+        std::vector<std::string> args;
+        if (dots == 24)
+            args = {"--dots", "24"};
+        const testsupport::RunResult r = run(args, sample_art());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(written(), std::vector<std::string>{"art.png"});
+        expect_screen("art.png", sample_want(dots), "program-art-" + std::to_string(dots));
+    }
+}
+
+TEST_F(AnsiProgram, LongArtMakesNumberedScreensAndNotesSayWhatWasLost)
+{
+    std::string text;
+    Want first(15), second(15);
+    for (int r = 0; r < 30; ++r) {
+        const std::string line = "row" + std::to_string(r + 1);
+        text += line + (r == 3 ? std::string(90, '-') : "") + (r == 5 ? esc + "?25l" : "") + "\r\n";
+        Want& page = r < 24 ? first : second;
+        page.put(r % 24, 0, line, plain);
+        if (r == 3)
+            page.put(3, static_cast<int>(line.size()), std::string(80 - line.size(), '-'), plain);
+    }
+    const testsupport::RunResult r = run({}, text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(written(), (std::vector<std::string>{"art-1.png", "art-2.png"}));
+    expect_screen("art-1.png", first, "program-pages-1");
+    expect_screen("art-2.png", second, "program-pages-2");
+    EXPECT_NE(r.err.find("1 line wider than the grid, cut at its right edge, the first at line 4, column 81"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("1 escape sequence not understood, skipped, the first at line 6, column 5"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("art-1.png"), std::string::npos) << r.err;
+
+    const testsupport::RunResult quiet = run({"--quiet"}, text);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(AnsiProgram, Utf8InputIsConvertedWithItsEscapesKept)
+{
+    // 中 and 文 in UTF-8, a colour change between them; ✐ has no Big5 form.
+    const std::string utf8 = "\xEF\xBB\xBF" + esc + "31m\xE4\xB8\xAD" + esc + "32m\xE6\x96\x87\xE2\x9C\x90";
+    Want want(15);
+    want.put(0, 0, zhong, {red, black});
+    want.put(0, 2, wen + "?", {green, black});
+    const testsupport::RunResult r = run({"--from", "utf-8"}, utf8);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_screen("art.png", want, "program-utf8");
+    EXPECT_NE(r.err.find("1 character that Big5 lacks drawn as ?, the first at line 1, column 13"), std::string::npos)
+        << r.err;
+
+    // A character across the first read's end: the file is read 64 KiB at
+    // a time, and carriage returns keep the cursor where it is.
+    const fs::path file = out.path() / "long.txt";
+    testsupport::write_file(file, std::string(65535, '\r') + "\xE4\xB8\xAD");
+    Want at_start(15);
+    at_start.put(0, 0, zhong, plain);
+    const testsupport::RunResult split = run({"--from", "utf-8", file.string()});
+    ASSERT_EQ(split.status, 0) << split.err;
+    fs::remove(file);
+    expect_screen("art.png", at_start, "program-utf8-split");
+
+    fs::remove(out.path() / "art.png");
+    const testsupport::RunResult bad = run({"--from", "utf-8"}, "ok\n" + esc + "1m\xE4\xB8");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("line 2 is not valid UTF-8 (byte 5)"), std::string::npos) << bad.err;
+    EXPECT_EQ(written(), std::vector<std::string>{});
+}
+
+TEST_F(AnsiProgram, Big5ThatLooksLikeUtf8StaysBig5AndTheEndOfFileMarkEndsIt)
+{
+    // C4 A4 is also UTF-8 for U+0124; a record with NULs follows the mark.
+    const std::string text = "\xC4\xA4" + std::string("\x1a") + "SAUCE00" + std::string(20, '\0') + "\n\xFF";
+    Want want(15);
+    want.put(0, 0, "\xC4\xA4", plain);
+    const testsupport::RunResult r = run({}, text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expect_screen("art.png", want, "program-big5-eof");
+}
+
+TEST_F(AnsiProgram, AnOptionThatPlacesTextIsAUsageError)
+{
+    const testsupport::RunResult r = run({"--x", "5"}, "x");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--x does not go with --ansi"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(written(), std::vector<std::string>{});
 }
 
 } // namespace

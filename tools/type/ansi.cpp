@@ -1,7 +1,12 @@
 #include "tools/type/ansi.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "font/big5index.hpp"
 #include "font/glyphfetch.hpp"
@@ -101,10 +106,7 @@ bool AnsiScreen::finish()
 
 void AnsiScreen::count_skipped()
 {
-    if (skipped_.count++ == 0) {
-        skipped_.line = line_;
-        skipped_.column = sequence_column_;
-    }
+    skipped_.add(line_, sequence_column_);
 }
 
 void AnsiScreen::count_cut(std::size_t column)
@@ -112,10 +114,7 @@ void AnsiScreen::count_cut(std::size_t column)
     if (cut_line_ == line_)
         return;
     cut_line_ = line_;
-    if (cut_.count++ == 0) {
-        cut_.line = line_;
-        cut_.column = column;
-    }
+    cut_.add(line_, column);
 }
 
 void AnsiScreen::byte(std::uint8_t b, std::size_t column)
@@ -403,7 +402,7 @@ void fill_cell(int x, int y, const AnsiGrid& grid, std::uint8_t colour)
 
 void paint_narrow(std::uint8_t character, int x, int y, int dots, std::uint8_t colour)
 {
-    std::uint8_t glyph[48];
+    std::uint8_t glyph[narrow24bytes];
     const auto left = static_cast<std::int16_t>(x);
     const auto top = static_cast<std::int16_t>(y);
     if (dots == 24) {
@@ -419,7 +418,7 @@ void paint_narrow(std::uint8_t character, int x, int y, int dots, std::uint8_t c
 enum class Half { whole, left, right };
 void paint_wide(std::uint16_t index, Half half, int x, int y, int dots, std::uint8_t colour)
 {
-    std::uint8_t glyph[72];
+    std::uint8_t glyph[wide24bytes];
     const auto top = static_cast<std::int16_t>(y);
     if (dots == 15) {
         // Two strips of 15 rows: each half is one strip.
@@ -440,7 +439,7 @@ void paint_wide(std::uint16_t index, Half half, int x, int y, int dots, std::uin
         putwide24(glyph, static_cast<std::int16_t>(x), top, colour);
         return;
     }
-    std::uint8_t part[48];
+    std::uint8_t part[narrow24bytes];
     const bool left = half == Half::left;
     for (int r = 0; r < 24; ++r) {
         const std::uint8_t middle = glyph[24 + r];
@@ -488,6 +487,144 @@ void paint_ansi_page(const AnsiPage& page, int dots)
             }
         }
     }
+}
+
+// ---- Input ----
+
+namespace {
+
+constexpr std::size_t piece_size = 64 * 1024;
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// Whether bytes, fewer than a character's four, could begin a well-formed
+// UTF-8 character that more bytes complete: padded with continuation bytes
+// of some value (one of these suits every lead's second byte), they do.
+bool could_begin_character(std::string_view bytes)
+{
+    if (bytes.size() >= 4)
+        return false;
+    for (const char pad : {'\x80', '\x90', '\xA0'}) {
+        std::string padded(bytes);
+        padded.append(4 - bytes.size(), pad);
+        if (toolshared::utf8_length(padded.data(), padded.size()) > bytes.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+AnsiInput::~AnsiInput()
+{
+    if (owned_ && fd_ >= 0)
+        close(fd_);
+}
+
+bool AnsiInput::open(const std::string& path, std::string* error)
+{
+    if (utf8_ && !converter_.ok()) {
+        *error = converter_.error();
+        return false;
+    }
+    if (path == "-") {
+        fd_ = STDIN_FILENO;
+        name_ = "standard input";
+        return true;
+    }
+    name_ = "'" + path + "'";
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        *error = "cannot read " + name_ + ": " + std::strerror(errno);
+        return false;
+    }
+    owned_ = true;
+    return true;
+}
+
+bool AnsiInput::read_piece(std::string* bytes, std::string* error)
+{
+    bytes->resize(piece_size);
+    ssize_t got;
+    do
+        got = read(fd_, bytes->data(), piece_size);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        *error = "cannot read " + name_ + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes->resize(static_cast<std::size_t>(got));
+    ended_ = got == 0;
+    return true;
+}
+
+AnsiInput::Got AnsiInput::next(std::string* big5, std::vector<std::uint32_t>* columns, std::string* error)
+{
+    columns->clear();
+    big5->clear();
+    if (!utf8_) {
+        if (ended_ || !read_piece(big5, error))
+            return ended_ ? Got::end : Got::failed;
+        return ended_ ? Got::end : Got::piece;
+    }
+    // UTF-8: a piece may give nothing yet (a character's start held back).
+    while (big5->empty()) {
+        if (ended_)
+            return Got::end;
+        std::string bytes;
+        if (!read_piece(&bytes, error))
+            return Got::failed;
+        if (!convert(carry_ + bytes, ended_, big5, columns, error))
+            return Got::failed;
+    }
+    return Got::piece;
+}
+
+bool AnsiInput::convert(std::string_view bytes, bool at_end, std::string* big5, std::vector<std::uint32_t>* columns,
+                        std::string* error)
+{
+    carry_.clear();
+    if (!started_) {
+        if (!at_end && bytes.size() < byte_order_mark.size() && byte_order_mark.substr(0, bytes.size()) == bytes) {
+            carry_ = bytes;
+            return true;
+        }
+        started_ = true;
+        if (bytes.substr(0, byte_order_mark.size()) == byte_order_mark) {
+            bytes.remove_prefix(byte_order_mark.size());
+            line_bytes_ = byte_order_mark.size();
+        }
+    }
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::string_view rest = bytes.substr(i);
+        const std::size_t length = toolshared::utf8_length(rest.data(), rest.size());
+        if (length == 0) {
+            if (!at_end && could_begin_character(rest)) {
+                carry_ = rest;
+                return true;
+            }
+            *error = "line " + std::to_string(line_) + " is not valid UTF-8 (byte " +
+                     std::to_string(line_bytes_ + 1) + ")";
+            return false;
+        }
+        ++column_;
+        const std::size_t before = big5->size();
+        if (length == 1)
+            big5->push_back(rest[0]);
+        else if (!converter_.convert_char(rest.substr(0, length), big5)) {
+            big5->push_back('?');
+            lacking_.add(line_, column_);
+        }
+        columns->insert(columns->end(), big5->size() - before, column_);
+        if (rest[0] == '\n') {
+            ++line_;
+            line_bytes_ = 0;
+            column_ = 0;
+        } else {
+            line_bytes_ += length;
+        }
+        i += length;
+    }
+    return true;
 }
 
 } // namespace typetool

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/shared/charset.hpp"
+#include "tools/type/textlines.hpp"
 
 // BBS art: Big5 text coloured and placed by ANSI escape sequences, laid on a
 // grid of half-width cells as a DOS terminal with these fonts showed it.
@@ -82,13 +86,6 @@ struct AnsiPage {
     }
 };
 
-// How often something happened, and where first (line and column from 1).
-struct AnsiCount {
-    std::size_t count = 0;
-    std::size_t line = 0;
-    std::size_t column = 0;
-};
-
 // The interpreter: bytes in, pages out.
 class AnsiScreen {
 public:
@@ -113,9 +110,9 @@ public:
     bool ended() const { return ended_; }
 
     // Input lines cut at the grid's right edge, each counted once.
-    const AnsiCount& cut() const { return cut_; }
+    const Loss& cut() const { return cut_; }
     // Escape sequences skipped, wholly or in part.
-    const AnsiCount& skipped() const { return skipped_; }
+    const Loss& skipped() const { return skipped_; }
 
 private:
     enum class State { ground, escape, escape_intermediate, control };
@@ -165,8 +162,57 @@ private:
     std::size_t line_ = 1;
     std::size_t line_bytes_ = 0; // bytes of this line before the one at hand
     std::size_t cut_line_ = 0;   // the line last counted as cut
-    AnsiCount cut_;
-    AnsiCount skipped_;
+    Loss cut_;
+    Loss skipped_;
+};
+
+// The text of --ansi as it comes: a host file or standard input ("-"),
+// one read(2) a piece, so memory stays bounded however long the input (an
+// empty read is the end: one Ctrl+D ends typed input). No byte is refused:
+// a NUL is a character, and art files carry a record holding NULs after
+// their end-of-file mark. UTF-8 is converted to Big5 character by
+// character, a byte order mark at the start dropped and a character Big5
+// lacks becoming '?'; escape sequences, being ASCII, pass as they are (a
+// character can hold none, so UTF-8 has no two-colour characters).
+class AnsiInput {
+public:
+    explicit AnsiInput(bool utf8) : utf8_(utf8) {}
+    ~AnsiInput();
+    AnsiInput(const AnsiInput&) = delete;
+    AnsiInput& operator=(const AnsiInput&) = delete;
+
+    // Opens path ("-": standard input), and for UTF-8 the converter. On
+    // failure false with one line in *error.
+    bool open(const std::string& path, std::string* error);
+
+    enum class Got { piece, end, failed };
+    // The next piece into *big5. For UTF-8, *columns gets each byte's
+    // column in its input line (from 1, in characters); for Big5 it is
+    // emptied, the columns being bytes. A read that fails, or UTF-8 that is
+    // not well-formed, is Got::failed with one line in *error naming the
+    // line and byte (from 1).
+    Got next(std::string* big5, std::vector<std::uint32_t>* columns, std::string* error);
+
+    // Characters Big5 lacks, each drawn as '?'.
+    const Loss& lacking() const { return lacking_; }
+
+private:
+    bool read_piece(std::string* bytes, std::string* error);
+    bool convert(std::string_view bytes, bool at_end, std::string* big5, std::vector<std::uint32_t>* columns,
+                 std::string* error);
+
+    bool utf8_;
+    int fd_ = -1;
+    bool owned_ = false;
+    std::string name_;
+    toolshared::Utf8ToBig5 converter_;
+    std::string carry_;      // a UTF-8 character that the last piece cut short
+    bool started_ = false;   // past the place of a byte order mark
+    bool ended_ = false;
+    std::size_t line_ = 1;
+    std::size_t line_bytes_ = 0; // bytes of the line before the piece's next
+    std::uint32_t column_ = 0;   // characters of the line so far
+    Loss lacking_;
 };
 
 // Paints a page from the screen's top-left corner, cell by cell, row by
