@@ -128,7 +128,8 @@ int next_key_code()
         for (KeySource* source : all)
             if (source->take(key))
                 return deliver(key);
-        if (wait_failed)
+        // Taking may have been what ended the waits (the window closed).
+        if (wait_failed || waits_ended)
             return -1;
 
         std::vector<pollfd> fds;

@@ -305,15 +305,29 @@ protected:
     }
 
     // The window titled big5vga, waiting for it to be shown; 0 when none is.
+    // A search can fail while another window goes away under it: it is
+    // tried again.
     unsigned long window_id() const
     {
-        const RunResult r = tool("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^big5vga$"});
-        return r.status == 0 ? std::strtoul(r.out.c_str(), nullptr, 10) : 0;
+        unsigned long id = 0;
+        eventually([&] {
+            const RunResult r = tool("xdotool", {"search", "--onlyvisible", "--name", "^big5vga$"});
+            id = r.status == 0 ? std::strtoul(r.out.c_str(), nullptr, 10) : 0;
+            return id != 0;
+        });
+        return id;
     }
 
-    bool window_exists() const
+    // Whether no window titled big5vga is left, once the server has had a
+    // moment to clear up after a client that went.
+    bool window_gone() const
     {
-        return tool("xdotool", {"search", "--name", "^big5vga$"}).status == 0;
+        return eventually(
+            [&] {
+                const RunResult r = tool("xdotool", {"search", "--name", "^big5vga$"});
+                return r.status == 1 && r.out.empty();
+            },
+            5s);
     }
 
     std::string id_text(unsigned long id) const { return std::to_string(id); }
@@ -526,7 +540,7 @@ TEST_F(Window, ClosingTheWindowEndsTheRunNormallyWithTheTerminalRestored)
     EXPECT_EQ(run.out(), "");
     EXPECT_EQ(run.err(), "");
     EXPECT_TRUE(run.terminal_as_before());
-    EXPECT_FALSE(window_exists());
+    EXPECT_TRUE(window_gone());
     for (int n = 1; n <= 4; ++n)
         EXPECT_TRUE(fs::exists(snapshot(n))) << n;
 }
@@ -542,7 +556,7 @@ TEST_F(Window, ASignalEndsTheRunByThatSignalWithNoWindowLeft)
         ASSERT_TRUE(run.ends_within(20s)) << strsignal(signal_number);
         EXPECT_EQ(run.end_signal(), signal_number);
         EXPECT_TRUE(run.terminal_as_before()) << strsignal(signal_number);
-        EXPECT_FALSE(window_exists()) << strsignal(signal_number);
+        EXPECT_TRUE(window_gone()) << strsignal(signal_number);
     }
 }
 
