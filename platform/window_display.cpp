@@ -191,6 +191,10 @@ public:
         // into a quit event that nothing reads while the program draws.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // The picture is painted here, pixel by pixel: SDL need not bring in
+        // OpenGL for it, which would also make the window again under a
+        // new id at the first paint.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A desktop's display only, unless the user names a driver: never
         // the console's framebuffer or an invisible stand-in. Wayland only
         // when its display is named, since its library complains on

@@ -358,7 +358,8 @@ protected:
     // WM_DELETE_WINDOW message.
     void ask_to_close(unsigned long id) const
     {
-        ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+        ASSERT_TRUE(testsupport::ask_window_to_close(display(), id))
+            << "window " << id << "; now: " << tool("xdotool", {"search", "--name", "^big5vga$"}).out;
     }
 
     TempDir scratch_;

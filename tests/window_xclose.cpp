@@ -5,12 +5,26 @@
 #include <X11/Xlib.h>
 
 namespace testsupport {
+namespace {
+
+// Xlib's own handler ends the process on any error: a window gone before
+// its message arrives is a failure to report, not the test's end.
+bool failed = false;
+int note_error(::Display*, XErrorEvent*)
+{
+    failed = true;
+    return 0;
+}
+
+} // namespace
 
 bool ask_window_to_close(const std::string& display, unsigned long id)
 {
     ::Display* x = XOpenDisplay(display.c_str());
     if (!x)
         return false;
+    failed = false;
+    XErrorHandler previous = XSetErrorHandler(note_error);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = id;
@@ -21,7 +35,8 @@ bool ask_window_to_close(const std::string& display, unsigned long id)
     const bool sent = XSendEvent(x, id, False, NoEventMask, &event) != 0;
     XSync(x, False);
     XCloseDisplay(x);
-    return sent;
+    XSetErrorHandler(previous);
+    return sent && !failed;
 }
 
 } // namespace testsupport
