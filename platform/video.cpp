@@ -94,10 +94,6 @@ void video_enter()
 
 void video_leave() { display.reset(); }
 
-bool video_on() { return display != nullptr; }
-
-Display* video_display() { return display.get(); }
-
 void video_key_wait_begins()
 {
     if (!display)
