@@ -466,9 +466,12 @@ TEST_F(Window, KeysBecomeDosCodesOneCodeAWait)
                                  "0\n133\n0\n134\n0\n16\n0\n44\n0\n72\n0\n80\n0\n75\n0\n77\n0\n71\n0\n79\n0\n73\n0\n"
                                  "81\n0\n82\n0\n83\n130\n";
     EXPECT_TRUE(eventually([&] { return run.out().size() >= expected.size(); }, 10s));
+    // The terminal is heard beside the window.
+    run.type("t");
+    EXPECT_TRUE(eventually([&] { return run.out().size() >= expected.size() + 4; }, 10s));
     ask_to_close(id);
     ASSERT_TRUE(run.ends_within(20s));
-    EXPECT_EQ(run.out(), expected + "-1\nend\n");
+    EXPECT_EQ(run.out(), expected + "116\n-1\nend\n");
     EXPECT_EQ(run.exit_status(), 0);
     EXPECT_EQ(run.err(), "");
 }
@@ -527,7 +530,7 @@ TEST_F(Window, AResizedWindowKeepsAWholeScaleCentredOnBlack)
 }
 
 // Closing the window lets the demo run to its end: the waits left return
-// at once, each still taking its snapshot.
+// at once, each still taking its snapshot, the same as headless.
 TEST_F(Window, ClosingTheWindowEndsTheRunNormallyWithTheTerminalRestored)
 {
     TerminalRun run(program_path("big5vga"), window_env("1"), scratch_.path());
@@ -542,8 +545,18 @@ TEST_F(Window, ClosingTheWindowEndsTheRunNormallyWithTheTerminalRestored)
     EXPECT_EQ(run.err(), "");
     EXPECT_TRUE(run.terminal_as_before());
     EXPECT_TRUE(window_gone());
-    for (int n = 1; n <= 4; ++n)
-        EXPECT_TRUE(fs::exists(snapshot(n))) << n;
+    // The same files, byte for byte, as a headless run's.
+    TempDir headless;
+    RunOptions o;
+    o.env["BIG5VGA_VIDEO"] = "headless";
+    o.env["BIG5VGA_DRIVE_C"] = drive_.str();
+    o.env["BIG5VGA_SNAPSHOTS"] = headless.str();
+    ASSERT_EQ(testsupport::run_program(program_path("big5vga"), o).status, 0);
+    for (int n = 1; n <= 4; ++n) {
+        const std::string name = "screen-" + std::to_string(n) + ".png";
+        ASSERT_TRUE(fs::exists(snapshot(n))) << n;
+        EXPECT_EQ(testsupport::read_file(snapshot(n)), testsupport::read_file(headless.path() / name)) << name;
+    }
 }
 
 TEST_F(Window, ASignalEndsTheRunByThatSignalWithNoWindowLeft)
