@@ -425,7 +425,7 @@ private:
         for (int i = 0; i < colour_count; ++i)
             colours[i] = SDL_MapRGB(target->format, vga_palette[i].r, vga_palette[i].g, vga_palette[i].b);
 
-        const int scale = std::min(std::max(std::min(target->w / screen_width, target->h / screen_height), 1), max_scale);
+        const int scale = fitting_scale(target->w, target->h);
         const int width = screen_width * scale;
         const int height = screen_height * scale;
         const int left = (target->w - width) / 2;

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,7 +32,7 @@
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/tempdir.hpp"
-#include "tests/window_xclose.hpp"
+#include "tests/window_xlib.hpp"
 
 extern char** environ;
 
@@ -85,7 +86,10 @@ bool eventually(Condition condition, std::chrono::milliseconds limit = 20s)
     }
 }
 
-// An X server of the test's own, on a display number it picks itself.
+// An X server of the test's own. Its display number is drawn at random
+// from a wide range rather than the lowest free one: a server of another
+// test that is just going away frees its number before it removes its
+// socket, and a new server on the same number would lose its own.
 class Xvfb {
 public:
     explicit Xvfb(const fs::path& log)
@@ -93,44 +97,11 @@ public:
         const std::string server = find_tool("Xvfb");
         if (server.empty())
             return;
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out >= 0) {
-                dup2(out, STDOUT_FILENO);
-                dup2(out, STDERR_FILENO);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen =
-                std::to_string(desktop_width) + "x" + std::to_string(desktop_height) + "x24";
-            execl(server.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (pid_ > 0 && poll(&p, 1, 30000) == 1) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
+        std::mt19937 random(std::random_device{}());
+        for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt)
+            start(server, log, std::uniform_int_distribution<int>(1000, 30000)(random));
     }
-    ~Xvfb()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~Xvfb() { stop(); }
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
 
@@ -138,6 +109,56 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    // Starts the server on display number; display_ stays empty when it
+    // does not come up there (the number is taken).
+    void start(const std::string& server, const fs::path& log, int number)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (out >= 0) {
+                dup2(out, STDOUT_FILENO);
+                dup2(out, STDERR_FILENO);
+            }
+            const std::string name = ":" + std::to_string(number);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen =
+                std::to_string(desktop_width) + "x" + std::to_string(desktop_height) + "x24";
+            execl(server.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its number once it listens; end of file means
+        // it gave up.
+        std::string written;
+        pollfd p{fds[0], POLLIN, 0};
+        while (pid_ > 0 && poll(&p, 1, 30000) == 1) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            written += c;
+        }
+        close(fds[0]);
+        if (written == std::to_string(number))
+            display_ = ":" + written;
+        else
+            stop();
+    }
+
+    void stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -272,6 +293,10 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
         xvfb_.emplace(scratch_.path() / "xvfb.log");
         ASSERT_FALSE(xvfb_->display().empty()) << testsupport::read_file(scratch_.path() / "xvfb.log");
+        // The server names its display as it starts; clients are taken a
+        // moment later.
+        ASSERT_TRUE(eventually([&] { return testsupport::display_answers(display()); }))
+            << testsupport::read_file(scratch_.path() / "xvfb.log");
         testsupport::write_font_set(drive_.path());
     }
 

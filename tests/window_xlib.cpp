@@ -1,6 +1,6 @@
 // Kept apart from the tests: Xlib's header defines macros (None, Bool,
 // Status) that collide with GoogleTest's names.
-#include "tests/window_xclose.hpp"
+#include "tests/window_xlib.hpp"
 
 #include <X11/Xlib.h>
 
@@ -17,6 +17,15 @@ int note_error(::Display*, XErrorEvent*)
 }
 
 } // namespace
+
+bool display_answers(const std::string& display)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    XCloseDisplay(x);
+    return true;
+}
 
 bool ask_window_to_close(const std::string& display, unsigned long id)
 {
