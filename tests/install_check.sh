@@ -81,6 +81,52 @@ demo_from_elsewhere() {
   done
 }
 
+# The same in a window on an X server of its own (Xvfb, which picks a free
+# display number itself), four keys typed into it: the installed program
+# opens its window with the libraries the package depends on, and shows the
+# same screens. Skipped where Xvfb or xdotool is missing.
+window_from_elsewhere() {
+  if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "install_check: no Xvfb or xdotool, the window is not tried" >&2
+    return
+  fi
+  mkdir -p "$work/home"
+  mkfifo "$work/displayfd"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  display=
+  read -r display <"$work/displayfd" || true
+  if [ -z "$display" ]; then
+    fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    return
+  fi
+  status=0
+  (
+    cd "$work/home"
+    export DISPLAY=":$display"
+    env -u BIG5VGA_DRIVE_C -u WAYLAND_DISPLAY BIG5VGA_VIDEO=window BIG5VGA_SNAPSHOTS="$work/window" \
+      timeout 120 "$prefix/bin/big5vga" </dev/null >"$work/window.out" 2>&1 &
+    program=$!
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^big5vga$' | head -n 1)
+    if [ -z "$window" ]; then
+      wait "$program"
+      exit 100
+    fi
+    xdotool windowfocus --sync "$window" && xdotool key --delay 40 space space space space
+    wait "$program"
+  ) || status=$?
+  if [ "$status" -eq 100 ]; then
+    fail "installed big5vga showed no window: $(cat "$work/window.out")"
+  fi
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  [ "$status" -eq 0 ] || [ "$status" -eq 100 ] || fail "installed big5vga in a window exited with $status: $(cat "$work/window.out")"
+  for n in 1 2 3 4; do
+    cmp -s "$work/window/screen-$n.png" "$work/built/screen-$n.png" ||
+      fail "installed big5vga's window screen $n is missing or differs from the build tree's"
+  done
+}
+
 tool_versions() {
   for tool in big5vga-mkfont big5vga-type; do
     if ! out=$("$prefix/bin/$tool" --version 2>&1); then
@@ -99,7 +145,8 @@ type_from_elsewhere() {
   [ -f "$work/home/typed.png" ] || fail "installed big5vga-type saved no typed.png"
 }
 
-for check in programs_and_pages font_files documents demo_from_elsewhere tool_versions type_from_elsewhere; do
+for check in programs_and_pages font_files documents demo_from_elsewhere window_from_elsewhere tool_versions \
+  type_from_elsewhere; do
   run "$check"
 done
 echo "install: $passed passed, $failed failed"
