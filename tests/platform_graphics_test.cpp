@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -139,6 +140,9 @@ TEST_F(Graphics, PutimageEdges)
         {-1, 100, 0, 0},     // left off screen: nothing
         {8, -1, 0, 0},       // top off screen: nothing
         {8, 480, 0, 0},
+        // right column past the largest int: nothing, not a wrap onto the screen
+        {INT_MAX, 100, 0, 0},
+        {INT_MAX - 3, 0, 0, 0},
     };
     std::uint8_t solid[102];
     fill(0, 0, 7, 23, 12);
