@@ -2,7 +2,8 @@
 // putimage) over random blocks, coordinates, images and operations, a few
 // calls an input, each checked against the documented behaviour:
 //   - imagesize is 4 + height * 4 * ceil(width / 8) + 2 bytes, 0 for an
-//     empty block, 0xFFFF past 16 bits, for any int coordinates;
+//     empty block, 0xFFFF past 16 bits or for a block wider or taller than
+//     the header's 16-bit words can say, for any int coordinates;
 //   - getimage writes a block image (blockimage.hpp) of the screen, pixels
 //     off the screen colour 0, into a buffer of exactly imagesize bytes, and
 //     nothing at all (into a buffer of none) for an empty or oversized block;
@@ -36,6 +37,8 @@ long expected_size(long left, long top, long right, long bottom)
     const long h = bottom - top + 1;
     if (w <= 0 || h <= 0)
         return 0;
+    if (w > 65536 || h > 65536)
+        return 0xFFFF;
     const long size = 4 + h * 4 * ((w + 7) / 8) + 2;
     return size > 0xFFFF ? 0xFFFF : size;
 }
