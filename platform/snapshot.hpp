@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -12,5 +14,10 @@ struct Framebuffer;
 // device or FIFO is written straight). On failure returns false and puts
 // "path: reason" into *error.
 bool write_png(const std::string& path, const Framebuffer& screen, std::string* error);
+
+// The PNG that write_png writes, in memory, for a program that encodes and
+// writes apart (on other threads, say). On failure returns an empty vector
+// with the reason, one line, in *error.
+std::vector<std::uint8_t> encode_screen(const Framebuffer& screen, std::string* error);
 
 } // namespace platform
