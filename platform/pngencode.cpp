@@ -10,11 +10,19 @@
 namespace platform {
 namespace {
 
-// libdeflate's levels for each effort. Measured on the demo's four screens
-// and a few hundred of big5vga-type's text screens, 24 and 15 dots: level 6
-// makes every text screen smaller than zlib's default level (libpng's) and
-// the four demo screens smaller in all, in half the time.
-int level_of(PngEffort effort) { return effort == PngEffort::fast ? 3 : 6; }
+// libdeflate's compression level for each effort (see PngEffort).
+int level_of(PngEffort effort)
+{
+    switch (effort) {
+    case PngEffort::thorough:
+        return 7;
+    case PngEffort::standard:
+        return 6;
+    case PngEffort::fast:
+        break;
+    }
+    return 3;
+}
 
 // A picture larger than this in either direction is refused, as libpng
 // refuses it by default: no screen comes near, and it bounds the memory.
@@ -30,8 +38,8 @@ struct CompressorFree {
 // one costs more than a small picture's compression.
 libdeflate_compressor* compressor_for(PngEffort effort)
 {
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> kept[2];
-    auto& slot = kept[effort == PngEffort::fast ? 1 : 0];
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> kept[3];
+    auto& slot = kept[static_cast<int>(effort)];
     if (!slot)
         slot.reset(libdeflate_alloc_compressor(level_of(effort)));
     return slot.get();
@@ -114,13 +122,28 @@ std::vector<std::uint8_t> encode(int width, int height, std::span<const Rgb> pal
                  " picture is beyond the 1 GiB of data this encoder puts in one chunk";
         return {};
     }
-    std::vector<std::uint8_t> raw(raw_size);
+    // A thread that encodes screen after screen reuses one buffer for the
+    // rows and one for the compressed data, up to a size; larger pictures
+    // get their own, given back at the end.
+    constexpr std::size_t kept_size = 1 << 20;
+    thread_local std::vector<std::uint8_t> kept_raw, kept_compressed;
+    std::vector<std::uint8_t> own_raw, own_compressed;
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, raw_size);
+    std::vector<std::uint8_t>& raw = raw_size <= kept_size ? kept_raw : own_raw;
+    std::vector<std::uint8_t>& compressed = bound <= kept_size ? kept_compressed : own_compressed;
+    raw.resize(raw_size);
+    compressed.resize(bound);
     pack_rows(raw.data(), w, h, depth, pixels.data());
+    const std::size_t compressed_size =
+        libdeflate_zlib_compress(compressor, raw.data(), raw_size, compressed.data(), bound);
+    if (compressed_size == 0) {
+        *error = "cannot encode the PNG: the compressed data outgrew its bound";
+        return {};
+    }
 
     static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, raw_size);
     const std::size_t palette_bytes = palette.size() * 3;
-    std::vector<std::uint8_t> png(sizeof signature + (12 + 13) + (12 + palette_bytes) + (12 + bound) + 12);
+    std::vector<std::uint8_t> png(sizeof signature + (12 + 13) + (12 + palette_bytes) + (12 + compressed_size) + 12);
     std::uint8_t* out = png.data();
     std::memcpy(out, signature, sizeof signature);
     out += sizeof signature;
@@ -140,14 +163,9 @@ std::vector<std::uint8_t> encode(int width, int height, std::span<const Rgb> pal
     }
     out += close_chunk(out, "PLTE", palette_bytes);
 
-    const std::size_t compressed = libdeflate_zlib_compress(compressor, raw.data(), raw_size, out + 8, bound);
-    if (compressed == 0) {
-        *error = "cannot encode the PNG: the compressed data outgrew its bound";
-        return {};
-    }
-    out += close_chunk(out, "IDAT", compressed);
-    out += close_chunk(out, "IEND", 0);
-    png.resize(static_cast<std::size_t>(out - png.data()));
+    std::memcpy(out + 8, compressed.data(), compressed_size);
+    out += close_chunk(out, "IDAT", compressed_size);
+    close_chunk(out, "IEND", 0);
     return png;
 }
 

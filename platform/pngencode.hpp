@@ -9,12 +9,17 @@
 
 namespace platform {
 
-// How hard the encoder works at compression. standard suits the flat
-// 16-colour screens (snapshots, big5vga-type): measured on the demo's and
-// big5vga-type's screens it makes files about as small as zlib's default
-// level in half its time. fast suits large, mostly flat pictures (the font
-// tool's preview sheet), where even that costs more than drawing them.
-enum class PngEffort { standard, fast };
+// How hard the encoder works at compression. Measured against libpng at
+// its defaults (zlib's level 6) on the demo's four screens and on
+// big5vga-type's text screens of both sizes, sparse and dense:
+//   thorough  every screen of both kinds no larger, in about 2/3 the time
+//             (the demo's snapshots: lines repeated a few pixels apart
+//             need its deeper search)
+//   standard  every text screen no larger, in about half the time; some
+//             of the demo's screens larger (big5vga-type's screens)
+//   fast      larger files in a fraction of the time, for large, mostly
+//             flat pictures (the font tool's preview sheet)
+enum class PngEffort { thorough, standard, fast };
 
 // Encodes a width x height picture as an indexed PNG, in memory. pixels
 // holds one byte a pixel, row-major from the top, each the index of its

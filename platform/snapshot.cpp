@@ -14,7 +14,8 @@ std::vector<std::uint8_t> encode_screen(const Framebuffer& screen, std::string* 
 bool write_png(const std::string& path, const Framebuffer& screen, std::string* error)
 {
     std::string reason;
-    const std::vector<std::uint8_t> png = encode_screen(screen, &reason);
+    const std::vector<std::uint8_t> png =
+        encode_png(screen_width, screen_height, vga_palette, screen.pixels, PngEffort::thorough, &reason);
     if (png.empty()) {
         *error = path + ": " + reason;
         return false;

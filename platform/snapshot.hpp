@@ -15,9 +15,11 @@ struct Framebuffer;
 // "path: reason" into *error.
 bool write_png(const std::string& path, const Framebuffer& screen, std::string* error);
 
-// The PNG that write_png writes, in memory, for a program that encodes and
-// writes apart (on other threads, say). On failure returns an empty vector
-// with the reason, one line, in *error.
+// The screen as a PNG in memory, the same picture as write_png's at an
+// effort that suits many screens (see PngEffort: standard, where write_png
+// takes thorough), for a program that encodes and writes apart (on other
+// threads, say). On failure returns an empty vector with the reason, one
+// line, in *error.
 std::vector<std::uint8_t> encode_screen(const Framebuffer& screen, std::string* error);
 
 } // namespace platform

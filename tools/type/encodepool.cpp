@@ -1,5 +1,7 @@
 #include "tools/type/encodepool.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <new>
 #include <thread>
@@ -10,7 +12,12 @@ namespace typetool {
 
 std::size_t default_encoders()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The cores this process may run on, which a container or taskset
+    // can make fewer than the machine's.
+    cpu_set_t allowed;
+    std::size_t cores = std::thread::hardware_concurrency();
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = static_cast<std::size_t>(CPU_COUNT(&allowed));
     return cores <= 1 ? 0 : std::min<std::size_t>(cores, 8);
 }
 
