@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -275,13 +276,17 @@ int registerprograms(const Settings& s, const std::string& scratch)
         configure(benchmark::RegisterBenchmark(p.name,
                                                [p, empty, log](benchmark::State& state) {
                                                    std::string error;
-                                                   for (auto _ : state)
+                                                   long peak = 0, most = 0;
+                                                   for (auto _ : state) {
                                                        if (!runprogram(p.path, p.arguments, p.environment, empty, log,
-                                                                       &error)) {
+                                                                       &error, &peak)) {
                                                            state.SkipWithError(error.c_str());
                                                            return;
                                                        }
+                                                       most = std::max(most, peak);
+                                                   }
                                                    setitems(state, 1);
+                                                   setpeak(state, most);
                                                }),
                   s, true);
     return screens;

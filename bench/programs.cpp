@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ namespace bench {
 
 bool runprogram(const std::string& program, const std::vector<std::string>& arguments,
                 const std::vector<std::pair<std::string, std::string>>& environment, const std::string& input,
-                const std::string& output, std::string* error)
+                const std::string& output, std::string* error, long* peak)
 {
     std::vector<std::string> envstrings;
     for (char** e = environ; *e; ++e) {
@@ -53,11 +54,14 @@ bool runprogram(const std::string& program, const std::vector<std::string>& argu
         return false;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
+    struct rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0)
         if (errno != EINTR) {
             *error = "cannot wait for " + program + ": " + std::strerror(errno);
             return false;
         }
+    if (peak)
+        *peak = usage.ru_maxrss;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     // Its first line of output usually says why.

@@ -9,10 +9,11 @@ namespace bench {
 // Runs a built program to its end: its arguments, environment variables
 // set on top of this process's, standard input from the file input and
 // standard output and error into the file output. Returns true when it
-// exited with status 0; else false with *error saying how it ended.
+// exited with status 0; else false with *error saying how it ended. When
+// peak is given, it gets the program's peak resident memory in KiB.
 bool runprogram(const std::string& program, const std::vector<std::string>& arguments,
                 const std::vector<std::pair<std::string, std::string>>& environment, const std::string& input,
-                const std::string& output, std::string* error);
+                const std::string& output, std::string* error, long* peak = nullptr);
 
 // A new empty directory for one run of the benchmarks, removed when the
 // returned object goes.
