@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,17 +275,21 @@ int registerprograms(const Settings& s, const std::string& scratch)
         configure(benchmark::RegisterBenchmark(p.name,
                                                [p, empty, log](benchmark::State& state) {
                                                    std::string error;
-                                                   long peak = 0, most = 0;
-                                                   for (auto _ : state) {
+                                                   for (auto _ : state)
                                                        if (!runprogram(p.path, p.arguments, p.environment, empty, log,
-                                                                       &error, &peak)) {
+                                                                       &error)) {
                                                            state.SkipWithError(error.c_str());
                                                            return;
                                                        }
-                                                       most = std::max(most, peak);
+                                                   // One more run, untimed, for the memory.
+                                                   long peak = 0;
+                                                   if (!runprogram(p.path, p.arguments, p.environment, empty, log,
+                                                                   &error, &peak)) {
+                                                       state.SkipWithError(error.c_str());
+                                                       return;
                                                    }
                                                    setitems(state, 1);
-                                                   setpeak(state, most);
+                                                   setpeak(state, peak);
                                                }),
                   s, true);
     return screens;
@@ -317,6 +320,8 @@ Settings parsesettings(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], measuredflag) == 0)
+        return measuredrun(argc, argv);
     Settings settings = parsesettings(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -42,7 +42,7 @@ EncodePool::EncodePool(std::size_t workers)
     }
     if (sized)
         pthread_attr_destroy(&attributes);
-    limit_ = 2 * std::max<std::size_t>(threads_.size(), 1);
+    limit_ = threads_.size() + 2;
 }
 
 EncodePool::~EncodePool()

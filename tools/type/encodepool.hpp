@@ -39,7 +39,7 @@ public:
     EncodePool(const EncodePool&) = delete;
     EncodePool& operator=(const EncodePool&) = delete;
 
-    // Whether a screen can be handed over without waiting.
+    // Whether a screen can be handed over now.
     bool has_room() const;
     // Hands over a copy of screen. Call only when has_room().
     void submit(const platform::Framebuffer& screen);
