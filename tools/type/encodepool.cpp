@@ -1,6 +1,7 @@
 #include "tools/type/encodepool.hpp"
 
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <new>
@@ -31,7 +32,13 @@ EncodePool::EncodePool(std::size_t workers)
     const bool sized = pthread_attr_init(&attributes) == 0;
     if (sized)
         pthread_attr_setstacksize(&attributes, worker_stack);
+    // Every signal goes to the drawing thread, never to a worker: the
+    // whole-file writer's handler, which removes a half-written file, then
+    // runs on the thread that holds the signals while that file changes.
     threads_.reserve(workers);
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     for (std::size_t i = 0; i < workers; ++i) {
         pthread_t thread;
         // A machine short of threads or address space: the ones that did
@@ -40,6 +47,7 @@ EncodePool::EncodePool(std::size_t workers)
             break;
         threads_.push_back(thread);
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (sized)
         pthread_attr_destroy(&attributes);
     limit_ = threads_.size() + 2;
