@@ -98,6 +98,7 @@ bool ScreenFiles::write_next(std::string* error)
     if (encoded.png.empty() || !platform::write_whole_file(file, encoded.png, error)) {
         *error = "cannot write " + (encoded.png.empty() ? file + ": " + encoded.error : *error);
         queued_.clear();
+        failed_ = true;
         return false;
     }
     written_.push_back(file);
@@ -106,6 +107,10 @@ bool ScreenFiles::write_next(std::string* error)
 
 bool ScreenFiles::add(const platform::Framebuffer& screen, bool last, std::string* error)
 {
+    if (failed_) {
+        *error = "a screen of this run could not be written";
+        return false;
+    }
     const std::size_t taken = written_.size() + queued_.size();
     const bool alone = last && taken == 0;
     while (!pool_.has_room())

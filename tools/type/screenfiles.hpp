@@ -49,7 +49,7 @@ public:
     // last, else numbered. Writes every screen encoded by then, waiting
     // for room when the pool holds its most, and for all of them when
     // last. On failure (a screen that cannot be encoded or written) returns
-    // false with one line in *error; the run is then over.
+    // false with one line in *error, and so does every later add.
     bool add(const platform::Framebuffer& screen, bool last, std::string* error);
 
     // Keeps the screens written and removes what an earlier run left beside
@@ -67,6 +67,7 @@ private:
     std::vector<std::string> written_;
     std::deque<std::string> queued_; // the files of the screens in the pool
     bool kept_ = false;
+    bool failed_ = false; // a screen could not be written: the run is over
     // Last: destroyed first, so its threads stop before the rest goes.
     EncodePool pool_;
 };
