@@ -2,8 +2,9 @@
 # package_test.sh [DEB]
 # Unpacks the Debian package (build/big5vga_*.deb by default) into a
 # scratch root with dpkg-deb -x, so nothing is installed on the machine,
-# checks its Depends against the libraries its programs load, and checks
-# the tree under usr/ with install_check.sh against build/.
+# checks its Depends against the libraries its programs load (each one's
+# package on this machine), and checks the tree under usr/ with
+# install_check.sh against build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,23 +20,25 @@ trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
 
 failed=0
-# Each library that a program needs, by its soname, and the package that
-# must be in Depends for it.
-depends=$(dpkg-deb -f "$deb" Depends)
+# Each library that a program needs, found as the dynamic loader finds it,
+# must come from a package that Depends names.
+depended=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{ print $1 }')
 needed=$(for program in "$work"/root/usr/bin/*; do readelf -d "$program"; done | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
-while read -r soname package; do
-  if grep -qx "$soname" <<<"$needed" && ! grep -qE "(^|, )$package( |,|\$)" <<<"$depends"; then
-    echo "FAIL: the programs need $soname but Depends lacks $package: $depends" >&2
+[ -n "$needed" ] || { echo "FAIL: the programs need no shared library: are they the package's?" >&2; failed=1; }
+for soname in $needed; do
+  path=$(ldconfig -p | awk -v soname="$soname" '$1 == soname { print $NF; exit }')
+  owner=
+  for candidate in "$path" "${path#/usr}" "/usr$path"; do
+    owner=$(dpkg-query -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1) || true
+    [ -n "$owner" ] && break
+  done
+  if [ -z "$owner" ]; then
+    echo "FAIL: no installed package holds $soname (${path:-not found}), which the programs need" >&2
+    failed=1
+  elif ! grep -qxF "$owner" <<<"$depended"; then
+    echo "FAIL: the programs need $soname, from $owner, but Depends lacks it: $(dpkg-deb -f "$deb" Depends)" >&2
     failed=1
   fi
-done <<'TABLE'
-libpng16.so.16 libpng16-16
-libfreetype.so.6 libfreetype6
-libfontconfig.so.1 libfontconfig1
-libSDL2-2.0.so.0 libsdl2-2.0-0
-TABLE
-for soname in libpng16.so.16 libfreetype.so.6 libfontconfig.so.1; do
-  grep -qx "$soname" <<<"$needed" || { echo "FAIL: no program links $soname: is this the package's build?" >&2; failed=1; }
 done
 
 echo "package_test: $(basename "$deb") unpacked; its tree:" >&2
