@@ -1,0 +1,54 @@
+#include "tools/export/unicodemap.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "tools/mkfont/charmap.hpp"
+#include "tools/mkfont/recordcodes.hpp"
+
+namespace fontexport {
+
+struct UnicodeMap::Converters {
+    mkfont::Decoder big5{"BIG5"};
+    mkfont::Decoder hkscs{"BIG5-HKSCS"};
+    mkfont::Decoder ibm437{"IBM437"};
+};
+
+UnicodeMap::UnicodeMap(std::unique_ptr<Converters> c) : c_(std::move(c)) {}
+
+UnicodeMap::~UnicodeMap() = default;
+
+std::unique_ptr<UnicodeMap> UnicodeMap::open(std::string* error)
+{
+    auto c = std::make_unique<Converters>();
+    if (!c->big5.ok() || !c->hkscs.ok() || !c->ibm437.ok()) {
+        *error = "iconv lacks a converter this tool needs (BIG5, BIG5-HKSCS or IBM437)";
+        return nullptr;
+    }
+    return std::unique_ptr<UnicodeMap>(new UnicodeMap(std::move(c)));
+}
+
+std::vector<RecordChar> UnicodeMap::records(const FileShape& shape)
+{
+    std::vector<RecordChar> out;
+    if (!shape.wide) {
+        for (int b = 0; b < shape.records; ++b) {
+            const auto byte = static_cast<std::uint8_t>(b);
+            out.push_back({byte, mkfont::cp437char(byte, c_->ibm437).value_or(0)});
+        }
+        return out;
+    }
+    const auto window = std::find_if(mkfont::wide_windows.begin(), mkfont::wide_windows.end(),
+                                     [&](const mkfont::WideWindow& w) { return w.first == shape.first; });
+    const bool supp = window->file == mkfont::WideFile::supp;
+    for (const std::uint16_t code : mkfont::recordcodes(*window)) {
+        const std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        std::optional<char32_t> c = supp ? c_->hkscs.decode(bytes) : std::nullopt;
+        if (!c)
+            c = c_->big5.decode(bytes);
+        out.push_back({code, c.value_or(0)});
+    }
+    return out;
+}
+
+} // namespace fontexport
