@@ -13,13 +13,17 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/fontfixture.hpp"
 #include "tests/support/screenmodel.hpp"
+#include "tests/support/tempdir.hpp"
 
 namespace exporttest {
 
@@ -183,6 +187,137 @@ inline std::vector<RecordEntry> recordentries(int dots)
             out.push_back({&testsupport::font_file(stem + suffix), place->record, true, lead << 8 | trail, c});
         }
     return out;
+}
+
+// A directory of font files as a test writes them: the bytes of each file
+// by its proper name, and the name it has on disk.
+struct FontDir {
+    std::filesystem::path dir;
+    std::map<std::string, std::string> bytes; // by proper name, as written
+
+    void write(const testsupport::FontFileInfo& f, const std::string& diskname, const std::string& content)
+    {
+        bytes[f.name] = content;
+        testsupport::write_file(dir / diskname, content);
+    }
+};
+
+inline bool isspacechar(char32_t c) { return c == 0x20 || c == 0xA0 || c == 0x3000; }
+
+// What the BDF font of a set should hold: for each character, the record
+// that wins it (single-byte records first, then double-byte ones by Big5
+// code; a blank record only for a space character), and the counts of the
+// records left out.
+struct Expected {
+    struct Entry {
+        const testsupport::FontFileInfo* file;
+        Picture picture;
+    };
+    std::map<char32_t, Entry> glyphs;
+    std::set<char32_t> absent; // characters of records left out that no record won
+    int blank = 0, unmapped = 0, duplicate = 0;
+};
+
+inline Expected expect(int dots, const FontDir& fonts)
+{
+    Expected e;
+    std::set<char32_t> lost;
+    for (const RecordEntry& r : recordentries(dots)) {
+        Picture p = recordpicture(*r.file, fonts.bytes.at(r.file->name), r.record);
+        if (blank(p) && !isspacechar(r.character)) {
+            ++e.blank;
+            if (r.character)
+                lost.insert(r.character);
+        } else if (r.character == 0) {
+            ++e.unmapped;
+        } else if (e.glyphs.count(r.character)) {
+            ++e.duplicate;
+        } else {
+            e.glyphs.emplace(r.character, Expected::Entry{r.file, std::move(p)});
+        }
+    }
+    for (char32_t c : lost)
+        if (!e.glyphs.count(c))
+            e.absent.insert(c);
+    return e;
+}
+
+inline std::string show(const Picture& p)
+{
+    std::string s;
+    for (const std::string& row : p)
+        s += row + "\n";
+    return s;
+}
+
+// Every expected glyph (every `stride`th of them) is the one FreeType
+// renders from the font at the set's line height, with the advance of its
+// cell; no left-out character has a glyph. The cells' top row is `ascent`
+// rows above the baseline; by default the font's own ascent, which with
+// its descent must then make the line.
+inline void checkfont(const std::string& path, int dots, const Expected& e, std::size_t stride = 1,
+                      std::optional<int> ascent = std::nullopt)
+{
+    FreeTypeFont font(path);
+    ASSERT_TRUE(font.loaded()) << path;
+    const int line = dots == 24 ? 24 : 16;
+    ASSERT_TRUE(font.usesize(line)) << path;
+    if (!ascent) {
+        const FT_Size_Metrics& m = font.face()->size->metrics;
+        EXPECT_EQ((m.ascender - m.descender) >> 6, line) << "ascent and descent make the line";
+        ascent = static_cast<int>(m.ascender >> 6);
+    }
+    int wrong = 0;
+    std::size_t n = 0;
+    for (const auto& [c, entry] : e.glyphs) {
+        if (n++ % stride != 0)
+            continue;
+        const std::optional<Picture> got = font.render(c, entry.file->width, entry.file->height, *ascent);
+        if (!got) {
+            ADD_FAILURE() << "no glyph for U+" << std::hex << static_cast<unsigned>(c) << " of " << entry.file->name;
+        } else if (*got != entry.picture) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " of " << entry.file->name
+                          << "\nexpected:\n" << show(entry.picture) << "FreeType:\n" << show(*got);
+        } else {
+            const bool single = std::string(entry.file->name).rfind("ASCFONT", 0) == 0;
+            EXPECT_EQ(font.advance(), dots == 24 ? (single ? 12 : 24) : (single ? 8 : 16))
+                << "advance of U+" << std::hex << static_cast<unsigned>(c);
+            continue;
+        }
+        if (++wrong > 5)
+            FAIL() << "more glyphs differ";
+    }
+    for (char32_t c : e.absent)
+        EXPECT_FALSE(font.has(c)) << "U+" << std::hex << static_cast<unsigned>(c) << " was left out";
+}
+
+// The counts that the line of a written file gives.
+struct Counts {
+    int glyphs = -1, blank = -1, unmapped = -1, duplicate = -1;
+};
+
+inline Counts countsof(const std::string& err, const std::string& path)
+{
+    const std::regex re(std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                        R"(: (\d+) glyphs; left out (\d+) blank, (\d+) unmapped, (\d+) duplicate\n)");
+    std::smatch m;
+    Counts c;
+    if (std::regex_search(err, m, re)) {
+        c.glyphs = std::stoi(m[1]);
+        c.blank = std::stoi(m[2]);
+        c.unmapped = std::stoi(m[3]);
+        c.duplicate = std::stoi(m[4]);
+    }
+    return c;
+}
+
+inline void checkcounts(const std::string& err, const std::string& path, const Expected& e)
+{
+    const Counts c = countsof(err, path);
+    EXPECT_EQ(c.glyphs, static_cast<int>(e.glyphs.size())) << err;
+    EXPECT_EQ(c.blank, e.blank) << err;
+    EXPECT_EQ(c.unmapped, e.unmapped) << err;
+    EXPECT_EQ(c.duplicate, e.duplicate) << err;
 }
 
 } // namespace exporttest
