@@ -79,13 +79,13 @@ TEST(ExportProgram, EveryRecordIsTheGlyphFreeTypeRendersForItsCharacter)
         {"STDFONT.15", {"STDFONT.15", 6000 * 30 + 17}},
         {"SPCFONT.15", {"spcfont.15", 0}},
         {"SPCFSUPP.15", {"Spcfsupp.15", 0}},
-        {"ASCFONT.15", {"ASCFONT.15", 0}},
+        {"ASCFONT.15", {"ASCFONT.15", 256 * 15 + 40}}, // bytes past the last record
     };
     for (const FontFileInfo& f : font_files) {
         std::string content = testsupport::font_file_bytes(f, bytes);
         const auto& [diskname, length] = layout.at(f.name);
         if (length)
-            content.resize(length);
+            content.resize(length, '\x5A');
         fonts.write(f, diskname, content);
     }
     const std::string prefix = (out.path() / "Old-Disk").string();
@@ -276,7 +276,7 @@ TEST(ExportProgram, FailuresSayWhatInOneLine)
     };
     const Case cases[] = {
         {{"--bdf", prefix, missing.string()}, 1, "ASCFONT.15"},
-        {{"--bdf", prefix, fifo.string()}, 1, "SPCFONT.24"},
+        {{"--bdf", prefix, fifo.string()}, 1, "SPCFONT.24: not a regular file"},
         {{"--bdf", prefix, directory.string()}, 1, "stdfont.15"},
         {{"--bdf", prefix, (work.path() / "nowhere").string()}, 1, "nowhere"},
         {{"--bdf", (work.path() / "nodir" / "x").string(), good.string()}, 1, "nodir"},

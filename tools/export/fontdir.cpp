@@ -37,11 +37,13 @@ std::string findentry(const std::string& dir, const std::string& name)
 
 namespace {
 
-bool fail(const std::string& path, int code, std::string* error)
+bool fail(const std::string& path, const char* reason, std::string* error)
 {
-    *error = path + ": " + std::strerror(code);
+    *error = path + ": " + reason;
     return false;
 }
+
+bool fail(const std::string& path, int code, std::string* error) { return fail(path, std::strerror(code), error); }
 
 // Reads up to bytes.size() bytes of the regular file at path into bytes;
 // the rest stay 0.
@@ -60,7 +62,7 @@ bool readfile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
     }
     if (!S_ISREG(st.st_mode)) {
         close(fd);
-        return fail(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, error);
+        return S_ISDIR(st.st_mode) ? fail(path, EISDIR, error) : fail(path, "not a regular file", error);
     }
     std::size_t got = 0;
     while (got < bytes.size()) {
