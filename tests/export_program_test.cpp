@@ -100,6 +100,9 @@ TEST(ExportProgram, EveryRecordIsTheGlyphFreeTypeRendersForItsCharacter)
         ASSERT_GT(e.duplicate, 0);
         checkcounts(r.err, bdf, e);
         checkfont(bdf, dots, e);
+        FreeTypeFont font(bdf);
+        ASSERT_TRUE(font.loaded());
+        EXPECT_STREQ(font.face()->family_name, "Old Disk") << "the prefix's name, fit for an XLFD";
         // One glyph a character.
         const std::string text = testsupport::read_file(bdf);
         const std::vector<std::string> encodings = lineswith(text, "ENCODING ");
