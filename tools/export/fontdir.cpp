@@ -100,7 +100,7 @@ bool readset(const std::string& dir, int dots, SourceSet* set, std::string* erro
         SourceFile& file = set->files[slot++];
         file.shape = &shape;
         const std::string entry = findentry(dir, shape.name);
-        file.path = dir + "/" + (entry.empty() ? shape.name : entry);
+        file.path = dir + (dir.ends_with('/') ? "" : "/") + (entry.empty() ? shape.name : entry);
         if (entry.empty())
             return fail(file.path, ENOENT, error);
         file.bytes.assign(static_cast<std::size_t>(shape.records * shape.recordbytes()), 0);
