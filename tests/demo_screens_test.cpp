@@ -20,24 +20,6 @@ using testsupport::Glyph;
 using testsupport::narrow;
 using testsupport::wide;
 
-// The Big5 sample string's glyphs at x = 0, gap 1: five single-byte
-// characters, then fourteen double-byte ones.
-std::vector<Glyph> big5sample(int dots)
-{
-    const int singles[] = {'T', 'O', 'V', 'A', ' '};
-    const int pairs[][2] = {{0xA4, 0xA4}, {0xA4, 0xE5}, {0xC2, 0x49}, {0xB0, 0x7D}, {0xA6, 0x72},
-                            {0xAB, 0xAC}, {0xC5, 0xE3}, {0xA5, 0xDC}, {0xA2, 0x77}, {0xBD, 0x64},
-                            {0xA8, 0xD2}, {0xB4, 0xFA}, {0xB8, 0xD5}, {0xA1, 0x49}};
-    const int narrowstep = dots == 24 ? 13 : 9;
-    const int widestep = dots == 24 ? 26 : 18;
-    std::vector<Glyph> glyphs;
-    for (int i = 0; i < 5; ++i)
-        glyphs.push_back(narrow(singles[i], narrowstep * i));
-    for (int i = 0; i < 14; ++i)
-        glyphs.push_back(wide(pairs[i][0], pairs[i][1], 5 * narrowstep + widestep * i));
-    return glyphs;
-}
-
 // The English line at x = 0, gap 0: one cell per character.
 std::vector<Glyph> englishsample(int dots)
 {
@@ -53,7 +35,7 @@ std::vector<Glyph> englishsample(int dots)
 Framebuffer expected_screen(const FontDrive& fonts, int n)
 {
     const int dots = n <= 2 ? 24 : 15;
-    const std::vector<Glyph> line = n % 2 == 1 ? big5sample(dots) : englishsample(dots);
+    const std::vector<Glyph> line = n % 2 == 1 ? testsupport::big5sample_glyphs(dots, 0) : englishsample(dots);
     Framebuffer screen;
     for (int i = 0; i < 16; ++i) {
         std::vector<Glyph> copy = line;
@@ -78,8 +60,9 @@ std::vector<Framebuffer> run_demo(const testsupport::TempDir& drive)
     std::vector<Framebuffer> screens;
     for (int n = 1; n <= 4; ++n) {
         const std::string path = (snapshots.path() / ("screen-" + std::to_string(n) + ".png")).string();
-        const std::optional<Framebuffer> screen = testsupport::screen_from_png(path);
-        EXPECT_TRUE(screen.has_value()) << path << " is missing or not a VGA screen";
+        std::string why;
+        const std::optional<Framebuffer> screen = testsupport::screen_from_png(path, &why);
+        EXPECT_TRUE(screen.has_value()) << why;
         screens.push_back(screen.value_or(Framebuffer{}));
     }
     return screens;

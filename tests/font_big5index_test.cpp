@@ -18,7 +18,11 @@ std::uint16_t indexof(unsigned code)
     return big5index(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF));
 }
 
-TEST(Big5Index, WorkedExamplesAndNeighbours)
+// The first and last code of each file's code ranges, the codes just past
+// them, and a character inside (A4A4, 中), with their indices worked out by
+// hand: 0x8400 + record in SPCFONT, 0x8800 + record in STDFONT, 0x8000 +
+// record + 1 in SPCFSUPP, 157 records to a lead byte.
+TEST(Big5Index, RangeEdgesAndTheirNeighbours)
 {
     const Example examples[] = {
         {0xA140, 0x8400}, {0xA149, 0x8409}, {0xA3BF, 0x8597}, {0xA3C0, 0x8598}, {0xA440, 0x8800},

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <string>
 
 #include "font/fontfiles.hpp"
 #include "tests/support/fontfixture.hpp"
-#include "tests/support/tempdir.hpp"
+#include "tests/support/drivec.hpp"
 
 namespace {
 
@@ -26,12 +24,8 @@ std::string prefix_of_length(std::size_t length)
 
 class FontFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        testsupport::write_font_set(drive.path());
-        setenv("BIG5VGA_DRIVE_C", drive.str().c_str(), 1);
-    }
-    testsupport::TempDir drive;
+    void SetUp() override { testsupport::write_font_set(drive.path()); }
+    testsupport::DriveC drive;
 };
 
 TEST_F(FontFiles, OpenAndCloseBothSets)

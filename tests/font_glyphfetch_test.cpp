@@ -9,6 +9,7 @@
 #include "font/fontfiles.hpp"
 #include "font/glyphfetch.hpp"
 #include "tests/support/fontfixture.hpp"
+#include "tests/support/drivec.hpp"
 #include "tests/support/tempdir.hpp"
 
 namespace {
@@ -18,7 +19,6 @@ using testsupport::font_file_bytes;
 using testsupport::font_file;
 using testsupport::font_files;
 using testsupport::FontFileInfo;
-using testsupport::TempDir;
 
 // A drive C: with the eight font files, both sets open while it lives.
 class Fonts {
@@ -26,7 +26,6 @@ public:
     explicit Fonts(const testsupport::RecordBytes& bytes = distinct_record_byte)
     {
         testsupport::write_font_set(drive.path(), bytes);
-        setenv("BIG5VGA_DRIVE_C", drive.str().c_str(), 1);
     }
     void open()
     {
@@ -39,11 +38,10 @@ public:
             closefont15();
             closefont24();
         }
-        unsetenv("BIG5VGA_DRIVE_C");
     }
-    std::filesystem::path file(const char* name) const { return drive.path() / "et3" / name; }
+    std::filesystem::path file(const char* name) const { return drive.font(name); }
 
-    TempDir drive;
+    testsupport::DriveC drive;
 };
 
 // The strip-major glyph of a record of the distinct fixture, made pixel by

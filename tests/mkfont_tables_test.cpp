@@ -2,12 +2,12 @@
 // Big5 and code page 437 to Unicode, and a cell to a record's bytes.
 #include <gtest/gtest.h>
 
-#include <set>
 
-#include "font/big5index.hpp"
 #include "tools/mkfont/cell.hpp"
 #include "tools/mkfont/charmap.hpp"
 #include "tools/mkfont/recordcodes.hpp"
+#include "tests/support/fontfixture.hpp"
+#include "tests/support/screenmodel.hpp"
 
 namespace {
 
@@ -21,9 +21,10 @@ const WideWindow& window(const char* stem)
     throw std::logic_error(stem);
 }
 
-// Each record's code leads big5index back to that record, the codes rise
-// in Big5 order, and the ranges start and end where the system reads them.
-TEST(MkfontRecordCodes, EveryRecordHoldsTheCodeThatBig5indexSendsThere)
+// Each file holds the codes of its ranges, in Big5 order, one a record:
+// checked against anchors worked out by hand and against the tests' own
+// table of the ranges, not the reader's code mapping the records come from.
+TEST(MkfontRecordCodes, EachFileHoldsItsRangesOneCodeARecord)
 {
     struct Anchor {
         const char* stem;
@@ -40,20 +41,12 @@ TEST(MkfontRecordCodes, EveryRecordHoldsTheCodeThatBig5indexSendsThere)
         EXPECT_EQ(mkfont::recordcodes(window(a.stem))[static_cast<std::size_t>(a.record)], a.code)
             << a.stem << " record " << a.record;
 
-    std::set<unsigned> seen;
-    for (const WideWindow& w : mkfont::wide_windows) {
-        const std::vector<std::uint16_t> codes = mkfont::recordcodes(w);
-        ASSERT_EQ(codes.size(), static_cast<std::size_t>(w.records)) << w.stem;
-        for (std::size_t r = 0; r < codes.size(); ++r) {
-            const std::uint16_t code = codes[r];
-            EXPECT_EQ(big5index(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)),
-                      w.first + r)
-                << w.stem << " record " << r;
-            if (r > 0) {
-                EXPECT_LT(codes[r - 1], code) << w.stem << " record " << r;
-            }
-            EXPECT_TRUE(seen.insert(code).second) << std::hex << code;
-        }
+    for (const testsupport::FileCodes& file : testsupport::file_codes) {
+        const std::vector<std::uint16_t> built = mkfont::recordcodes(window(file.stem));
+        const std::vector<unsigned> codes(built.begin(), built.end());
+        EXPECT_EQ(codes, testsupport::record_codes(file)) << file.stem;
+        EXPECT_EQ(codes.size(), static_cast<std::size_t>(testsupport::font_file(file.stem + std::string(".24")).records))
+            << file.stem;
     }
 }
 

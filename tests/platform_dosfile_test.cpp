@@ -9,11 +9,11 @@
 #include <string>
 
 #include "platform/dosfile.hpp"
+#include "tests/support/drivec.hpp"
 #include "tests/support/tempdir.hpp"
 
 namespace {
 
-using testsupport::TempDir;
 using testsupport::write_file;
 
 // What dosfopen opened, read back; "" when it opened nothing.
@@ -36,11 +36,9 @@ protected:
         write_file(drive.path() / "et3" / "STDFONT.24", "upper");
         write_file(drive.path() / "Fonts" / "spcfont.15", "lower");
         write_file(drive.path() / "top.txt", "top");
-        setenv("BIG5VGA_DRIVE_C", drive.str().c_str(), 1);
     }
-    void TearDown() override { unsetenv("BIG5VGA_DRIVE_C"); }
 
-    TempDir drive;
+    testsupport::DriveC drive;
 };
 
 TEST_F(DosFile, ResolvesDrivePathsWithoutRegardToCase)

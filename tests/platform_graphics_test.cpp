@@ -84,10 +84,11 @@ TEST_F(Graphics, GetimageLaysOutPlanesColourBitThreeFirst)
     EXPECT_EQ(image[8], 0xEE) << "the trailing bytes are not written";
 }
 
-// The painter's worked example: a row of colour 10 arrives as 0xFF 0x00
-// 0xFF 0x00; written back as 0x5F 0xA0 0x5F 0xA0 it shows colour 5 in
-// columns x and x + 2 and colour 10 elsewhere.
-TEST_F(Graphics, PutimageDrawsTheWorkedExampleRow)
+// Colour 5 painted over two pixels of a row of colour 10, done by hand on
+// the planes: the row arrives as 0xFF 0x00 0xFF 0x00 (colour bit 3 first);
+// written back as 0x5F 0xA0 0x5F 0xA0 it shows colour 5 in columns x and
+// x + 2 and colour 10 elsewhere.
+TEST_F(Graphics, PutimageDrawsAHandMergedRow)
 {
     fill(200, 100, 207, 100, 10);
     std::uint8_t image[10];

@@ -6,6 +6,7 @@
 #include "platform/snapshot.hpp"
 #include "tests/support/pngread.hpp"
 #include "tests/support/tempdir.hpp"
+#include "tests/support/vgapalette.hpp"
 
 namespace {
 
@@ -28,22 +29,18 @@ TEST(Snapshot, IsAnIndexedPngWhoseIndexIsTheColourNumber)
     EXPECT_EQ(image->width, 640);
     EXPECT_EQ(image->height, 480);
     ASSERT_TRUE(image->indexed);
-    for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
+    ASSERT_GE(image->palette.size(), 16u);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(image->palette[static_cast<std::size_t>(c)], testsupport::vga_rgb(c)) << "palette entry " << c;
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i)
         ASSERT_EQ(image->index[i], screen.pixels[i]) << "pixel " << i;
-        const auto& rgb = platform::vga_palette[screen.pixels[i]];
-        ASSERT_EQ(image->rgb[i], (std::array<std::uint8_t, 3>{rgb.r, rgb.g, rgb.b})) << "pixel " << i;
-    }
 }
 
 TEST(Snapshot, PaletteIsTheStandardVgaOne)
 {
-    const char* expected[] = {"000000", "0000AA", "00AA00", "00AAAA", "AA0000", "AA00AA", "AA5500", "AAAAAA",
-                              "555555", "5555FF", "55FF55", "55FFFF", "FF5555", "FF55FF", "FFFF55", "FFFFFF"};
     for (int i = 0; i < 16; ++i) {
         const auto& c = platform::vga_palette[static_cast<std::size_t>(i)];
-        char hex[7];
-        std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.r, c.g, c.b);
-        EXPECT_STREQ(hex, expected[i]) << "colour " << i;
+        EXPECT_EQ((std::array<std::uint8_t, 3>{c.r, c.g, c.b}), testsupport::vga_rgb(i)) << "colour " << i;
     }
 }
 

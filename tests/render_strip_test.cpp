@@ -50,7 +50,7 @@ void paint(Framebuffer& screen, const std::vector<std::uint8_t>& strip, int draw
                 screen.at(x + c, y + r) = static_cast<std::uint8_t>(colour & 15);
 }
 
-TEST_F(Strip, TheWorkedExampleMergesEveryPlane)
+TEST_F(Strip, ColourFiveOverColourTenMergesEveryPlane)
 {
     // A row of colour 10 painted with 0xA0 in colour 5: columns x and x + 2
     // take colour 5, the other six keep 10; as planes, colour bit 3 first,

@@ -15,7 +15,7 @@
 #include "render/writers.hpp"
 #include "tests/support/screencompare.hpp"
 #include "tests/support/screenmodel.hpp"
-#include "tests/support/tempdir.hpp"
+#include "tests/support/drivec.hpp"
 
 namespace {
 
@@ -39,16 +39,14 @@ protected:
     void TearDown() override
     {
         close_fonts();
-        unsetenv("BIG5VGA_DRIVE_C");
         GraphicsTest::TearDown();
     }
 
     void use_fonts(const testsupport::RecordBytes& bytes)
     {
         close_fonts();
-        drive = std::make_unique<testsupport::TempDir>();
+        drive = std::make_unique<testsupport::DriveC>();
         fonts = std::make_unique<FontDrive>(drive->path(), bytes);
-        setenv("BIG5VGA_DRIVE_C", drive->str().c_str(), 1);
         openfont15("c:\\et3\\");
         openfont24("c:\\et3\\");
     }
@@ -75,32 +73,11 @@ protected:
         EXPECT_TRUE(testsupport::same_screen(framebuffer(), expected, name));
     }
 
-    std::unique_ptr<testsupport::TempDir> drive;
+    std::unique_ptr<testsupport::DriveC> drive; // replaced only after the old one goes
     std::unique_ptr<FontDrive> fonts;
 };
 
-// "TOVA 中文點陣字型顯示─範例測試！" in Big5.
-const std::string big5sample = "TOVA \xA4\xA4\xA4\xE5\xC2\x49\xB0\x7D\xA6\x72\xAB\xAC\xC5\xE3\xA5\xDC"
-                               "\xA2\x77\xBD\x64\xA8\xD2\xB4\xFA\xB8\xD5\xA1\x49";
-
-// The sample string at x = 0, gap 1: the left edge of each glyph.
-std::vector<Glyph> sample_glyphs(int dots, int x)
-{
-    const int left24[] = {0,   13,  26,  39,  52,  65,  91,  117, 143, 169,
-                          195, 221, 247, 273, 299, 325, 351, 377, 403};
-    const int left15[] = {0,   9,   18,  27,  36,  45,  63,  81,  99,  117,
-                          135, 153, 171, 189, 207, 225, 243, 261, 279};
-    const int* left = dots == 24 ? left24 : left15;
-    std::vector<Glyph> glyphs;
-    for (int i = 0; i < 5; ++i)
-        glyphs.push_back(narrow(static_cast<unsigned char>(big5sample[static_cast<std::size_t>(i)]), x + left[i]));
-    for (int i = 0; i < 14; ++i) {
-        const auto at = static_cast<std::size_t>(5 + 2 * i);
-        glyphs.push_back(wide(static_cast<unsigned char>(big5sample[at]), static_cast<unsigned char>(big5sample[at + 1]),
-                              x + left[5 + i]));
-    }
-    return glyphs;
-}
+using testsupport::big5sample;
 
 TEST_F(Writers, TheSampleStringAtGapOneInBothSets)
 {
@@ -110,12 +87,18 @@ TEST_F(Writers, TheSampleStringAtGapOneInBothSets)
     };
     const Font font_kinds[] = {{"distinct", testsupport::distinct_record_byte},
                                {"random", testsupport::random_record_bytes(4)}};
+    struct Place {
+        const char* name;
+        int x, y, colour;
+    };
+    const Place places[] = {{"corner", 0, 0, 15}, {"inside", 37, 211, 9}};
+    const std::pair<Writer, int> sets[] = {{writetext24, 24}, {writetext15, 15}};
     for (const Font& f : font_kinds) {
         use_fonts(f.bytes);
-        check(writetext24, big5sample, 0, 0, 1, 15, 24, sample_glyphs(24, 0), std::string("sample24-") + f.name);
-        check(writetext15, big5sample, 0, 0, 1, 15, 15, sample_glyphs(15, 0), std::string("sample15-") + f.name);
-        check(writetext24, big5sample, 37, 211, 1, 9, 24, sample_glyphs(24, 37), std::string("sample24at-") + f.name);
-        check(writetext15, big5sample, 37, 211, 1, 9, 15, sample_glyphs(15, 37), std::string("sample15at-") + f.name);
+        for (const Place& p : places)
+            for (const auto& [writer, dots] : sets)
+                check(writer, big5sample, p.x, p.y, 1, p.colour, dots, testsupport::big5sample_glyphs(dots, p.x),
+                      "sample" + std::to_string(dots) + "-" + p.name + "-" + f.name);
     }
 }
 

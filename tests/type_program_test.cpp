@@ -136,8 +136,10 @@ protected:
         std::sort(sorted.begin(), sorted.end());
         ASSERT_EQ(written(), sorted) << name;
         for (std::size_t n = 0; n < expected.size(); ++n) {
-            const std::optional<Framebuffer> actual = testsupport::screen_from_png((out.path() / names[n]).string());
-            ASSERT_TRUE(actual) << names[n];
+            std::string why;
+            const std::optional<Framebuffer> actual =
+                testsupport::screen_from_png((out.path() / names[n]).string(), &why);
+            ASSERT_TRUE(actual) << why;
             EXPECT_TRUE(testsupport::same_screen(*actual, expected[n], name + "-" + std::to_string(n + 1))) << name;
         }
     }
@@ -250,83 +252,59 @@ TEST_F(Type, EveryDoubleByteCodeMatchesTheModel)
     }
 }
 
-TEST_F(Type, ScreensAndTheirFiles)
+// Each input with its settings, checked screen by screen against the
+// model: how lines fill screens and files, where a first line that does not
+// fit goes, a file against standard input, UTF-8 converted to Big5, and a
+// run with no options at all, whose defaults read standard input and draw
+// it with the 24-dot mixed writer in white from (0, 0) with no gap into
+// screen.png in the current directory.
+TEST_F(Type, EachInputDrawsItsScreens)
 {
     const std::string a(30, 'a');
-    const struct {
-        const char* name;
-        std::vector<std::string> lines;
-        std::string input;
-        std::vector<const char*> files;
-    } cases[] = {
-        {"empty input: one blank screen", {}, "", {"screen.png"}},
-        {"one empty line", {""}, "\n", {"screen.png"}},
-        {"a full screen and its last newline", std::vector<std::string>(20, a), joined(std::vector<std::string>(20, a), "\n"),
-         {"screen.png"}},
-        {"one line more", std::vector<std::string>(21, a), joined(std::vector<std::string>(21, a), "\n"),
-         {"screen-1.png", "screen-2.png"}},
-        {"empty lines still count", std::vector<std::string>(41, ""), std::string(41, '\n'),
-         {"screen-1.png", "screen-2.png", "screen-3.png"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Settings s;
-        const RunResult r = run(run_options(s, c.input));
-        ASSERT_EQ(r.status, 0) << r.err;
-        expect_screens(model(c.lines, s), c.name);
-        clear_output();
-    }
-}
-
-// A screen holds one line when no second one fits below it; never none.
-TEST_F(Type, AFirstLineThatDoesNotFitStillTakesItsScreen)
-{
-    for (const int y : {457, 479}) {
-        const Settings s{24, false, 0, y, 0, 15};
-        const std::vector<std::string> lines = {"\xA4\xA4 one", "two", "three"};
-        const RunResult r = run(run_options(s, joined(lines, "\n")));
-        ASSERT_EQ(r.status, 0) << r.err;
-        expect_screens(model(lines, s), "cut-" + std::to_string(y));
-        clear_output();
-    }
-}
-
-TEST_F(Type, AFileAndStandardInputDrawTheSame)
-{
     const std::string text = "TOVA \xA4\xA4\xA4\xE5\nline two\n";
-    testsupport::write_file(drive.path() / "text.big5", text);
-    const Settings s;
-    for (const bool from_file : {false, true}) {
-        RunOptions o = run_options(s, from_file ? "" : text);
-        if (from_file)
-            o.args.push_back((drive.path() / "text.big5").string());
-        else
-            o.args.push_back("-");
-        const RunResult r = run(o);
-        ASSERT_EQ(r.status, 0) << r.err;
-        expect_screens(model({"TOVA \xA4\xA4\xA4\xE5", "line two"}, s), from_file ? "file" : "stdin");
-        clear_output();
-    }
-}
-
-TEST_F(Type, Utf8InputDrawsAsItsBig5Conversion)
-{
+    const fs::path textfile = drive.path() / "text.big5";
+    testsupport::write_file(textfile, text);
     // "TOVA 中文點陣字型顯示─範例測試！", then characters Big5 lacks.
     const std::string utf8 =
         "TOVA \xE4\xB8\xAD\xE6\x96\x87\xE9\xBB\x9E\xE9\x99\xA3\xE5\xAD\x97\xE5\x9E\x8B\xE9\xA1\xAF\xE7\xA4\xBA"
         "\xE2\x94\x80\xE7\xAF\x84\xE4\xBE\x8B\xE6\xB8\xAC\xE8\xA9\xA6\xEF\xBC\x81\r\n"
         "caf\xC3\xA9 \xF0\x9F\x98\x80!\n";
-    const std::vector<std::string> big5 = {
-        "TOVA \xA4\xA4\xA4\xE5\xC2\x49\xB0\x7D\xA6\x72\xAB\xAC\xC5\xE3\xA5\xDC\xA2\x77\xBD\x64\xA8\xD2\xB4\xFA\xB8\xD5"
-        "\xA1\x49",
-        "caf? ?!"};
-    for (const int dots : {24, 15}) {
-        const Settings s{dots, false, 8, 16, 1, 14};
-        RunOptions o = run_options(s, utf8);
-        o.args.insert(o.args.end(), {"--from", "utf-8"});
+    const std::vector<std::string> utf8_as_big5 = {testsupport::big5sample, "caf? ?!"};
+    const std::vector<std::string> cut = {"\xA4\xA4 one", "two", "three"};
+
+    const struct {
+        std::string name;
+        Settings s;
+        std::vector<std::string> args; // after the settings' own; "none": no arguments at all
+        std::string input;
+        std::vector<std::string> lines; // what the model draws
+    } cases[] = {
+        {"empty input: one blank screen", {}, {}, "", {}},
+        {"one empty line", {}, {}, "\n", {""}},
+        {"a full screen and its last newline", {}, {}, joined(std::vector<std::string>(20, a), "\n"),
+         std::vector<std::string>(20, a)},
+        {"one line more", {}, {}, joined(std::vector<std::string>(21, a), "\n"), std::vector<std::string>(21, a)},
+        {"empty lines still count", {}, {}, std::string(41, '\n'), std::vector<std::string>(41, "")},
+        {"cut-457", {24, false, 0, 457, 0, 15}, {}, joined(cut, "\n"), cut},
+        {"cut-479", {24, false, 0, 479, 0, 15}, {}, joined(cut, "\n"), cut},
+        {"stdin", {}, {"-"}, text, {"TOVA \xA4\xA4\xA4\xE5", "line two"}},
+        {"file", {}, {textfile.string()}, "", {"TOVA \xA4\xA4\xA4\xE5", "line two"}},
+        {"utf8-24", {24, false, 8, 16, 1, 14}, {"--from", "utf-8"}, utf8, utf8_as_big5},
+        {"utf8-15", {15, false, 8, 16, 1, 14}, {"--from", "utf-8"}, utf8, utf8_as_big5},
+        {"no options", {}, {"none"}, text, {"TOVA \xA4\xA4\xA4\xE5", "line two"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions o = run_options(c.s, c.input);
+        if (c.args == std::vector<std::string>{"none"}) {
+            o.args.clear();
+            o.cwd = out.str();
+        } else {
+            o.args.insert(o.args.end(), c.args.begin(), c.args.end());
+        }
         const RunResult r = run(o);
         ASSERT_EQ(r.status, 0) << r.err;
-        expect_screens(model(big5, s), "utf8-" + std::to_string(dots));
+        expect_screens(model(c.lines, c.s), c.name);
         clear_output();
     }
 }

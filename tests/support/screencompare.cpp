@@ -1,11 +1,39 @@
 #include "tests/support/screencompare.hpp"
 
-#include <cstdlib>
+#include <cctype>
 #include <filesystem>
 
 #include "platform/snapshot.hpp"
 
 namespace testsupport {
+
+namespace {
+
+// Differing pixels in light red; the rest of what either screen shows in
+// dark grey, so the difference is seen in its place.
+platform::Framebuffer difference(const platform::Framebuffer& actual, const platform::Framebuffer& expected)
+{
+    platform::Framebuffer diff;
+    for (std::size_t i = 0; i < diff.pixels.size(); ++i) {
+        if (actual.pixels[i] != expected.pixels[i])
+            diff.pixels[i] = 12;
+        else if (actual.pixels[i] != 0)
+            diff.pixels[i] = 8;
+    }
+    return diff;
+}
+
+// A test's name as a file name: anything but letters, digits, '.', '_'
+// and '-' becomes '-'.
+std::string filename_of(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+            c = '-';
+    return name;
+}
+
+} // namespace
 
 ::testing::AssertionResult same_screen(const platform::Framebuffer& actual, const platform::Framebuffer& expected,
                                        const std::string& name)
@@ -25,18 +53,23 @@ namespace testsupport {
     if (differing == 0)
         return ::testing::AssertionSuccess();
 
-    const char* dir = std::getenv("BIG5VGA_TEST_OUTPUT");
-    const std::filesystem::path out = dir && *dir ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(out);
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << differing << " pixels differ, the first at (" << firstx << ", " << firsty << "): actual colour "
+            << int(actual.at(firstx, firsty)) << ", expected " << int(expected.at(firstx, firsty));
+    const std::filesystem::path dir = BIG5VGA_PICTURE_FAILURES;
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
     std::string error;
-    const std::string actualpath = (out / (name + "-actual.png")).string();
-    const std::string expectedpath = (out / (name + "-expected.png")).string();
-    platform::write_png(actualpath, actual, &error);
-    platform::write_png(expectedpath, expected, &error);
-    return ::testing::AssertionFailure()
-           << differing << " pixels differ, the first at (" << firstx << ", " << firsty << "): actual colour "
-           << int(actual.at(firstx, firsty)) << ", expected " << int(expected.at(firstx, firsty)) << "; see "
-           << actualpath << " and " << expectedpath;
+    const std::pair<const char*, platform::Framebuffer> pictures[] = {
+        {"-actual.png", actual}, {"-expected.png", expected}, {"-diff.png", difference(actual, expected)}};
+    for (const auto& [suffix, screen] : pictures) {
+        const std::string path = (dir / (filename_of(name) + suffix)).string();
+        if (made || !platform::write_png(path, screen, &error))
+            failure << "; could not write " << path << ": " << (made ? made.message() : error);
+        else
+            failure << "; see " << path;
+    }
+    return failure;
 }
 
 } // namespace testsupport

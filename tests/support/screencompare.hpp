@@ -9,9 +9,11 @@
 namespace testsupport {
 
 // Passes when the two screens are equal pixel for pixel. Otherwise it says
-// where the first and how many pixels differ, and writes the actual screen
-// as NAME-actual.png and the expected one as NAME-expected.png into
-// $BIG5VGA_TEST_OUTPUT (default: the system's temporary directory).
+// where the first and how many pixels differ, and writes NAME-actual.png,
+// NAME-expected.png and NAME-diff.png (differing pixels in light red;
+// characters unfit for a file name in NAME become -) into
+// picture-failures/ in the tests' build directory, naming them in the
+// failure message. A later failure of the same name replaces them.
 ::testing::AssertionResult same_screen(const platform::Framebuffer& actual, const platform::Framebuffer& expected,
                                        const std::string& name);
 

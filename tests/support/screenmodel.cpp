@@ -26,23 +26,23 @@ std::size_t file_position(const char* name) { return static_cast<std::size_t>(&f
 
 bool trail_has_column(int trail) { return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE); }
 
-struct CodeRange {
-    int first, last;
-};
+} // namespace
 
-// The codes a file holds, in record order.
-struct FileCodes {
-    const char* stem;
-    std::vector<CodeRange> ranges;
-};
-
-const FileCodes file_codes[] = {
+const std::vector<FileCodes> file_codes = {
     {"SPCFONT", {{0xA140, 0xA3BF}}},
     {"STDFONT", {{0xA440, 0xC67E}, {0xC940, 0xF9FE}}},
     {"SPCFSUPP", {{0xC6A1, 0xC6FE}, {0xC740, 0xC7FE}, {0xC840, 0xC8D3}}},
 };
 
-} // namespace
+std::vector<unsigned> record_codes(const FileCodes& file)
+{
+    std::vector<unsigned> codes;
+    for (const CodeRange& range : file.ranges)
+        for (int c = range.first; c <= range.last; ++c)
+            if (trail_has_column(c & 0xFF))
+                codes.push_back(static_cast<unsigned>(c));
+    return codes;
+}
 
 RecordBytes random_record_bytes(std::uint64_t seed)
 {
@@ -88,10 +88,8 @@ std::optional<RecordPlace> big5record(int lead, int trail)
         std::vector<std::optional<RecordPlace>> table(0x10000);
         for (const FileCodes& file : file_codes) {
             int record = 0;
-            for (const CodeRange& range : file.ranges)
-                for (int c = range.first; c <= range.last; ++c)
-                    if (trail_has_column(c & 0xFF))
-                        table[static_cast<std::size_t>(c)] = RecordPlace{file.stem, record++};
+            for (const unsigned code : record_codes(file))
+                table[code] = RecordPlace{file.stem, record++};
         }
         return table;
     }();
@@ -117,6 +115,20 @@ void paint_record(platform::Framebuffer& screen, const FontFileInfo& file, const
                     screen.at(left + b, y + r) = static_cast<std::uint8_t>(colour & 15);
         }
     }
+}
+
+std::vector<Glyph> big5sample_glyphs(int dots, int x)
+{
+    const int narrowstep = dots == 24 ? 13 : 9;
+    const int widestep = 2 * narrowstep;
+    std::vector<Glyph> glyphs;
+    for (std::size_t i = 0; i < 5; ++i)
+        glyphs.push_back(narrow(static_cast<unsigned char>(big5sample[i]), x + narrowstep * static_cast<int>(i)));
+    for (std::size_t i = 0; i < 14; ++i)
+        glyphs.push_back(wide(static_cast<unsigned char>(big5sample[5 + 2 * i]),
+                              static_cast<unsigned char>(big5sample[6 + 2 * i]),
+                              x + 5 * narrowstep + widestep * static_cast<int>(i)));
+    return glyphs;
 }
 
 void paint_line(platform::Framebuffer& screen, const FontDrive& fonts, int dots, const std::vector<Glyph>& glyphs,

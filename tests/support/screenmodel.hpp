@@ -37,6 +37,21 @@ private:
     std::vector<std::string> files_; // in the order of font_files
 };
 
+// The codes each double-byte file holds, in record order, written out from
+// the layout by hand: ranges of codes whose trail bytes 40-7E and A1-FE
+// count, the others (7F-A0) being no characters.
+struct CodeRange {
+    int first, last;
+};
+struct FileCodes {
+    const char* stem; // "STDFONT", "SPCFONT" or "SPCFSUPP"
+    std::vector<CodeRange> ranges;
+};
+extern const std::vector<FileCodes> file_codes;
+
+// The code of every record of a file, in record order.
+std::vector<unsigned> record_codes(const FileCodes& file);
+
 // Where the glyph of a Big5 code lies: the stem of its file ("STDFONT",
 // "SPCFONT", "SPCFSUPP") and its record. Found by walking the codes each
 // file holds in file order (once, into a table); nullopt for a pair that
@@ -66,6 +81,17 @@ struct Glyph {
 };
 inline Glyph narrow(int byte, int left) { return {false, byte, 0, left}; }
 inline Glyph wide(int lead, int trail, int left) { return {true, lead, trail, left}; }
+
+// "TOVA 中文點陣字型顯示─範例測試！" in Big5: five single-byte characters,
+// then fourteen double-byte ones. The demo's first line; the writers'
+// tests draw it too.
+inline const std::string big5sample = "TOVA \xA4\xA4\xA4\xE5\xC2\x49\xB0\x7D\xA6\x72\xAB\xAC\xC5\xE3\xA5\xDC"
+                                      "\xA2\x77\xBD\x64\xA8\xD2\xB4\xFA\xB8\xD5\xA1\x49";
+
+// The sample's glyphs as the writers place them from x with gap 1 in the
+// set of `dots`: a single-byte cell is 13 (24 dots) or 9 (15 dots) wide
+// with its gap, a double-byte one 26 or 18.
+std::vector<Glyph> big5sample_glyphs(int dots, int x);
 
 // Paints the glyphs in order on row y in the set of `dots` (24 or 15); a
 // Big5 code that no file holds paints nothing.

@@ -1,14 +1,19 @@
 #include "tools/mkfont/summary.hpp"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace mkfont {
 namespace {
 
-std::string format(const char* f, auto... args)
+// printf into a line; the compiler checks each call's arguments against f.
+[[gnu::format(printf, 1, 2)]] std::string format(const char* f, ...)
 {
     char line[256];
-    std::snprintf(line, sizeof line, f, args...);
+    std::va_list args;
+    va_start(args, f);
+    std::vsnprintf(line, sizeof line, f, args);
+    va_end(args);
     return line;
 }
 
