@@ -1,6 +1,7 @@
 #include "tools/export/bdf.hpp"
 
 #include <algorithm>
+#include <concepts>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -84,11 +85,14 @@ std::string commentsafe(const std::string& text)
     return out;
 }
 
-void line(std::string& out, const char* format, auto... values)
+std::string text(const char* s) { return s; }
+std::string text(const std::string& s) { return s; }
+std::string text(std::integral auto n) { return std::to_string(n); }
+
+// Appends one line of the parts given, strings and numbers, to out.
+void line(std::string& out, const auto&... parts)
 {
-    char buffer[256];
-    const int n = std::snprintf(buffer, sizeof buffer, format, values...);
-    out.append(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+    (out += ... += text(parts));
     out += '\n';
 }
 
@@ -117,14 +121,14 @@ std::string bdftext(const SetGlyphs& glyphs, const SourceSet& set, const std::st
     const int pointsize = (m.pixelsize * 720 + 37) / 75;
     std::string out;
     line(out, "STARTFONT 2.1");
-    out += "COMMENT Written by big5vga-export from the font files\n";
+    line(out, "COMMENT Written by big5vga-export from the font files");
     for (const SourceFile& file : set.files)
-        out += "COMMENT " + commentsafe(file.path) + "\n";
+        line(out, "COMMENT ", commentsafe(file.path));
     const std::string xlfd = "-big5vga-" + family + "-Medium-R-Normal--" + std::to_string(m.pixelsize) + "-" +
                              std::to_string(pointsize) + "-75-75-C-" + std::to_string(averagewidth) + "-ISO10646-1";
-    out += "FONT " + xlfd + "\n";
-    line(out, "SIZE %d 75 75", m.pixelsize);
-    line(out, "FONTBOUNDINGBOX %d %d 0 %d", wide.width, wide.height, m.yoffset);
+    line(out, "FONT ", xlfd);
+    line(out, "SIZE ", m.pixelsize, " 75 75");
+    line(out, "FONTBOUNDINGBOX ", wide.width, " ", wide.height, " 0 ", m.yoffset);
     std::vector<std::string> properties{
         "FOUNDRY \"big5vga\"",
         "FAMILY_NAME \"" + family + "\"",
@@ -145,18 +149,18 @@ std::string bdftext(const SetGlyphs& glyphs, const SourceSet& set, const std::st
         // The single-byte file's space is always a glyph (see collectglyphs).
         "DEFAULT_CHAR 32",
     };
-    line(out, "STARTPROPERTIES %zu", properties.size());
+    line(out, "STARTPROPERTIES ", properties.size());
     for (const std::string& p : properties)
-        out += p + "\n";
+        line(out, p);
     line(out, "ENDPROPERTIES");
-    line(out, "CHARS %zu", glyphs.glyphs.size());
+    line(out, "CHARS ", glyphs.glyphs.size());
     for (const Glyph& g : glyphs.glyphs) {
         const FileShape& s = *g.shape;
-        out += "STARTCHAR " + glyphname(g.character) + "\n";
-        line(out, "ENCODING %u", static_cast<unsigned>(g.character));
-        line(out, "SWIDTH %d 0", s.advance * 1000 / m.pixelsize);
-        line(out, "DWIDTH %d 0", s.advance);
-        line(out, "BBX %d %d 0 %d", s.width, s.height, m.yoffset);
+        line(out, "STARTCHAR ", glyphname(g.character));
+        line(out, "ENCODING ", static_cast<std::uint32_t>(g.character));
+        line(out, "SWIDTH ", s.advance * 1000 / m.pixelsize, " 0");
+        line(out, "DWIDTH ", s.advance, " 0");
+        line(out, "BBX ", s.width, " ", s.height, " 0 ", m.yoffset);
         line(out, "BITMAP");
         static constexpr char digits[] = "0123456789ABCDEF";
         for (int row = 0; row < s.height; ++row) {
