@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "font/fontlayout.hpp"
 #include "platform/dosfile.hpp"
 
 std::FILE* std24;
@@ -17,24 +18,28 @@ std::FILE* asc15;
 namespace {
 
 struct FontFile {
-    const char* name;
+    const FontFileLayout* layout;
     std::FILE** stream;
     const char* message;
 };
 
-// Each set in its opening order.
+// Each set in its opening order, which is fontlayout's.
 const FontFile set24[] = {
-    {"STDFONT.24", &std24, "\nCannot open STDFONT.24"},
-    {"SPCFONT.24", &spc24, "\nCannot open SPCFONT.24"},
-    {"SPCFSUPP.24", &spcsupp24, "\nCannot open SPCSUPP.24"},
-    {"ASCFONT.24", &asc24, "\nCannot open ASCFONT.24"},
+    {&fontfilelayout(24, FontKind::standard), &std24, "\nCannot open STDFONT.24"},
+    {&fontfilelayout(24, FontKind::special), &spc24, "\nCannot open SPCFONT.24"},
+    {&fontfilelayout(24, FontKind::supplementary), &spcsupp24, "\nCannot open SPCSUPP.24"},
+    {&fontfilelayout(24, FontKind::singlebyte), &asc24, "\nCannot open ASCFONT.24"},
 };
 const FontFile set15[] = {
-    {"STDFONT.15", &std15, "\nCannot open STDFONT.15"},
-    {"SPCFONT.15", &spc15, "\nCannot open SPCFONT.15"},
-    {"SPCFSUPP.15", &spcsupp15, "\nCannot open SPCSUPP.15"},
-    {"ASCFONT.15", &asc15, "\nCannot open ASCFONT.15"},
+    {&fontfilelayout(15, FontKind::standard), &std15, "\nCannot open STDFONT.15"},
+    {&fontfilelayout(15, FontKind::special), &spc15, "\nCannot open SPCFONT.15"},
+    {&fontfilelayout(15, FontKind::supplementary), &spcsupp15, "\nCannot open SPCSUPP.15"},
+    {&fontfilelayout(15, FontKind::singlebyte), &asc15, "\nCannot open ASCFONT.15"},
 };
+static_assert(fontslot(24, FontKind::standard) < fontslot(24, FontKind::special) &&
+                  fontslot(24, FontKind::special) < fontslot(24, FontKind::supplementary) &&
+                  fontslot(24, FontKind::supplementary) < fontslot(24, FontKind::singlebyte),
+              "the sets open in fontlayout's order");
 
 constexpr std::size_t path_size = 80;
 
@@ -45,10 +50,10 @@ void openset(const FontFile (&set)[4], const char* prefix)
     for (const FontFile& file : set) {
         char path[path_size];
         const std::size_t prefixlen = std::strlen(prefix);
-        const std::size_t namelen = std::strlen(file.name);
+        const std::size_t namelen = std::strlen(file.layout->name);
         if (prefixlen + namelen < sizeof path) {
             std::memcpy(path, prefix, prefixlen);
-            std::memcpy(path + prefixlen, file.name, namelen + 1);
+            std::memcpy(path + prefixlen, file.layout->name, namelen + 1);
             *file.stream = dosfopen(path, "rb");
         } else {
             *file.stream = nullptr;

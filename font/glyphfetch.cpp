@@ -4,34 +4,50 @@
 #include <cstring>
 
 #include "font/fontfiles.hpp"
+#include "font/fontlayout.hpp"
 
-// Font records: no header, record n at byte n * size, rows top to bottom,
-// each row's bytes left to right, bit 7 the leftmost pixel of its byte.
-//
-//   file         glyph    bytes/row  record  records  record number
-//   STDFONT.24   24 x 24  3          72      13094    index - 0x8800
-//   SPCFONT.24   24 x 24  3          72      408      index - 0x8400
-//   SPCFSUPP.24  24 x 24  3          72      365      index - 0x8001
-//   ASCFONT.24   16 x 24  2          48      256      character byte
-//   STDFONT.15   16 x 15  2          30      13094    index - 0x8800
-//   SPCFONT.15   16 x 15  2          30      408      index - 0x8400
-//   SPCFSUPP.15  16 x 15  2          30      365      index - 0x8001
-//   ASCFONT.15    8 x 15  1          15      256      character byte
+// Font records as font/fontlayout.hpp lays them out: no header, record n
+// at byte n * size, rows top to bottom, each row's bytes left to right, bit
+// 7 the leftmost pixel of its byte.
 //
 // Strip-major destination: record byte r * B + k (row r, byte k of B) goes
 // to destination byte k * H + r (strip k, row r) for a glyph of H rows.
 
 namespace {
 
+// The glyph sizes the fetchers hand out are the files' record sizes.
+static_assert(fontfilelayout(24, FontKind::standard).recordbytes == wide24bytes);
+static_assert(fontfilelayout(24, FontKind::special).recordbytes == wide24bytes);
+static_assert(fontfilelayout(24, FontKind::supplementary).recordbytes == wide24bytes);
+static_assert(fontfilelayout(24, FontKind::singlebyte).recordbytes == narrow24bytes);
+static_assert(fontfilelayout(15, FontKind::standard).recordbytes == wide15bytes);
+static_assert(fontfilelayout(15, FontKind::special).recordbytes == wide15bytes);
+static_assert(fontfilelayout(15, FontKind::supplementary).recordbytes == wide15bytes);
+static_assert(fontfilelayout(15, FontKind::singlebyte).recordbytes == narrow15bytes);
+
 struct Window {
     std::uint16_t first;
     std::uint16_t last;
 };
 
-// The index windows of the double-byte files, in the order they are tested.
-constexpr Window supp_window{0x8001, 0x816D};
-constexpr Window spc_window{0x8400, 0x8597};
-constexpr Window std_window{0x8800, 0xBB25};
+constexpr Window windowof(FontKind kind)
+{
+    const FontFileLayout& f = fontfilelayout(24, kind);
+    return {f.firstindex, f.lastindex()};
+}
+
+// The index windows of the double-byte files (the same in both sets), in
+// the order they are tested.
+constexpr Window supp_window = windowof(FontKind::supplementary);
+constexpr Window spc_window = windowof(FontKind::special);
+constexpr Window std_window = windowof(FontKind::standard);
+static_assert([] {
+    for (FontKind kind : {FontKind::standard, FontKind::special, FontKind::supplementary})
+        if (fontfilelayout(15, kind).firstindex != windowof(kind).first ||
+            fontfilelayout(15, kind).lastindex() != windowof(kind).last)
+            return false;
+    return true;
+}(), "both sets serve the same index windows");
 
 bool inside(std::uint16_t index, Window w) { return index >= w.first && index <= w.last; }
 
@@ -83,16 +99,16 @@ void getwide(std::uint16_t fontindex, std::uint8_t* dest, std::FILE* supp, std::
 
 } // namespace
 
-void getwide24(std::uint16_t fontindex, std::uint8_t* dest) { getwide<24, 3>(fontindex, dest, spcsupp24, spc24, std24); }
+void getwide24(std::uint16_t fontindex, std::uint8_t* dest) { getwide<24, wide24bytes / 24>(fontindex, dest, spcsupp24, spc24, std24); }
 
-void getwide15(std::uint16_t fontindex, std::uint8_t* dest) { getwide<15, 2>(fontindex, dest, spcsupp15, spc15, std15); }
+void getwide15(std::uint16_t fontindex, std::uint8_t* dest) { getwide<15, wide15bytes / 15>(fontindex, dest, spcsupp15, spc15, std15); }
 
 void getnarrow24(std::uint8_t character, std::uint8_t* dest)
 {
-    std::uint8_t raw[48];
-    readrecord(asc24, character * 48, raw, sizeof raw);
+    std::uint8_t raw[narrow24bytes];
+    readrecord(asc24, character * narrow24bytes, raw, sizeof raw);
     tostrips(raw, 24, 2, dest);
 }
 
 // A 15-dot single-byte record is one strip already: read straight into dest.
-void getnarrow15(std::uint8_t character, std::uint8_t* dest) { readrecord(asc15, character * 15, dest, 15); }
+void getnarrow15(std::uint8_t character, std::uint8_t* dest) { readrecord(asc15, character * narrow15bytes, dest, narrow15bytes); }

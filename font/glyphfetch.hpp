@@ -9,6 +9,12 @@
 // byte of dest that the file did not supply is 0, so an index that no file
 // holds, or a file too short for the record, gives a blank glyph.
 
+// The size of the glyph each fetcher leaves in dest.
+inline constexpr int wide24bytes = 72;
+inline constexpr int narrow24bytes = 48;
+inline constexpr int wide15bytes = 30;
+inline constexpr int narrow15bytes = 15;
+
 // dest: 72 bytes, 3 strips of 24 rows.
 void getwide24(std::uint16_t fontindex, std::uint8_t* dest);
 

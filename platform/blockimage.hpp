@@ -25,11 +25,6 @@ constexpr std::size_t plane_bytes(int width) { return static_cast<std::size_t>((
 
 constexpr std::size_t row_bytes(int width) { return image_planes * plane_bytes(width); }
 
-constexpr std::size_t image_bytes(int width, int height)
-{
-    return image_header_bytes + static_cast<std::size_t>(height) * row_bytes(width) + image_trailer_bytes;
-}
-
 inline std::uint16_t read_word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 inline void write_word(std::uint8_t* p, unsigned value)

@@ -40,6 +40,9 @@ std::uint8_t byteat(const char* text, int position) { return static_cast<std::ui
 // on 32768, which a 16-bit position would wrap into a walk without end.
 std::int16_t textlength(const char* text) { return static_cast<std::int16_t>(std::strlen(text)); }
 
+// What the last character written was.
+enum Previous : std::uint8_t { nothing = 0, narrowchar = 1, widechar = 2 };
+
 void writetext(const FontSet& set, const char* text, std::int16_t x, std::int16_t y, std::int16_t gap,
                std::uint8_t colour)
 {
@@ -47,7 +50,7 @@ void writetext(const FontSet& set, const char* text, std::int16_t x, std::int16_
     std::uint8_t narrow[narrowbytes];
     const std::int16_t length = textlength(text);
     const auto cell = static_cast<std::int16_t>(set.narrowadvance + gap);
-    std::uint8_t prevkind = 0;
+    Previous prevkind = nothing;
     std::int16_t left = x;
     int position = 0;
 
@@ -55,21 +58,21 @@ void writetext(const FontSet& set, const char* text, std::int16_t x, std::int16_
         const std::uint16_t fontindex = big5index(byteat(text, position), byteat(text, position + 1));
         if (fontindex == 0) {
             set.getnarrow(byteat(text, position), narrow);
-            if (prevkind == 2)
+            if (prevkind == widechar)
                 left = static_cast<std::int16_t>(left + cell);
             if (position != 0)
                 left = static_cast<std::int16_t>(left + cell);
             set.putnarrow(narrow, left, y, colour);
-            prevkind = 1;
+            prevkind = narrowchar;
             position += 1;
         } else {
             set.getwide(fontindex, wide);
-            if (prevkind == 1 && position != 0)
+            if (prevkind == narrowchar && position != 0)
                 left = static_cast<std::int16_t>(left + cell);
-            if (prevkind == 2 && position != 0)
+            if (prevkind == widechar && position != 0)
                 left = static_cast<std::int16_t>(left + 2 * cell);
             set.putwide(wide, left, y, colour);
-            prevkind = 2;
+            prevkind = widechar;
             position += 2;
         }
     }

@@ -2,6 +2,8 @@
 // Debian's packages (scripts/setup installs them).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -123,14 +125,17 @@ TEST(MkfontProgram, WritesTheEightFilesWholeAndTheSameBytesEveryTime)
         EXPECT_NE(r.err.find(f.name), std::string::npos) << "the summary names " << f.name;
     }
 
-    const fs::path victim = elsewhere.path() / "victim";
-    testsupport::write_file(victim, "keep me");
-    fs::create_symlink(victim, second.path() / "STDFONT.24");
+    // A link among the outputs is followed: the file it names is written
+    // and the link stays.
+    const fs::path linked = elsewhere.path() / "linked";
+    testsupport::write_file(linked, "old content");
+    fs::create_symlink(linked, second.path() / "STDFONT.24");
     const RunResult again = mkfont({second.str()});
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(testsupport::read_file(victim), "keep me");
-    EXPECT_FALSE(fs::is_symlink(second.path() / "STDFONT.24"));
+    EXPECT_TRUE(fs::is_symlink(second.path() / "STDFONT.24"));
+    EXPECT_TRUE(testsupport::read_file(linked) == testsupport::read_file(first.path() / "STDFONT.24"));
     EXPECT_EQ(names(second.path()), eight);
+    EXPECT_EQ(names(elsewhere.path()), std::set<std::string>{"linked"}) << "no temporary file is left";
     for (const FontFileInfo& f : font_files)
         EXPECT_TRUE(testsupport::read_file(first.path() / f.name) == testsupport::read_file(second.path() / f.name))
             << f.name << " differs between two runs";
@@ -226,6 +231,9 @@ TEST(MkfontProgram, MistakesGiveOneLineAndWriteNothing)
     testsupport::write_file(garbage, std::string(1000, 'x'));
     const fs::path plainfile = scratch.path() / "plain";
     testsupport::write_file(plainfile, "");
+    const fs::path fifo = scratch.path() / "font.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    fs::create_symlink(fifo, scratch.path() / "link.ttf");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -233,7 +241,13 @@ TEST(MkfontProgram, MistakesGiveOneLineAndWriteNothing)
     };
     const Case cases[] = {
         {{"--cjk", "No Such Font Family", out.str()}, 1, "no installed font matches 'No Such Font Family'"},
-        {{"--single", garbage.string(), out.str()}, 1, "cannot read font"},
+        {{"--single", garbage.string(), out.str()}, 1, "garbage.ttf:0: not a font file"},
+        {{"--cjk", plainfile.string(), out.str()}, 1, "plain:0: not a font file"},
+        {{"--cjk", "AR PL UMing TW:99", out.str()}, 1, "the file has no face 99"},
+        {{"--cjk", fifo.string(), out.str()}, 1, "font.ttf: not a regular file"},
+        {{"--single", (scratch.path() / "link.ttf").string() + ":0", out.str()}, 1, "link.ttf: not a regular file"},
+        {{"--sheet", "/nonexistent/s.png", out.str()}, 1, "/nonexistent/s.png: No such file or directory"},
+        {{"--sheet", out.str(), out.str()}, 1, "Is a directory"},
         {{"--cjk", "/nonexistent/uming.ttc:2", out.str()}, 1, "/nonexistent/uming.ttc"},
         {{(scratch.path() / "missing").string()}, 1, "missing"},
         {{plainfile.string()}, 1, "plain"},

@@ -2,22 +2,23 @@
 // Big5 and code page 437 to Unicode, and a cell to a record's bytes.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 
+#include "font/recordcodes.hpp"
 #include "tools/mkfont/cell.hpp"
 #include "tools/mkfont/charmap.hpp"
-#include "tools/mkfont/recordcodes.hpp"
 #include "tests/support/fontfixture.hpp"
 #include "tests/support/screenmodel.hpp"
 
 namespace {
 
-using mkfont::WideWindow;
-
-const WideWindow& window(const char* stem)
+// The 24-dot file of a stem; the 15-dot one is laid out alike.
+const FontFileLayout& window(const char* stem)
 {
-    for (const WideWindow& w : mkfont::wide_windows)
-        if (std::string(w.stem) == stem)
-            return w;
+    for (const FontFileLayout& f : fontlayout)
+        if (f.dots == 24 && std::string(f.name) == std::string(stem) + ".24")
+            return f;
     throw std::logic_error(stem);
 }
 
@@ -38,11 +39,11 @@ TEST(MkfontRecordCodes, EachFileHoldsItsRangesOneCodeARecord)
         {"SPCFSUPP", 93, 0xC6FE}, {"SPCFSUPP", 94, 0xC740},  {"SPCFSUPP", 364, 0xC8D3},
     };
     for (const Anchor& a : anchors)
-        EXPECT_EQ(mkfont::recordcodes(window(a.stem))[static_cast<std::size_t>(a.record)], a.code)
+        EXPECT_EQ(recordcodes(window(a.stem))[static_cast<std::size_t>(a.record)], a.code)
             << a.stem << " record " << a.record;
 
     for (const testsupport::FileCodes& file : testsupport::file_codes) {
-        const std::vector<std::uint16_t> built = mkfont::recordcodes(window(file.stem));
+        const std::vector<std::uint16_t> built = recordcodes(window(file.stem));
         const std::vector<unsigned> codes(built.begin(), built.end());
         EXPECT_EQ(codes, testsupport::record_codes(file)) << file.stem;
         EXPECT_EQ(codes.size(), static_cast<std::size_t>(testsupport::font_file(file.stem + std::string(".24")).records))

@@ -44,8 +44,7 @@ struct Sources {
 };
 
 // The cell rows above the baseline that each set's double-byte glyphs were
-// placed on, and the eight files in the order STDFONT.24, SPCFONT.24,
-// SPCFSUPP.24, ASCFONT.24, STDFONT.15, SPCFONT.15, SPCFSUPP.15, ASCFONT.15.
+// placed on, and the eight files in fontlayout's order (font/fontlayout.hpp).
 struct FontSet {
     int baseline24 = 0;
     int baseline15 = 0;
@@ -56,8 +55,8 @@ struct FontSet {
 using Progress = std::function<void(int done, int total)>;
 
 // Draws every glyph of the eight files from the two fonts, on as many
-// threads as the machine has cores; the result does not depend on their
-// number. On failure (a font that FreeType cannot read or size, a missing
+// threads as the machine has cores, at most 8; the result does not depend
+// on their number. On failure (a font that FreeType cannot read or size, a missing
 // iconv converter) returns nullopt and sets *error to one line.
 std::optional<FontSet> buildfonts(const Sources& sources, const Progress& progress, std::string* error);
 

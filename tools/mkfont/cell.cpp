@@ -15,11 +15,6 @@ void Cell::fill(int x0, int y0, int x1, int y1, bool value)
             pixels[static_cast<std::size_t>(y * width + x)] = value ? 1 : 0;
 }
 
-bool Cell::empty() const
-{
-    return std::none_of(pixels.begin(), pixels.end(), [](std::uint8_t p) { return p != 0; });
-}
-
 std::vector<std::uint8_t> packrecord(const Cell& cell)
 {
     const int bytesperrow = cell.width / 8;

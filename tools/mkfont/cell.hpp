@@ -27,7 +27,6 @@ struct Cell {
     }
     // Sets the pixels of columns x0..x1 and rows y0..y1 (inclusive, clipped).
     void fill(int x0, int y0, int x1, int y1, bool value = true);
-    bool empty() const;
 };
 
 // A font record of the cell, as the system reads it:

@@ -2,30 +2,88 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ERRORS_H
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
 namespace mkfont {
 
-struct Face::Library {
+// The face and what it stands on: the library it was opened with and the
+// descriptor FreeType reads the file through.
+struct Face::FreeTypeFace {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    ~Library()
+    FT_StreamRec stream{};
+    int fd = -1;
+    ~FreeTypeFace()
     {
         if (face)
             FT_Done_Face(face);
         if (library)
             FT_Done_FreeType(library);
+        if (fd >= 0)
+            close(fd);
     }
 };
 
 namespace {
 
-std::string fterror(FT_Error error)
+// FreeType's errors in words, for those a user can meet; FT_Error_String
+// only has texts when FreeType was built with them.
+std::string fterror(FT_Error error, int face = -1)
 {
+    switch (FT_ERROR_BASE(error)) {
+    case FT_Err_Unknown_File_Format: return "not a font file";
+    case FT_Err_Invalid_File_Format:
+    case FT_Err_Invalid_Table:
+    case FT_Err_Invalid_Offset:
+    case FT_Err_Table_Missing:
+    case FT_Err_Invalid_Character_Code:
+    case FT_Err_Invalid_Glyph_Index: return "the font file is damaged";
+    case FT_Err_Invalid_Argument:
+        if (face >= 0)
+            return "the file has no face " + std::to_string(face);
+        return "FreeType refuses the request";
+    case FT_Err_Cannot_Open_Resource:
+    case FT_Err_Cannot_Open_Stream: return "cannot open it";
+    // Reads past the end of the file: too short for what it claims to be.
+    case FT_Err_Invalid_Stream_Read:
+    case FT_Err_Invalid_Stream_Seek:
+    case FT_Err_Invalid_Stream_Operation: return "not a font file, or one cut short";
+    case FT_Err_Out_Of_Memory: return "out of memory";
+    case FT_Err_Invalid_Pixel_Size: return "it cannot be drawn at that size";
+    case FT_Err_Unimplemented_Feature: return "it needs a feature this FreeType lacks";
+    default: break;
+    }
     const char* text = FT_Error_String(error);
     return text ? text : "FreeType error " + std::to_string(error);
 }
+
+// FreeType reads the file through the descriptor opened below.
+unsigned long readstream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    const int fd = static_cast<int>(stream->descriptor.value);
+    if (count == 0) // a seek: 0 when it lands inside the file
+        return offset <= stream->size ? 0 : 1;
+    unsigned long got = 0;
+    while (got < count) {
+        const ssize_t n = pread(fd, buffer + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<unsigned long>(n);
+    }
+    return got;
+}
+
+void closestream(FT_Stream) {}
 
 // The set pixels of a FreeType bitmap, monochrome or grey (half way and up
 // counts as set), cut to their bounding box; *dx and *dy say where the box
@@ -70,17 +128,37 @@ Cell cropped(const FT_Bitmap& bitmap, int* dx, int* dy)
 std::unique_ptr<Face> Face::open(const FontLocation& where, std::string* error)
 {
     std::unique_ptr<Face> face(new Face);
-    face->ft_ = std::make_unique<Library>();
+    face->ft_ = std::make_unique<FreeTypeFace>();
+    FreeTypeFace& ft = *face->ft_;
     face->name_ = where.file + ":" + std::to_string(where.face);
-    if (FT_Error e = FT_Init_FreeType(&face->ft_->library)) {
+    // Only a regular file is read: opened without waiting (a FIFO or a
+    // device in its place would block or never end), then looked at.
+    ft.fd = ::open(where.file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (ft.fd < 0 || fstat(ft.fd, &st) != 0) {
+        *error = "cannot read font " + face->name_ + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = "cannot read font " + face->name_ + ": not a regular file";
+        return nullptr;
+    }
+    if (FT_Error e = FT_Init_FreeType(&ft.library)) {
         *error = "cannot start FreeType: " + fterror(e);
         return nullptr;
     }
-    if (FT_Error e = FT_New_Face(face->ft_->library, where.file.c_str(), where.face, &face->ft_->face)) {
-        *error = "cannot read font " + face->name_ + ": " + fterror(e);
+    ft.stream.descriptor.value = ft.fd;
+    ft.stream.size = static_cast<unsigned long>(st.st_size);
+    ft.stream.read = readstream;
+    ft.stream.close = closestream;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &ft.stream;
+    if (FT_Error e = FT_Open_Face(ft.library, &args, where.face, &ft.face)) {
+        *error = "cannot read font " + face->name_ + ": " + fterror(e, where.face);
         return nullptr;
     }
-    if (!face->ft_->face->charmap) {
+    if (!ft.face->charmap) {
         *error = "font " + face->name_ + " has no Unicode character map";
         return nullptr;
     }

@@ -53,12 +53,10 @@ public:
     // font's own cell puts its baseline.
     int ascender() const;
 
-    const std::string& name() const { return name_; }
-
 private:
     Face() = default;
-    struct Library;
-    std::unique_ptr<Library> ft_;
+    struct FreeTypeFace;
+    std::unique_ptr<FreeTypeFace> ft_;
     std::string name_;
     bool outlineonly_ = false;
 };

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "font/fontlayout.hpp"
 #include "platform/report.hpp"
+#include "platform/wholefile.hpp"
 #include "tools/mkfont/build.hpp"
 #include "tools/mkfont/fontlocate.hpp"
 #include "tools/mkfont/options.hpp"
-#include "tools/mkfont/outfile.hpp"
-#include "tools/mkfont/sheet.hpp"
 #include "tools/mkfont/summary.hpp"
+#include "tools/sheet/sheet.hpp"
 
 namespace {
 
@@ -41,6 +42,34 @@ private:
     int shown_ = -1;
 };
 
+// The preview sheet of the files made, each record marked with what
+// became of it.
+std::vector<std::uint8_t> drawsheet(const mkfont::FontSet& set, std::string* error)
+{
+    std::array<std::vector<sheet::Mark>, 8> marks;
+    std::array<sheet::SheetFile, 8> files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (const mkfont::Record& r : set.files[i].records)
+            marks[i].push_back(r.cut                                 ? sheet::Mark::cut
+                               : r.outcome == mkfont::Outcome::glyph ? sheet::Mark::glyph
+                               : r.outcome == mkfont::Outcome::drawn ? sheet::Mark::drawn
+                                                                     : sheet::Mark::blank);
+        files[i] = {set.files[i].bytes, marks[i]};
+    }
+    return sheet::sheetpng(files, error);
+}
+
+// The last step: the eight files and then the sheet, if any, each at its
+// place in outputs (the files in fontlayout's order, the sheet last).
+bool writeoutputs(const mkfont::FontSet& set, const std::vector<std::string>& outputs,
+                  const std::vector<std::uint8_t>& sheetpng, std::string* error)
+{
+    for (std::size_t i = 0; i < set.files.size(); ++i)
+        if (!platform::write_whole_file(outputs[i], set.files[i].bytes, error))
+            return false;
+    return outputs.size() == set.files.size() || platform::write_whole_file(outputs.back(), sheetpng, error);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,11 +95,21 @@ int main(int argc, char** argv)
     }
     sources.cjk = *cjk;
     sources.single = *single;
-    // Found out before the work, not after it.
-    if (!mkfont::writabledir(options->outdir, &error)) {
+    // Every place written to is tried before the work, not after it.
+    if (!platform::writable_directory(options->outdir, &error)) {
         platform::report("cannot write into %s", error.c_str());
         return 1;
     }
+    std::vector<std::string> outputs;
+    for (const FontFileLayout& file : fontlayout)
+        outputs.push_back(options->outdir + "/" + file.name);
+    if (!options->sheet.empty())
+        outputs.push_back(options->sheet);
+    for (const std::string& output : outputs)
+        if (!platform::check_output_place(output, &error)) {
+            platform::report("cannot write %s", error.c_str());
+            return 1;
+        }
 
     ProgressBar bar;
     const std::optional<mkfont::FontSet> set =
@@ -80,21 +119,19 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    for (const mkfont::FontFile& file : set->files)
-        if (!mkfont::writewhole(options->outdir + "/" + file.name, file.bytes, &error)) {
-            platform::report("cannot write %s", error.c_str());
-            return 1;
-        }
+    // The sheet is drawn before anything is written, so that a failure
+    // to draw it writes nothing.
+    std::vector<std::uint8_t> png;
     if (!options->sheet.empty()) {
-        const std::vector<std::uint8_t> png = mkfont::sheetpng(*set);
+        png = drawsheet(*set, &error);
         if (png.empty()) {
-            platform::report("cannot make the preview sheet %s", options->sheet.c_str());
+            platform::report("cannot make the preview sheet %s: %s", options->sheet.c_str(), error.c_str());
             return 1;
         }
-        if (!mkfont::writewhole(options->sheet, png, &error)) {
-            platform::report("cannot write %s", error.c_str());
-            return 1;
-        }
+    }
+    if (!writeoutputs(*set, outputs, png, &error)) {
+        platform::report("cannot write %s", error.c_str());
+        return 1;
     }
     std::fputs(mkfont::summary(*set).c_str(), stderr);
     return 0;

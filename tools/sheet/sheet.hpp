@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sheet {
+
+// What became of a record, shown as its cell's background.
+enum class Mark : std::uint8_t {
+    glyph, // grey: a glyph from a font
+    drawn, // blue: drawn by a tool (box drawing)
+    blank, // pink: no glyph
+    cut,   // orange: the glyph lost ink to fit its cell
+};
+
+// One of the eight font files as the sheet reads it: its bytes, laid out
+// as font/fontlayout.hpp says (records missing from a short file are
+// blank), and a mark for each record, or none: then a record without ink
+// is marked blank and any other a glyph.
+struct SheetFile {
+    std::span<const std::uint8_t> bytes;
+    std::span<const Mark> marks;
+};
+
+// A preview of every record of a set of font files (in fontlayout's
+// order), for a person to look at, as a PNG file's bytes. Rows of 32
+// codes, each labelled with its first code: the single-byte files first
+// (byte 00, 20, ...), then the double-byte codes in Big5 order (A140,
+// A160, ...), the 24-dot glyph left and the 15-dot glyph right, each on
+// its mark's background. Labels are written with ASCFONT.24's glyphs. On
+// failure returns an empty vector and sets *error to one line.
+std::vector<std::uint8_t> sheetpng(const std::array<SheetFile, 8>& files, std::string* error);
+
+} // namespace sheet
