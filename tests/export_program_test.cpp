@@ -284,6 +284,7 @@ TEST(ExportProgram, FailuresSayWhatInOneLine)
         {{"--bdf", prefix, (work.path() / "nowhere").string()}, 1, "nowhere"},
         {{"--bdf", (work.path() / "nodir" / "x").string(), good.string()}, 1, "nodir"},
         {{"--sheet", (work.path() / "nodir" / "s.png").string(), good.string()}, 1, "nodir"},
+        {{"--bdf", prefix, "--sheet", (work.path() / "nodir" / "s.png").string(), good.string()}, 1, "nodir"},
         {{"--bdf", prefix}, 2, "DIR"},
         {{"--bdf", prefix, good.string(), good.string()}, 2, "DIR"},
         {{good.string()}, 2, "--bdf"},
@@ -323,31 +324,61 @@ TEST(ExportProgram, FailuresSayWhatInOneLine)
     EXPECT_TRUE(fs::exists(prefix + "-24.bdf"));
 }
 
-// The preview: a PNG of both sets, with the count of the records shown and
-// of those blank, and the blank cells in a colour of their own.
+// The preview: a PNG of the sets read, with the count of the records shown
+// and of those blank; blank cells pink, on the side of the set they are
+// in, and a set not read left out rather than shown blank.
 TEST(ExportProgram, SheetShowsEveryRecordWithTheBlankOnesMarked)
 {
     TempDir in, out;
     const auto bytes = [](const FontFileInfo& f, int record, int offset) -> std::uint8_t {
         return record % 3 == 0 ? 0 : testsupport::sparse_record_bytes(9)(f, record, offset);
     };
-    int records = 0, blank = 0;
+    std::map<int, std::pair<int, int>> counts; // by set: records, blank
     for (const FontFileInfo& f : font_files) {
         const std::string content = testsupport::font_file_bytes(f, bytes);
         testsupport::write_file(in.path() / f.name, content);
         for (int r = 0; r < f.records; ++r) {
-            ++records;
-            blank += exporttest::blank(exporttest::recordpicture(f, content, r));
+            ++counts[f.dots].first;
+            counts[f.dots].second += exporttest::blank(exporttest::recordpicture(f, content, r));
         }
     }
-    const std::string sheet = (out.path() / "sheet.png").string();
-    const RunResult r = exportfonts({"--sheet", sheet, in.str()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, sheet + ": " + std::to_string(records) + " records, " + std::to_string(blank) + " of them blank\n");
-    const std::optional<testsupport::PngImage> png = testsupport::read_png(sheet);
-    ASSERT_TRUE(png);
-    EXPECT_GT(png->width, 32 * 24 + 32 * 16);
-    EXPECT_GT(png->height, (28246 / 2 / 32) * 16);
+    // Pink pixels well inside the left (24-dot) and the right (15-dot) part.
+    const auto pink = [](const testsupport::PngImage& png) {
+        std::pair<int, int> n{0, 0};
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+                if (png.rgb[static_cast<std::size_t>(y * png.width + x)] == std::array<std::uint8_t, 3>{255, 200, 210}) {
+                    n.first += x < png.width / 2;
+                    n.second += x > png.width * 2 / 3;
+                }
+        return n;
+    };
+    const struct {
+        std::vector<std::string> dots;
+        int records, blank;
+        bool left, right;
+    } cases[] = {
+        {{}, counts[24].first + counts[15].first, counts[24].second + counts[15].second, true, true},
+        {{"--dots", "24"}, counts[24].first, counts[24].second, true, false},
+        {{"--dots", "15"}, counts[15].first, counts[15].second, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dots.empty() ? "both" : c.dots[1]);
+        const std::string sheet = (out.path() / "sheet.png").string();
+        std::vector<std::string> args = c.dots;
+        args.insert(args.end(), {"--sheet", sheet, in.str()});
+        const RunResult r = exportfonts(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, sheet + ": " + std::to_string(c.records) + " records, " + std::to_string(c.blank) +
+                             " of them blank\n");
+        const std::optional<testsupport::PngImage> png = testsupport::read_png(sheet);
+        ASSERT_TRUE(png);
+        EXPECT_GT(png->width, 32 * 24 + 32 * 16);
+        EXPECT_GT(png->height, (14123 / 32) * 16);
+        const auto [left, right] = pink(*png);
+        EXPECT_EQ(left > 0, c.left) << left;
+        EXPECT_EQ(right > 0, c.right) << right;
+    }
 }
 
 } // namespace

@@ -15,6 +15,11 @@ SetMetrics setmetrics(int dots)
     return {16, 12, 4, -3};
 }
 
+int advance(const FontFileLayout& file)
+{
+    return file.kind == FontKind::singlebyte && file.dots == 24 ? 12 : file.width;
+}
+
 SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map)
 {
     SetGlyphs out;
@@ -30,9 +35,9 @@ SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map)
     };
     std::vector<Candidate> candidates;
     for (const SourceFile& file : set.files) {
-        const std::vector<RecordChar> chars = map.records(*file.shape);
+        const std::vector<RecordChar> chars = map.records(*file.layout);
         for (std::size_t r = 0; r < chars.size(); ++r)
-            candidates.push_back({file.shape->wide, chars[r].code, chars[r].character, &file, static_cast<int>(r)});
+            candidates.push_back({file.layout->doublebyte(), chars[r].code, chars[r].character, &file, static_cast<int>(r)});
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(a.wide, a.code) < std::tie(b.wide, b.code);
@@ -44,7 +49,7 @@ SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map)
             ++out.blank;
         else if (c.character == 0)
             ++out.unmapped;
-        else if (!taken.emplace(c.character, Glyph{c.character, c.file->shape, c.code, c.file->record(c.record)}).second)
+        else if (!taken.emplace(c.character, Glyph{c.character, c.file->layout, c.code, c.file->record(c.record)}).second)
             ++out.duplicate;
     }
     for (const auto& [character, glyph] : taken)
@@ -109,12 +114,12 @@ std::string bdftext(const SetGlyphs& glyphs, const SourceSet& set, const std::st
 {
     const SetMetrics m = setmetrics(glyphs.dots);
     // The double-byte cell is the largest of the set.
-    const FileShape& wide = *set.files[0].shape;
+    const FontFileLayout& wide = *set.files[0].layout;
     long advances = 0;
     for (const Glyph& g : glyphs.glyphs)
-        advances += g.shape->advance;
+        advances += advance(*g.file);
     const long averagewidth =
-        glyphs.glyphs.empty() ? wide.advance * 10
+        glyphs.glyphs.empty() ? advance(wide) * 10
                               : (advances * 10 + static_cast<long>(glyphs.glyphs.size()) / 2) /
                                     static_cast<long>(glyphs.glyphs.size());
     // Decipoints at 75 dots an inch.
@@ -155,17 +160,18 @@ std::string bdftext(const SetGlyphs& glyphs, const SourceSet& set, const std::st
     line(out, "ENDPROPERTIES");
     line(out, "CHARS ", glyphs.glyphs.size());
     for (const Glyph& g : glyphs.glyphs) {
-        const FileShape& s = *g.shape;
+        const FontFileLayout& s = *g.file;
+        const int rowbytes = s.width / 8;
         line(out, "STARTCHAR ", glyphname(g.character));
         line(out, "ENCODING ", static_cast<std::uint32_t>(g.character));
-        line(out, "SWIDTH ", s.advance * 1000 / m.pixelsize, " 0");
-        line(out, "DWIDTH ", s.advance, " 0");
+        line(out, "SWIDTH ", advance(s) * 1000 / m.pixelsize, " 0");
+        line(out, "DWIDTH ", advance(s), " 0");
         line(out, "BBX ", s.width, " ", s.height, " 0 ", m.yoffset);
         line(out, "BITMAP");
         static constexpr char digits[] = "0123456789ABCDEF";
         for (int row = 0; row < s.height; ++row) {
-            for (int k = 0; k < s.rowbytes(); ++k) {
-                const std::uint8_t b = g.record[row * s.rowbytes() + k];
+            for (int k = 0; k < rowbytes; ++k) {
+                const std::uint8_t b = g.record[row * rowbytes + k];
                 out += digits[b >> 4];
                 out += digits[b & 15];
             }

@@ -22,10 +22,14 @@ struct SetMetrics {
 };
 SetMetrics setmetrics(int dots);
 
+// The pen's advance after a glyph of a file: its width, but for the 24-dot
+// single-byte glyphs, whose 16-column cells are set 12 pixels apart.
+int advance(const FontFileLayout& file);
+
 // One glyph of the font: a record and the character it is encoded by.
 struct Glyph {
     char32_t character;
-    const FileShape* shape;
+    const FontFileLayout* file;
     std::uint16_t code;         // the record's Big5 code or byte
     const std::uint8_t* record; // the record's bytes, in the set it came from
 };

@@ -15,7 +15,7 @@ namespace fontexport {
 bool SourceFile::blank(int record) const
 {
     const std::uint8_t* r = this->record(record);
-    return std::all_of(r, r + shape->recordbytes(), [](std::uint8_t b) { return b == 0; });
+    return std::all_of(r, r + layout->recordbytes, [](std::uint8_t b) { return b == 0; });
 }
 
 std::string findentry(const std::string& dir, const std::string& name)
@@ -94,16 +94,16 @@ bool readset(const std::string& dir, int dots, SourceSet* set, std::string* erro
     if (!S_ISDIR(st.st_mode))
         return fail(dir, ENOTDIR, error);
     std::size_t slot = 0;
-    for (const FileShape& shape : file_shapes) {
-        if (shape.dots != dots)
+    for (const FontFileLayout& layout : fontlayout) {
+        if (layout.dots != dots)
             continue;
         SourceFile& file = set->files[slot++];
-        file.shape = &shape;
-        const std::string entry = findentry(dir, shape.name);
-        file.path = dir + (dir.ends_with('/') ? "" : "/") + (entry.empty() ? shape.name : entry);
+        file.layout = &layout;
+        const std::string entry = findentry(dir, layout.name);
+        file.path = dir + (dir.ends_with('/') ? "" : "/") + (entry.empty() ? layout.name : entry);
         if (entry.empty())
             return fail(file.path, ENOENT, error);
-        file.bytes.assign(static_cast<std::size_t>(shape.records * shape.recordbytes()), 0);
+        file.bytes.assign(static_cast<std::size_t>(layout.records * layout.recordbytes), 0);
         if (!readfile(file.path, file.bytes, error))
             return false;
     }

@@ -3,16 +3,17 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/report.hpp"
+#include "platform/wholefile.hpp"
 #include "tools/export/bdf.hpp"
 #include "tools/export/fontdir.hpp"
 #include "tools/export/options.hpp"
 #include "tools/export/sheet.hpp"
 #include "tools/export/unicodemap.hpp"
-#include "tools/mkfont/outfile.hpp"
 
 using namespace fontexport;
 
@@ -25,10 +26,10 @@ std::string lastname(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool write(const std::string& path, const std::vector<std::uint8_t>& bytes)
+bool write(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     std::string error;
-    if (mkfont::writewhole(path, bytes, &error))
+    if (platform::write_whole_file(path, bytes, &error))
         return true;
     platform::report("cannot write %s", error.c_str());
     return false;
@@ -36,8 +37,9 @@ bool write(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
-// Everything is read before anything is written: a font file that cannot
-// be read leaves no output at all.
+// The outputs are checked and everything is read before anything is
+// written: a font file that cannot be read, or an output that cannot be
+// made, leaves no output at all.
 int main(int argc, char** argv)
 {
     Options options;
@@ -54,6 +56,18 @@ int main(int argc, char** argv)
         std::puts("big5vga-export 1.0");
         return 0;
     }
+
+    std::vector<std::string> outputs;
+    for (const int dots : {24, 15})
+        if (!options.bdf.empty() && (options.dots == 0 || options.dots == dots))
+            outputs.push_back(options.bdf + "-" + std::to_string(dots) + ".bdf");
+    if (!options.sheet.empty())
+        outputs.push_back(options.sheet);
+    for (const std::string& path : outputs)
+        if (!platform::check_output_place(path, &error)) {
+            platform::report("cannot write %s", error.c_str());
+            return 1;
+        }
 
     std::unique_ptr<UnicodeMap> map;
     if (!options.bdf.empty() && !(map = UnicodeMap::open(&error))) {
@@ -77,7 +91,7 @@ int main(int argc, char** argv)
             const SetGlyphs glyphs = collectglyphs(set, *map);
             const std::string text = bdftext(glyphs, set, family);
             const std::string path = options.bdf + "-" + std::to_string(set.dots) + ".bdf";
-            if (!write(path, std::vector<std::uint8_t>(text.begin(), text.end())))
+            if (!write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
                 return 1;
             std::fprintf(stderr, "%s: %zu glyphs; left out %d blank, %d unmapped, %d duplicate\n", path.c_str(),
                          glyphs.glyphs.size(), glyphs.blank, glyphs.unmapped, glyphs.duplicate);
@@ -88,15 +102,14 @@ int main(int argc, char** argv)
         const SourceSet* set15 = nullptr;
         for (const SourceSet& set : sets)
             (set.dots == 24 ? set24 : set15) = &set;
-        int records = 0, blank = 0;
-        const std::vector<std::uint8_t> png = sheetpng(set24, set15, &records, &blank);
-        if (png.empty()) {
-            platform::report("cannot make the preview sheet %s", options.sheet.c_str());
+        const Sheet sheet = makesheet(set24, set15, &error);
+        if (sheet.png.empty()) {
+            platform::report("cannot make the preview sheet %s: %s", options.sheet.c_str(), error.c_str());
             return 1;
         }
-        if (!write(options.sheet, png))
+        if (!write(options.sheet, sheet.png))
             return 1;
-        std::fprintf(stderr, "%s: %d records, %d of them blank\n", options.sheet.c_str(), records, blank);
+        std::fprintf(stderr, "%s: %d records, %d of them blank\n", options.sheet.c_str(), sheet.records, sheet.blank);
     }
     return 0;
 }

@@ -1,10 +1,9 @@
 #include "tools/export/unicodemap.hpp"
 
-#include <algorithm>
 #include <optional>
 
+#include "font/recordcodes.hpp"
 #include "tools/mkfont/charmap.hpp"
-#include "tools/mkfont/recordcodes.hpp"
 
 namespace fontexport {
 
@@ -28,25 +27,23 @@ std::unique_ptr<UnicodeMap> UnicodeMap::open(std::string* error)
     return std::unique_ptr<UnicodeMap>(new UnicodeMap(std::move(c)));
 }
 
-std::vector<RecordChar> UnicodeMap::records(const FileShape& shape)
+std::vector<RecordChar> UnicodeMap::records(const FontFileLayout& file)
 {
     std::vector<RecordChar> out;
-    if (!shape.wide) {
-        for (int b = 0; b < shape.records; ++b) {
+    if (!file.doublebyte()) {
+        for (int b = 0; b < file.records; ++b) {
             const auto byte = static_cast<std::uint8_t>(b);
             out.push_back({byte, mkfont::cp437char(byte, c_->ibm437).value_or(0)});
         }
         return out;
     }
-    const auto window = std::find_if(mkfont::wide_windows.begin(), mkfont::wide_windows.end(),
-                                     [&](const mkfont::WideWindow& w) { return w.first == shape.first; });
-    const bool supp = window->file == mkfont::WideFile::supp;
-    for (const std::uint16_t code : mkfont::recordcodes(*window)) {
+    const bool supp = file.kind == FontKind::supplementary;
+    for (const std::uint16_t code : recordcodes(file)) {
         const std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
         std::optional<char32_t> c = supp ? c_->hkscs.decode(bytes) : std::nullopt;
         if (!c)
             c = c_->big5.decode(bytes);
-        out.push_back({code, c.value_or(0)});
+        out.push_back({code, code ? c.value_or(0) : 0});
     }
     return out;
 }

@@ -35,7 +35,7 @@ public:
     UnicodeMap& operator=(const UnicodeMap&) = delete;
 
     // The code and character of every record of a file, in record order.
-    std::vector<RecordChar> records(const FileShape& shape);
+    std::vector<RecordChar> records(const FontFileLayout& file);
 
 private:
     struct Converters;
