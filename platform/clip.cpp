@@ -17,9 +17,4 @@ int drawn_rows(int left, int top, int width, int height)
     return std::min(height, screen_height - top);
 }
 
-bool on_screen(int x, int y)
-{
-    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
-}
-
 } // namespace platform

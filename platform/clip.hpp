@@ -1,5 +1,9 @@
 #pragma once
 
+#include <algorithm>
+
+#include "framebuffer.hpp"
+
 namespace platform {
 
 // The screen-edge rules of every block transfer, in one place.
@@ -19,7 +23,28 @@ namespace platform {
 // The number of rows of the block that putimage draws: 0 for none.
 int drawn_rows(int left, int top, int width, int height);
 
-// Whether (x, y) is a pixel of the screen.
-bool on_screen(int x, int y);
+// The block's own columns (or rows) begin to end - 1, counted from 0 at its
+// left (or top) edge, that lie on the screen; empty when begin >= end.
+// getimage reads these from the screen and colour 0 for the rest. Inline,
+// as every getimage asks.
+struct Span {
+    int begin;
+    int end;
+};
+
+// The offsets i, 0 <= i < length, with start + i in [0, limit). Worked in
+// long: start + length may pass int.
+inline Span inside(int start, int length, int limit)
+{
+    const long begin = std::max(0L, -static_cast<long>(start));
+    const long end = std::min(static_cast<long>(length), static_cast<long>(limit) - start);
+    if (end <= begin)
+        return {0, 0};
+    return {static_cast<int>(begin), static_cast<int>(end)};
+}
+
+inline Span onscreen_columns(int left, int width) { return inside(left, width, screen_width); }
+
+inline Span onscreen_rows(int top, int height) { return inside(top, height, screen_height); }
 
 } // namespace platform

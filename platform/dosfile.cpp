@@ -1,26 +1,35 @@
 #include "dosfile.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "report.hpp"
+
 namespace {
 
-std::string drive_c_root()
+bool is_directory(const std::string& path)
 {
-    const char* root = std::getenv("BIG5VGA_DRIVE_C");
-    return root && *root ? root : ".";
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The entry of directory whose name equals name but for ASCII case. An
 // exact match wins; among other matches the smallest name, so that the
-// choice does not depend on the order of the directory.
+// choice does not depend on the order of the directory. False with errno
+// set when there is none.
 bool find_entry(const std::string& directory, const std::string& name, std::string* found)
 {
     struct stat st;
@@ -40,34 +49,122 @@ bool find_entry(const std::string& directory, const std::string& name, std::stri
     }
     // Only read from: a failed close loses nothing.
     (void)closedir(dir);
+    errno = ENOENT;
     return any;
 }
 
-// The host path of a DOS path, or false with errno set.
-bool host_path(const char* dospath, std::string* out)
+// The installed drive C: beside the executable: PREFIX/share/big5vga/c for
+// PREFIX/bin/big5vga, wherever PREFIX has been moved to. "" when there is
+// none.
+std::string installed_drive_c()
+{
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof exe)
+        return "";
+    std::string prefix(exe, static_cast<std::size_t>(length));
+    for (int up = 0; up < 2; ++up) {
+        const std::size_t slash = prefix.rfind('/');
+        if (slash == std::string::npos)
+            return "";
+        prefix.erase(slash);
+    }
+    const std::string root = prefix + "/share/big5vga/c";
+    return is_directory(root) ? root : "";
+}
+
+// Where drive C: came from, for the messages.
+enum class Origin { variable, current_directory, installed, no_drive };
+
+struct Root {
+    std::string path;
+    Origin origin;
+};
+
+// The host directory that is the root of drive C:. The variable wins; then
+// a current directory that holds the font folder; then the installed fonts;
+// else the current directory, so that a missing file is missing there.
+Root drive_c_root()
+{
+    const char* root = std::getenv("BIG5VGA_DRIVE_C");
+    if (root && *root)
+        return {root, Origin::variable};
+    std::string folder;
+    if (find_entry(".", "et3", &folder) && is_directory(folder))
+        return {".", Origin::current_directory};
+    const std::string installed = installed_drive_c();
+    if (!installed.empty())
+        return {installed, Origin::installed};
+    return {".", Origin::current_directory};
+}
+
+// A directory as a message shows it: absolute, without a trailing slash.
+std::string shown_directory(const std::string& directory)
+{
+    std::string shown = directory;
+    if (shown.empty() || shown[0] != '/') {
+        if (char* cwd = getcwd(nullptr, 0)) {
+            const std::string here = cwd;
+            std::free(cwd);
+            shown = shown == "." ? here : here + "/" + shown;
+        }
+    }
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    return shown;
+}
+
+// A DOS path looked up on the host: the host path of its drive's root and
+// of each name found in turn, and the names of the DOS path.
+struct HostPath {
+    bool on_a_drive = false; // false for a drive that does not exist
+    Root root{".", Origin::no_drive};
+    std::vector<std::string> wanted;
+    std::vector<std::string> found;
+
+    // The host path; that of a file when every name was found.
+    std::string path() const
+    {
+        std::string path = root.path;
+        for (const std::string& name : found)
+            path += "/" + name;
+        return path;
+    }
+    // The same for a message: absolute, and with the names from the first
+    // one not found on as the DOS path gives them.
+    std::string shown() const
+    {
+        std::string shown = shown_directory(root.path);
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            shown += (shown == "/" ? "" : "/") + (i < found.size() ? found[i] : wanted[i]);
+        return shown;
+    }
+};
+
+// Looks up a DOS path; false with errno set when a name is not found.
+bool host_path(const char* dospath, HostPath* host)
 {
     const char* rest = dospath;
-    std::string root = ".";
     if (std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
         if (std::tolower(static_cast<unsigned char>(rest[0])) != 'c') {
             errno = ENOENT;
             return false;
         }
-        root = drive_c_root();
+        host->root = drive_c_root();
         rest += 2;
     } else if (*rest == '\\' || *rest == '/') {
-        root = drive_c_root();
+        host->root = drive_c_root();
     }
+    host->on_a_drive = true;
 
-    std::vector<std::string> names;
     std::string name;
     for (const char* p = rest;; ++p) {
         if (*p == '\\' || *p == '/' || *p == '\0') {
             if (name == "..") {
-                if (!names.empty())
-                    names.pop_back();
+                if (!host->wanted.empty())
+                    host->wanted.pop_back();
             } else if (!name.empty() && name != ".") {
-                names.push_back(name);
+                host->wanted.push_back(name);
             }
             name.clear();
             if (*p == '\0')
@@ -76,38 +173,234 @@ bool host_path(const char* dospath, std::string* out)
             name += *p;
         }
     }
-    if (names.empty()) {
+    if (host->wanted.empty()) {
         errno = EISDIR;
         return false;
     }
 
-    std::string path = root;
-    for (const std::string& wanted : names) {
+    std::string path = host->root.path;
+    for (const std::string& wanted : host->wanted) {
         std::string found;
-        if (!find_entry(path, wanted, &found)) {
-            errno = ENOENT;
+        if (!find_entry(path, wanted, &found))
             return false;
-        }
         path += "/" + found;
+        host->found.push_back(found);
     }
-    *out = path;
     return true;
+}
+
+// Says on standard error which host file a DOS path that cannot be opened
+// is, where drive C: came from, and why. Keeps errno.
+void report_failure(const char* dospath, const HostPath& host, const char* why)
+{
+    const int error = errno;
+    if (!host.on_a_drive) {
+        platform::report("%s: only drive C: exists", dospath);
+    } else {
+        const char* origin = "";
+        switch (host.root.origin) {
+        case Origin::variable: origin = "drive C: is BIG5VGA_DRIVE_C"; break;
+        case Origin::current_directory: origin = "drive C: is the current directory; set BIG5VGA_DRIVE_C"; break;
+        case Origin::installed: origin = "drive C: is the installed fonts' directory; set BIG5VGA_DRIVE_C"; break;
+        case Origin::no_drive: origin = "a path without a drive is in the current directory"; break;
+        }
+        platform::report("%s is %s (%s): %s", dospath, host.shown().c_str(), origin, why);
+    }
+    errno = error;
+}
+
+// What a file that is no regular file is, for the message.
+const char* not_regular_reason(mode_t type)
+{
+    if (S_ISDIR(type))
+        return std::strerror(EISDIR);
+    if (S_ISFIFO(type))
+        return "Not a regular file (a FIFO)";
+    if (S_ISCHR(type))
+        return "Not a regular file (a character device)";
+    if (S_ISBLK(type))
+        return "Not a regular file (a block device)";
+    if (S_ISSOCK(type))
+        return "Not a regular file (a socket)";
+    return "Not a regular file";
+}
+
+// The flags of open(2) for a mode of fopen, or -1 for a mode that fopen
+// refuses. Descriptors are never inherited, a terminal never becomes the
+// controlling one, and nothing blocks in open: a FIFO without a writer or
+// a slow device would hold the program before a word.
+int open_flags(const char* mode)
+{
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: return -1;
+    }
+    for (const char* m = mode + 1; *m; ++m) {
+        if (*m == '+')
+            flags = (flags & ~O_ACCMODE) | O_RDWR;
+        else if (*m == 'x')
+            flags |= O_EXCL;
+    }
+    return flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+}
+
+// The errno for a file of this type that is no regular file: Linux gives
+// ENXIO for a socket that open cannot open, and so do we for a FIFO or a
+// device; a directory is EISDIR, as for a write.
+int not_regular_error(mode_t type) { return S_ISDIR(type) ? EISDIR : ENXIO; }
+
+// A file read whole, served from memory: once it is open, the system's
+// seeks and reads through it cost no system call, as on a RAM drive.
+// Seeks go anywhere from 0 on, past the end too, where reads give
+// nothing: a real file's rules.
+struct MemoryFile {
+    char* bytes; // malloc'd, size bytes
+    std::size_t size;
+    off64_t position;
+    // The stream's buffer: larger than a font record, so that a record
+    // takes one call to memory_read, and small, since every seek out of
+    // it refills it. glibc's own default for a cookie stream costs many
+    // times more per record.
+    char buffer[128];
+};
+
+ssize_t memory_read(void* cookie, char* buffer, std::size_t wanted)
+{
+    MemoryFile* file = static_cast<MemoryFile*>(cookie);
+    if (static_cast<std::uint64_t>(file->position) >= file->size)
+        return 0;
+    const std::size_t at = static_cast<std::size_t>(file->position);
+    const std::size_t count = std::min(wanted, file->size - at);
+    std::memcpy(buffer, file->bytes + at, count);
+    file->position += static_cast<off64_t>(count);
+    return static_cast<ssize_t>(count);
+}
+
+int memory_seek(void* cookie, off64_t* offset, int whence)
+{
+    MemoryFile* file = static_cast<MemoryFile*>(cookie);
+    off64_t base;
+    switch (whence) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = file->position; break;
+    case SEEK_END: base = static_cast<off64_t>(file->size); break;
+    default: errno = EINVAL; return -1;
+    }
+    off64_t target;
+    if (__builtin_add_overflow(base, *offset, &target) || target < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    file->position = target;
+    *offset = target;
+    return 0;
+}
+
+int memory_close(void* cookie)
+{
+    MemoryFile* file = static_cast<MemoryFile*>(cookie);
+    std::free(file->bytes);
+    delete file;
+    return 0;
+}
+
+// Font files are under 1 MB; a larger file is read from disk as it goes.
+constexpr std::size_t memory_file_limit = std::size_t{64} << 20;
+
+// The regular file open on fd as a stream served from memory, fd closed;
+// nullptr, fd untouched and at its start, when it is too large or cannot
+// be read whole: a stream from disk then meets the failure where the
+// system reads, as it would on DOS.
+std::FILE* memory_stream(int fd, off_t size_hint)
+{
+    if (size_hint < 0 || static_cast<std::uint64_t>(size_hint) > memory_file_limit)
+        return nullptr;
+    // One byte more than the size, so that a file that has not grown is
+    // read in one call and its end seen in the next.
+    std::size_t capacity = static_cast<std::size_t>(size_hint) + 1;
+    char* bytes = static_cast<char*>(std::malloc(capacity));
+    std::size_t size = 0;
+    while (bytes) {
+        if (size == capacity) {
+            capacity = std::min(capacity * 2, memory_file_limit + 1);
+            char* larger = size < capacity ? static_cast<char*>(std::realloc(bytes, capacity)) : nullptr;
+            if (!larger)
+                break;
+            bytes = larger;
+        }
+        const ssize_t got = pread(fd, bytes + size, capacity - size, static_cast<off_t>(size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        if (got == 0) {
+            MemoryFile* file = new (std::nothrow) MemoryFile{bytes, size, 0, {}};
+            std::FILE* stream =
+                file ? fopencookie(file, "r", {memory_read, nullptr, memory_seek, memory_close}) : nullptr;
+            if (!stream) {
+                delete file;
+                break;
+            }
+            // The stream leaves the buffer before its close frees it.
+            (void)std::setvbuf(stream, file->buffer, _IOFBF, sizeof file->buffer);
+            // Only read from: a failed close loses nothing.
+            (void)close(fd);
+            return stream;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    std::free(bytes);
+    return nullptr;
 }
 
 } // namespace
 
 std::FILE* dosfopen(const char* path, const char* mode)
 {
-    std::string host;
-    if (!host_path(path, &host))
+    HostPath host;
+    if (!host_path(path, &host)) {
+        report_failure(path, host, std::strerror(errno));
         return nullptr;
-    std::FILE* file = std::fopen(host.c_str(), mode);
-    // A directory is no file to DOS, though Linux lets fopen open one.
+    }
+    const int flags = open_flags(mode);
+    if (flags < 0) {
+        errno = EINVAL;
+        report_failure(path, host, std::strerror(errno));
+        return nullptr;
+    }
+    const int fd = open(host.path().c_str(), flags, 0666);
+    if (fd < 0) {
+        report_failure(path, host, std::strerror(errno));
+        return nullptr;
+    }
+    // Only regular files are DOS files: a directory, a FIFO or a device is a
+    // file that cannot be opened, never one that hangs a read.
     struct stat st;
-    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(file);
-        errno = EISDIR;
-        return nullptr;
+    int error = 0;
+    const char* why = nullptr;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = not_regular_error(st.st_mode);
+        why = not_regular_reason(st.st_mode);
+    } else if (const int status = fcntl(fd, F_GETFL); status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+        error = errno;
+    }
+    std::FILE* file = nullptr;
+    if (!error && (flags & O_ACCMODE) == O_RDONLY)
+        file = memory_stream(fd, st.st_size);
+    if (!error && !file)
+        file = fdopen(fd, mode);
+    if (!file) {
+        if (!error)
+            error = errno;
+        // Nothing was written through it: a failed close loses nothing.
+        (void)close(fd);
+        errno = error;
+        report_failure(path, host, why ? why : std::strerror(error));
     }
     return file;
 }

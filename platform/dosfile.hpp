@@ -3,11 +3,18 @@
 #include <cstdio>
 
 // Opens a DOS path as fopen opens a host path. "c:\et3\STDFONT.24" names
-// $BIG5VGA_DRIVE_C/et3/STDFONT.24 (the current directory when the variable
-// is unset); a path without a drive is relative to the current directory,
-// one that starts with a backslash to the root of drive C:. Backslashes and
-// slashes separate names, names match host names without regard to ASCII
-// case, "." and ".." are followed but never above the drive's root. Only
-// drive C: exists, and a directory cannot be opened as a file. Returns
-// nullptr with errno set when the file cannot be opened.
+// $BIG5VGA_DRIVE_C/et3/STDFONT.24. Without the variable, drive C: is the
+// current directory when it holds an et3 folder (in any case), else the
+// installed PREFIX/share/big5vga/c of an executable in PREFIX/bin/ when that
+// exists, else the current directory. A path without a drive is relative to
+// the current directory, one that starts with a backslash to the root of
+// drive C:. Backslashes and slashes separate names, names match host names
+// without regard to ASCII case, "." and ".." are followed but never above
+// the drive's root. Only drive C: exists, and only regular files open: a
+// directory is EISDIR, a FIFO, device or socket ENXIO, and none of them
+// blocks the call. Returns nullptr with errno set when the file cannot be
+// opened, after one line on standard error that names the host path tried,
+// where drive C: came from, and why. A file opened for reading only is read
+// whole at once (up to 64 MiB) and served from memory: its stream seeks and
+// reads as a file's does, past the end too, and costs no system call.
 std::FILE* dosfopen(const char* path, const char* mode);

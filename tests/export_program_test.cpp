@@ -229,7 +229,8 @@ TEST(ExportProgram, TheFontsNameThemselvesAndTheirSources)
     }
 }
 
-// With --dots only that set's files are needed, read and written.
+// With --dots only that set's files are needed, read and written; with
+// --quiet nothing is said.
 TEST(ExportProgram, DotsPicksOneSet)
 {
     for (const int dots : {24, 15}) {
@@ -244,6 +245,11 @@ TEST(ExportProgram, DotsPicksOneSet)
             written.insert(entry.path().filename().string());
         EXPECT_EQ(written, std::set<std::string>{"f-" + std::to_string(dots) + ".bdf"});
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        fs::remove(out.path() / ("f-" + std::to_string(dots) + ".bdf"));
+        const RunResult quiet = exportfonts({"--quiet", "--dots=" + std::to_string(dots), "--bdf", out.str() + "/f", in.str()});
+        EXPECT_EQ(quiet.status, 0) << quiet.err;
+        EXPECT_EQ(quiet.err, "");
+        EXPECT_TRUE(fs::exists(out.path() / ("f-" + std::to_string(dots) + ".bdf")));
     }
 }
 

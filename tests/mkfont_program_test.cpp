@@ -217,9 +217,30 @@ TEST(MkfontProgram, HelpShowsTheUsageAndWritesNothing)
     TempDir out;
     const RunResult r = mkfont({"--help", out.str()});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"usage: big5vga-mkfont", "--cjk FONT", "--single FONT", "--sheet PNG", "OUTDIR"})
+    for (const char* word : {"Usage: big5vga-mkfont", "--cjk FONT", "--single FONT", "--sheet PNG", "OUTDIR"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     EXPECT_TRUE(names(out.path()).empty());
+}
+
+// --quiet leaves out the progress bar and the table, nothing else: the
+// same files, and errors still said.
+TEST(MkfontProgram, QuietWritesTheSameFilesAndSaysOnlyErrors)
+{
+    TempDir loud, quiet;
+    const RunResult l = mkfont({loud.str()});
+    const RunResult q = mkfont({"--quiet", quiet.str()});
+    ASSERT_EQ(l.status, 0) << l.err;
+    ASSERT_EQ(q.status, 0) << q.err;
+    EXPECT_NE(l.err.find("drawing glyphs"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("STDFONT.24"), std::string::npos) << l.err;
+    EXPECT_EQ(q.err, "");
+    EXPECT_EQ(q.out, "");
+    for (const std::string& name : eight)
+        EXPECT_EQ(testsupport::read_file(quiet.path() / name), testsupport::read_file(loud.path() / name)) << name;
+
+    const RunResult missing = mkfont({"--quiet", "--cjk", "No Such Font Family", quiet.str()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no installed font matches 'No Such Font Family'"), std::string::npos) << missing.err;
 }
 
 // Each mistake gives one line on standard error, a non-zero status and no

@@ -104,7 +104,7 @@ protected:
         o.args = {"--dots", std::to_string(s.dots), "--writer", s.wide ? "wide" : "mixed",
                   "--x", std::to_string(s.x), "--y", std::to_string(s.y),
                   "--gap", std::to_string(s.gap), "--colour", std::to_string(s.colour),
-                  "-o", png().string()};
+                  "--from", "big5", "--tabs", "0", "--quiet", "-o", png().string()};
         o.env["BIG5VGA_DRIVE_C"] = drive.str();
         o.input = input;
         return o;
@@ -335,7 +335,9 @@ TEST_F(Type, FontFilesAreOpenedAsTheDemoOpensThem)
         fs::rename(drive.path() / "moved", font);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, "");
+        const std::string says = "big5vga-type: c:\\et3\\" + std::string(c.missing) + " is " + font.string() +
+                                 " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n";
+        EXPECT_EQ(r.err, c.status == 0 ? "" : says);
         EXPECT_EQ(written().size(), c.status == 0 ? 1u : 0u);
         clear_output();
     }
@@ -401,9 +403,9 @@ TEST_F(Type, ErrorsSayOneLineAndLeaveNoFile)
         {"missing file", {"/no/such/file"}, "", true, 2, "cannot read '/no/such/file': No such file or directory"},
         {"a directory", {"/"}, "", true, 2, "cannot read '/': Is a directory"},
         {"NUL byte", {}, std::string("one\ntwo\0\n", 9), true, 2, "line 2 holds a NUL byte"},
-        {"input before fonts", {}, std::string("\0", 1), false, 2, "line 1 holds a NUL byte"},
+        {"input before fonts", {"/no/such/file"}, "", false, 2, "cannot read '/no/such/file'"},
         {"invalid UTF-8", {"--from", "utf-8"}, "ok\nok\n\xA4\xA4\n", true, 2, "line 3 is not valid UTF-8 (byte 1)"},
-        {"line too long", {}, "a\n" + std::string(40000, 'a'), true, 2, "line 2 is 40000 bytes long"},
+        {"line too long", {}, "a\n" + std::string(40000, 'a'), true, 2, "line 2 is longer than 32767 bytes"},
         {"no such directory", {"-o", "missing/screen.png"}, "x", true, 1, "cannot write missing/screen.png"},
         {"no such directory, several screens", {"-o", "missing/screen.png"}, std::string(25, '\n'), true, 1,
          "cannot write missing/screen-1.png"},

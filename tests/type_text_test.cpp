@@ -3,19 +3,43 @@
 #include <string>
 #include <vector>
 
-#include "tools/type/bigfive.hpp"
+#include "tests/support/tempdir.hpp"
+#include "tools/shared/charset.hpp"
 #include "tools/type/screenfiles.hpp"
 #include "tools/type/textlines.hpp"
 
 namespace {
 
 using typetool::Encoding;
+using typetool::TextSource;
+
+// The lines of bytes read from a file as the program reads its input, tabs
+// left as they are; false with *error at the first that cannot be drawn.
+bool read_lines(const std::string& bytes, Encoding from, std::vector<std::string>* lines, std::string* error)
+{
+    testsupport::TempDir dir;
+    testsupport::write_file(dir.path() / "input", bytes);
+    TextSource source(from, 0);
+    if (!source.open((dir.path() / "input").string(), error))
+        return false;
+    typetool::PreparedLine line;
+    for (;;) {
+        switch (source.next(&line, error)) {
+        case TextSource::Got::end:
+            return true;
+        case TextSource::Got::failed:
+            return false;
+        case TextSource::Got::line:
+            lines->push_back(line.text);
+        }
+    }
+}
 
 std::vector<std::string> lines_of(const std::string& bytes, Encoding from = Encoding::big5)
 {
     std::vector<std::string> lines;
     std::string error;
-    EXPECT_TRUE(typetool::text_lines(bytes, from, &lines, &error)) << error;
+    EXPECT_TRUE(read_lines(bytes, from, &lines, &error)) << error;
     return lines;
 }
 
@@ -23,7 +47,7 @@ std::string error_of(const std::string& bytes, Encoding from)
 {
     std::vector<std::string> lines;
     std::string error;
-    EXPECT_FALSE(typetool::text_lines(bytes, from, &lines, &error));
+    EXPECT_FALSE(read_lines(bytes, from, &lines, &error));
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     return error;
 }
@@ -64,9 +88,12 @@ TEST(TypeLines, ALineTheWritersCannotCountIsRefused)
 {
     const std::string longest(typetool::longest_line, 'a');
     EXPECT_EQ(lines_of("x\n" + longest + "\n").at(1), longest);
+    EXPECT_EQ(lines_of(longest + "\r\n" + longest).at(0), longest) << "the CR is no part of the line";
+    EXPECT_EQ(lines_of(longest + "\r\n" + longest).at(1), longest);
 
     std::string error = error_of("x\n" + longest + "b\n", Encoding::big5);
-    EXPECT_NE(error.find("line 2 is 32768 bytes long"), std::string::npos) << error;
+    EXPECT_NE(error.find("line 2 is longer than 32767 bytes; a writer takes at most 32767"), std::string::npos)
+        << error;
 
     // Converted, the line is measured as the writer gets it: U+00E9 is two
     // bytes of UTF-8 but one '?' of Big5.
@@ -75,7 +102,8 @@ TEST(TypeLines, ALineTheWritersCannotCountIsRefused)
         accents += "\xC3\xA9";
     EXPECT_EQ(lines_of(accents, Encoding::utf8).at(0), std::string(typetool::longest_line, '?'));
     error = error_of(accents + "\xE4\xB8\xAD", Encoding::utf8);
-    EXPECT_NE(error.find("line 1 is 32769 bytes long"), std::string::npos) << error;
+    EXPECT_NE(error.find("line 1 is longer than 32767 bytes in Big5 (65537 bytes of UTF-8)"), std::string::npos)
+        << error;
 }
 
 TEST(TypeUtf8, ConvertsToBig5WithOneQuestionMarkPerMissingCharacter)
@@ -146,7 +174,7 @@ TEST(TypeUtf8, LengthsOfWellFormedCharactersAtTheirBounds)
         {"\xE1\x80\xC0", 0}, {"\xF0\x8F\xBF\xBF", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(typetool::utf8_length(c.bytes.data(), c.bytes.size()), c.length) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(toolshared::utf8_length(c.bytes.data(), c.bytes.size()), c.length) << testing::PrintToString(c.bytes);
 }
 
 TEST(TypeScreens, LinesPerScreenFillDownToRow479AndAreNeverNone)
@@ -165,10 +193,8 @@ TEST(TypeScreens, LinesPerScreenFillDownToRow479AndAreNeverNone)
     };
     for (const auto& c : cases)
         EXPECT_EQ(typetool::lines_per_screen(c.dots, c.y), c.lines) << c.dots << " dots at y " << c.y;
-    EXPECT_EQ(typetool::screen_count(0, 20), 1u) << "an empty input still makes a picture";
-    EXPECT_EQ(typetool::screen_count(20, 20), 1u);
-    EXPECT_EQ(typetool::screen_count(21, 20), 2u);
-    EXPECT_EQ(typetool::screen_count(3, 1), 3u);
+    EXPECT_EQ(typetool::lines_per_screen(24, 0, 6), 16u) << "30 pixels a line, the last at rows 450 to 473";
+    EXPECT_EQ(typetool::lines_per_screen(15, 0, 479), 1u);
 }
 
 TEST(TypeScreens, NumberedNamesGoBeforeTheExtension)

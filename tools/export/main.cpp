@@ -1,19 +1,18 @@
 // big5vga-export: writes any set of the eight font files as BDF fonts and
 // a preview sheet. See usage in options.cpp.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "platform/report.hpp"
 #include "platform/wholefile.hpp"
 #include "tools/export/bdf.hpp"
 #include "tools/export/fontdir.hpp"
 #include "tools/export/options.hpp"
 #include "tools/export/sheet.hpp"
 #include "tools/export/unicodemap.hpp"
+#include "tools/shared/arguments.hpp"
 
 using namespace fontexport;
 
@@ -26,90 +25,84 @@ std::string lastname(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool write(const std::string& path, std::span<const std::uint8_t> bytes)
-{
-    std::string error;
-    if (platform::write_whole_file(path, bytes, &error))
-        return true;
-    platform::report("cannot write %s", error.c_str());
-    return false;
-}
+// One file to write, made in full before any is written, and its line for
+// standard error.
+struct Output {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    std::string note;
+};
 
 } // namespace
 
-// The outputs are checked and everything is read before anything is
-// written: a font file that cannot be read, or an output that cannot be
-// made, leaves no output at all.
+// The outputs are checked, the files read and every output made before
+// anything is written: a font file that cannot be read, or an output that
+// cannot be made, leaves no output at all.
 int main(int argc, char** argv)
 {
     Options options;
     std::string error;
-    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        platform::report("%s (try --help)", error.c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(usage, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::puts("big5vga-export 1.0");
-        return 0;
-    }
+    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
+        return toolshared::usage_error(error);
+    if (options.help)
+        return toolshared::print_text(usage);
+    if (options.version)
+        return toolshared::print_text(toolshared::version_text());
 
-    std::vector<std::string> outputs;
+    std::vector<int> sets;
     for (const int dots : {24, 15})
-        if (!options.bdf.empty() && (options.dots == 0 || options.dots == dots))
-            outputs.push_back(options.bdf + "-" + std::to_string(dots) + ".bdf");
+        if (options.dots == 0 || options.dots == dots)
+            sets.push_back(dots);
+    const auto bdfpath = [&](int dots) { return options.bdf + "-" + std::to_string(dots) + ".bdf"; };
+    std::vector<std::string> places;
+    for (const int dots : sets)
+        if (!options.bdf.empty())
+            places.push_back(bdfpath(dots));
     if (!options.sheet.empty())
-        outputs.push_back(options.sheet);
-    for (const std::string& path : outputs)
-        if (!platform::check_output_place(path, &error)) {
-            platform::report("cannot write %s", error.c_str());
-            return 1;
-        }
+        places.push_back(options.sheet);
+    for (const std::string& place : places)
+        if (!platform::check_output_place(place, &error))
+            return toolshared::failure("cannot write " + error);
 
     std::unique_ptr<UnicodeMap> map;
-    if (!options.bdf.empty() && !(map = UnicodeMap::open(&error))) {
-        platform::report("%s", error.c_str());
-        return 1;
-    }
-    std::vector<SourceSet> sets;
-    for (const int dots : {24, 15}) {
-        if (options.dots != 0 && options.dots != dots)
-            continue;
-        sets.emplace_back();
-        if (!readset(options.dir, dots, &sets.back(), &error)) {
-            platform::report("cannot read %s", error.c_str());
-            return 1;
-        }
-    }
+    if (!options.bdf.empty() && !(map = UnicodeMap::open(&error)))
+        return toolshared::failure(error);
+    std::vector<SourceSet> read(sets.size());
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        if (!readset(options.dir, sets[i], &read[i], &error))
+            return toolshared::failure("cannot read " + error);
 
+    std::vector<Output> outputs;
     if (!options.bdf.empty()) {
         const std::string family = familyname(lastname(options.bdf));
-        for (const SourceSet& set : sets) {
+        for (const SourceSet& set : read) {
             const SetGlyphs glyphs = collectglyphs(set, *map);
             const std::string text = bdftext(glyphs, set, family);
-            const std::string path = options.bdf + "-" + std::to_string(set.dots) + ".bdf";
-            if (!write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
-                return 1;
-            std::fprintf(stderr, "%s: %zu glyphs; left out %d blank, %d unmapped, %d duplicate\n", path.c_str(),
-                         glyphs.glyphs.size(), glyphs.blank, glyphs.unmapped, glyphs.duplicate);
+            Output o{bdfpath(set.dots), std::vector<std::uint8_t>(text.begin(), text.end()), {}};
+            o.note = o.path + ": " + std::to_string(glyphs.glyphs.size()) + " glyphs; left out " +
+                     std::to_string(glyphs.blank) + " blank, " + std::to_string(glyphs.unmapped) + " unmapped, " +
+                     std::to_string(glyphs.duplicate) + " duplicate";
+            outputs.push_back(std::move(o));
         }
     }
     if (!options.sheet.empty()) {
         const SourceSet* set24 = nullptr;
         const SourceSet* set15 = nullptr;
-        for (const SourceSet& set : sets)
+        for (const SourceSet& set : read)
             (set.dots == 24 ? set24 : set15) = &set;
-        const Sheet sheet = makesheet(set24, set15, &error);
-        if (sheet.png.empty()) {
-            platform::report("cannot make the preview sheet %s: %s", options.sheet.c_str(), error.c_str());
-            return 1;
-        }
-        if (!write(options.sheet, sheet.png))
-            return 1;
-        std::fprintf(stderr, "%s: %d records, %d of them blank\n", options.sheet.c_str(), sheet.records, sheet.blank);
+        Sheet sheet = makesheet(set24, set15, &error);
+        if (sheet.png.empty())
+            return toolshared::failure("cannot make the preview sheet " + options.sheet + ": " + error);
+        outputs.push_back({options.sheet, std::move(sheet.png),
+                           options.sheet + ": " + std::to_string(sheet.records) + " records, " +
+                               std::to_string(sheet.blank) + " of them blank"});
+    }
+
+    for (const Output& o : outputs) {
+        if (!platform::write_whole_file(o.path, o.bytes, &error))
+            return toolshared::failure("cannot write " + error);
+        if (!options.quiet)
+            std::fprintf(stderr, "%s\n", o.note.c_str());
     }
     return 0;
 }

@@ -4,13 +4,14 @@
 
 #include "font/recordcodes.hpp"
 #include "tools/mkfont/charmap.hpp"
+#include "tools/shared/charset.hpp"
 
 namespace fontexport {
 
 struct UnicodeMap::Converters {
-    mkfont::Decoder big5{"BIG5"};
-    mkfont::Decoder hkscs{"BIG5-HKSCS"};
-    mkfont::Decoder ibm437{"IBM437"};
+    toolshared::CharDecoder big5{"BIG5"};
+    toolshared::CharDecoder hkscs{"BIG5-HKSCS"};
+    toolshared::CharDecoder ibm437{"IBM437"};
 };
 
 UnicodeMap::UnicodeMap(std::unique_ptr<Converters> c) : c_(std::move(c)) {}
@@ -39,10 +40,10 @@ std::vector<RecordChar> UnicodeMap::records(const FontFileLayout& file)
     }
     const bool supp = file.kind == FontKind::supplementary;
     for (const std::uint16_t code : recordcodes(file)) {
-        const std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        std::optional<char32_t> c = supp ? c_->hkscs.decode(bytes) : std::nullopt;
+        const char bytes[] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        std::optional<char32_t> c = supp ? c_->hkscs.decode({bytes, 2}) : std::nullopt;
         if (!c)
-            c = c_->big5.decode(bytes);
+            c = c_->big5.decode({bytes, 2});
         out.push_back({code, code ? c.value_or(0) : 0});
     }
     return out;

@@ -4,39 +4,6 @@
 
 namespace mkfont {
 
-Decoder::Decoder(const char* encoding) : cd_(iconv_open("UTF-32LE", encoding)) {}
-
-Decoder::~Decoder()
-{
-    if (ok())
-        iconv_close(cd_);
-}
-
-std::optional<char32_t> Decoder::decode(const std::string& bytes)
-{
-    if (!ok())
-        return std::nullopt;
-    // Room for two characters: a pair that makes two is told apart from one.
-    char in[8];
-    unsigned char out[8];
-    if (bytes.size() > sizeof in)
-        return std::nullopt;
-    bytes.copy(in, bytes.size());
-    char* inp = in;
-    char* outp = reinterpret_cast<char*>(out);
-    std::size_t inleft = bytes.size();
-    std::size_t outleft = sizeof out;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd_, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1) || inleft != 0)
-        return std::nullopt;
-    // A converter that keeps state may hold back its last character.
-    if (iconv(cd_, nullptr, nullptr, &outp, &outleft) == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    if (sizeof out - outleft != 4)
-        return std::nullopt;
-    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24);
-}
-
 namespace {
 
 // The PC's glyphs for the control codes 0x00-0x1F; 0x00 shows nothing.

@@ -1,31 +1,16 @@
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "tools/shared/charset.hpp"
+
 namespace mkfont {
 
-// One of glibc's iconv converters from a legacy encoding to Unicode.
-class Decoder {
-public:
-    // Opens the converter from encoding (an iconv name such as "BIG5");
-    // ok() is false when glibc has no such converter.
-    explicit Decoder(const char* encoding);
-    ~Decoder();
-    Decoder(const Decoder&) = delete;
-    Decoder& operator=(const Decoder&) = delete;
-
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    // The one character that bytes stand for; nullopt when the converter
-    // rejects them or makes more or fewer than one character of them.
-    std::optional<char32_t> decode(const std::string& bytes);
-
-private:
-    iconv_t cd_;
-};
+// A converter from a legacy encoding ("BIG5", "IBM437") to one Unicode
+// character.
+using Decoder = toolshared::CharDecoder;
 
 // The character a byte stands for on the PC's screen, code page 437 with
 // the graphic symbols of its control codes: 0x01-0x1F and 0x7F as the

@@ -13,6 +13,7 @@
 #include "tools/mkfont/fontlocate.hpp"
 #include "tools/mkfont/options.hpp"
 #include "tools/mkfont/summary.hpp"
+#include "tools/shared/arguments.hpp"
 #include "tools/sheet/sheet.hpp"
 
 namespace {
@@ -76,14 +77,12 @@ int main(int argc, char** argv)
 {
     std::string error;
     const std::optional<mkfont::Options> options = mkfont::parseoptions(std::vector<std::string>(argv + 1, argv + argc), &error);
-    if (!options) {
-        platform::report("%s (try --help)", error.c_str());
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(mkfont::usage().c_str(), stdout);
-        return 0;
-    }
+    if (!options)
+        return toolshared::usage_error(error);
+    if (options->help)
+        return toolshared::print_text(mkfont::usage());
+    if (options->version)
+        return toolshared::print_text(toolshared::version_text());
 
     mkfont::Sources sources;
     std::optional<mkfont::FontLocation> cjk = mkfont::locatefont(options->cjk, &error);
@@ -113,7 +112,13 @@ int main(int argc, char** argv)
 
     ProgressBar bar;
     const std::optional<mkfont::FontSet> set =
-        mkfont::buildfonts(sources, [&](int done, int total) { bar.show(done, total); }, &error);
+        mkfont::buildfonts(
+            sources,
+            [&](int done, int total) {
+                if (!options->quiet)
+                    bar.show(done, total);
+            },
+            &error);
     if (!set) {
         platform::report("%s", error.c_str());
         return 1;
@@ -133,6 +138,7 @@ int main(int argc, char** argv)
         platform::report("cannot write %s", error.c_str());
         return 1;
     }
-    std::fputs(mkfont::summary(*set).c_str(), stderr);
+    if (!options->quiet)
+        std::fputs(mkfont::summary(*set).c_str(), stderr);
     return 0;
 }

@@ -1,11 +1,12 @@
 #include "tools/mkfont/options.hpp"
 
+#include "tools/shared/arguments.hpp"
+
 namespace mkfont {
 
 std::string usage()
 {
-    return std::string("usage: big5vga-mkfont [--cjk FONT] [--single FONT] [--sheet PNG] OUTDIR\n"
-                       "\n"
+    return std::string("Usage: big5vga-mkfont [OPTIONS] OUTDIR\n"
                        "Writes the eight font files STDFONT.24, SPCFONT.24, SPCFSUPP.24, ASCFONT.24,\n"
                        "STDFONT.15, SPCFONT.15, SPCFSUPP.15 and ASCFONT.15 into the directory OUTDIR,\n"
                        "drawn from installed fonts, and says on standard error how many records of\n"
@@ -15,58 +16,49 @@ std::string usage()
            default_cjk_font + "\")\n" +
            "  --single FONT  single-byte glyphs, code page 437 (default: \"" + default_single_font + "\")\n" +
            "  --sheet PNG    also write a preview sheet of every glyph, by code\n"
-           "  --help         show this text\n"
+           "  --quiet        no progress bar and no table; errors are still said\n"
+           "  -h, --help     print this and exit\n"
+           "  --version      print the version and exit\n"
            "\n"
            "FONT is a font file or a fontconfig pattern; \":N\" at its end picks face N\n"
-           "of a collection (\"/usr/share/fonts/truetype/arphic/uming.ttc:2\").\n";
+           "of a collection (\"/usr/share/fonts/truetype/arphic/uming.ttc:2\").\n"
+           "\n"
+           "Exit status: 0 when the files are written; 1 when a font cannot be found or\n"
+           "read or a file cannot be written; 2 for a wrong option.\n";
 }
 
 std::optional<Options> parseoptions(const std::vector<std::string>& args, std::string* error)
 {
+    static constexpr toolshared::OptionSpec specs[] = {
+        {"--cjk", "", true},
+        {"--single", "", true},
+        {"--sheet", "", true},
+        {"--quiet", "", false},
+    };
+    const std::optional<toolshared::Arguments> parsed = toolshared::parse_arguments(args, specs, error);
+    if (!parsed)
+        return std::nullopt;
     Options o;
-    std::vector<std::string> operands;
-    bool onlyoperands = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (onlyoperands || a.size() < 2 || a[0] != '-') {
-            operands.push_back(a);
-            continue;
-        }
-        if (a == "--") {
-            onlyoperands = true;
-            continue;
-        }
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-            continue;
-        }
-        const std::size_t equals = a.find('=');
-        const std::string name = a.substr(0, equals);
-        std::string* target = name == "--cjk" ? &o.cjk : name == "--single" ? &o.single : name == "--sheet" ? &o.sheet : nullptr;
-        if (!target) {
-            *error = "unknown option " + name;
-            return std::nullopt;
-        }
-        if (equals != std::string::npos) {
-            *target = a.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            *target = args[++i];
-        } else {
-            *error = name + " needs a value";
-            return std::nullopt;
-        }
-        if (target->empty()) {
-            *error = name + " needs a value";
-            return std::nullopt;
-        }
-    }
-    if (o.help)
+    o.help = parsed->help;
+    o.version = parsed->version;
+    if (o.help || o.version)
         return o;
-    if (operands.size() != 1) {
-        *error = operands.empty() ? "no OUTDIR given" : "more than one OUTDIR given";
+    for (const toolshared::GivenOption& given : parsed->options) {
+        if (given.name == "--quiet") {
+            o.quiet = true;
+            continue;
+        }
+        if (given.value.empty()) {
+            *error = given.spelled + " needs a value, not an empty one";
+            return std::nullopt;
+        }
+        (given.name == "--cjk" ? o.cjk : given.name == "--single" ? o.single : o.sheet) = given.value;
+    }
+    if (parsed->operands.size() != 1) {
+        *error = parsed->operands.empty() ? "no OUTDIR given" : "more than one OUTDIR given";
         return std::nullopt;
     }
-    o.outdir = operands[0];
+    o.outdir = parsed->operands[0];
     return o;
 }
 

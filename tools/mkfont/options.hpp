@@ -14,15 +14,17 @@ struct Options {
     std::string single = default_single_font;
     std::string sheet;  // empty: no preview sheet
     std::string outdir;
+    bool quiet = false; // no progress bar, no table: only errors
     bool help = false;
+    bool version = false;
 };
 
 // The usage text that --help prints.
 std::string usage();
 
-// Reads the arguments after the program's name. "--opt VALUE" and
-// "--opt=VALUE" both work; "--" ends the options. On a mistake returns
-// nullopt and sets *error to one line saying what is wrong.
+// Reads the arguments after the program's name with the tools' shared
+// parser (tools/shared/arguments.hpp). On a mistake returns nullopt and sets
+// *error to one line saying what is wrong, without "(try --help)".
 std::optional<Options> parseoptions(const std::vector<std::string>& args, std::string* error);
 
 } // namespace mkfont

@@ -1,6 +1,9 @@
+// big5vga-type: draws a text file with the system's writers, to PNG. See
+// usage in options.cpp.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "platform/graphics.hpp"
 #include "platform/report.hpp"
 #include "render/writers.hpp"
+#include "tools/shared/arguments.hpp"
 #include "tools/type/options.hpp"
 #include "tools/type/screenfiles.hpp"
 #include "tools/type/textlines.hpp"
@@ -26,27 +30,28 @@ WriterCall chosen_writer(const Options& options)
     return options.writer == Writer::mixed ? writetext15 : writewide15;
 }
 
-} // namespace
+std::string plural(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void note(const Loss& loss, const std::string& what)
+{
+    if (loss.count != 0)
+        platform::report("%s, the first at line %zu, column %zu", what.c_str(), loss.line, loss.column);
+}
 
 // The checks run in this order, each before anything later is touched:
-// options (status 2), the input (2), the font files (their message on
-// standard output, status 1, as in the demo), and last the PNGs (1).
-int main(int argc, char** argv)
+// options (status 2), opening the input (2), the font files (their message
+// on standard output, status 1, as in the demo). Then the lines are read
+// and drawn one by one, each screen written once it is full: a line that
+// cannot be drawn (2) or a PNG that cannot be written (1) ends the run, and
+// the screens written by then are removed.
+int run(const Options& options)
 {
-    Options options;
+    TextSource source(options.from, options.tabs);
     std::string error;
-    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        platform::report("%s", error.c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(usage, stdout);
-        return 0;
-    }
-
-    std::string bytes;
-    std::vector<std::string> lines;
-    if (!read_input(options.input, &bytes, &error) || !text_lines(bytes, options.from, &lines, &error)) {
+    if (!source.open(options.input, &error)) {
         platform::report("%s", error.c_str());
         return 2;
     }
@@ -63,24 +68,45 @@ int main(int argc, char** argv)
         openfont15("c:\\et3\\");
 
     const WriterCall writer = chosen_writer(options);
-    const std::size_t per_screen = lines_per_screen(options.dots, options.y);
-    const std::size_t count = screen_count(lines.size(), per_screen);
-    ScreenFiles files(options.output, count);
-    bool written = true;
+    const std::size_t per_screen = lines_per_screen(options.dots, options.y, options.leading);
+    ScreenFiles files(options.output);
+    Loss cut, dropped;
+    int status = 0;
 
     int driver = VGA;
     int mode = VGAHI;
     initgraph(&driver, &mode, "");
-    for (std::size_t screen = 0; screen < count && written; ++screen) {
-        cleardevice();
-        const std::size_t first = screen * per_screen;
-        for (std::size_t k = 0; k < per_screen && first + k < lines.size(); ++k) {
-            // Every line on a screen has its top at row 479 or above, so it
-            // fits the writers' 16 bits.
-            const auto y = static_cast<std::int16_t>(options.y + static_cast<int>(k) * line_height(options.dots));
-            writer(lines[first + k].c_str(), options.x, y, options.gap, options.colour);
+    cleardevice();
+    PreparedLine line;
+    std::size_t on_screen = 0;
+    for (;;) {
+        const TextSource::Got got = source.next(&line, &error);
+        if (got == TextSource::Got::failed) {
+            status = 2;
+            break;
         }
-        written = files.add(platform::framebuffer(), &error);
+        if (got == TextSource::Got::end) {
+            if (!files.add(platform::framebuffer(), true, &error))
+                status = 1;
+            break;
+        }
+        if (on_screen == per_screen) {
+            if (!files.add(platform::framebuffer(), false, &error)) {
+                status = 1;
+                break;
+            }
+            cleardevice();
+            on_screen = 0;
+        }
+        if (const std::size_t column = first_cut_column(line, options.dots, options.writer, options.x, options.gap))
+            cut.add(source.number(), column);
+        if (options.writer == Writer::wide)
+            count_wide_drops(line, source.number(), &dropped);
+        // Every line on a screen has its top at row 479 or above, so it
+        // fits the writers' 16 bits.
+        const int top = options.y + static_cast<int>(on_screen) * line_height(options.dots, options.leading);
+        writer(line.text.c_str(), options.x, static_cast<std::int16_t>(top), options.gap, options.colour);
+        ++on_screen;
     }
     closegraph();
     // Read-only streams: a failing close loses nothing of the pictures.
@@ -89,9 +115,40 @@ int main(int argc, char** argv)
     else
         closefont15();
 
-    if (!written || !files.finish(&error)) {
+    if (status != 0) {
         platform::report("%s", error.c_str());
-        return 1;
+        return status;
+    }
+    const std::string written = files.finish();
+    if (!options.quiet) {
+        note(source.lacking(), plural(source.lacking().count, "character", "characters") +
+                                   " that Big5 lacks drawn as ?");
+        note(cut, plural(cut.count, "line", "lines") + " wider than the screen, cut at its right edge");
+        note(dropped, "--writer wide drew " + plural(dropped.count, "pair", "pairs") +
+                          " of bytes that are no Big5 character (single-byte text among them) as blanks");
+        if (!written.empty())
+            platform::report("%s", written.c_str());
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        Options options;
+        std::string error;
+        if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
+            return toolshared::usage_error(error);
+        if (options.help)
+            return toolshared::print_text(usage);
+        if (options.version)
+            return toolshared::print_text(toolshared::version_text());
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        // Memory is bounded by a screen's line, so this is a machine that
+        // has almost none to give.
+        return toolshared::failure("out of memory");
+    }
 }

@@ -1,9 +1,9 @@
 #include "tools/type/options.hpp"
 
-#include <charconv>
-#include <cstdint>
 #include <limits>
 #include <strings.h>
+
+#include "tools/shared/arguments.hpp"
 
 namespace typetool {
 
@@ -12,54 +12,78 @@ const char usage[] =
     "Draws FILE (standard input when FILE is absent or -) on the 640x480 VGA\n"
     "screen with big5vga's own font files and text writers, one writer call a\n"
     "line, and saves the screen as PNG. A line that would reach below row 479\n"
-    "starts a new screen; several screens are saved with -1, -2, ... before\n"
-    "PATH's extension.\n"
+    "starts a new screen; --y places the first line of every screen.\n"
     "\n"
     "  --dots 24|15         font set; lines 24 or 16 pixels apart     (24)\n"
     "  --writer mixed|wide  single- and double-byte characters mixed,\n"
     "                       or double-byte only                       (mixed)\n"
     "  --x N                left pixel of each line, -32768 to 32767  (0)\n"
-    "  --y N                top pixel of each screen's first line,\n"
-    "                       0 to 479                                  (0)\n"
+    "  --y N                top pixel of the first line of every\n"
+    "                       screen, 0 to 479                          (0)\n"
     "  --gap N              pixels added to each advance,\n"
     "                       -32768 to 32767                           (0)\n"
+    "  --leading N          pixels added between lines, 0 to 479      (0)\n"
+    "  --tabs N             tab stops every N half-width cells, 0 to\n"
+    "                       100; 0 draws the tab's own glyph          (8)\n"
     "  --colour N           colour 0 to 255; its low 4 bits show      (15)\n"
-    "  --from big5|utf-8    input encoding; UTF-8 is converted to Big5, a\n"
-    "                       character Big5 lacks becoming ?           (big5)\n"
+    "  --from auto|big5|utf-8\n"
+    "                       input encoding; UTF-8 is converted to Big5, a\n"
+    "                       character Big5 lacks becoming ?           (auto)\n"
     "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
     "                       the font files        ($BIG5VGA_DRIVE_C, else .)\n"
     "  -o, --output PATH    the PNG to write                          (screen.png)\n"
-    "  --help               print this and exit\n"
+    "  --quiet              no notes on standard error; errors stay\n"
+    "  -h, --help           print this and exit\n"
+    "  --version            print the version and exit\n"
+    "\n"
+    "--from auto reads the input as UTF-8 when it starts with a UTF-8 byte\n"
+    "order mark, or when the first 64 KiB from the first line holding a byte\n"
+    "above 0x7F on are valid UTF-8; else as Big5. Text of ASCII alone is the\n"
+    "same in both. Big5 text that happens to be valid UTF-8 needs --from big5.\n"
+    "\n"
+    "Screens: one screen is saved as PATH; several as PATH-1, PATH-2, ... with\n"
+    "the number before PATH's extension, and a note on standard error names\n"
+    "them. Each screen is written as soon as it is drawn. After a successful\n"
+    "run, files named PATH-N (N a whole number) beyond the last one written\n"
+    "are removed, and so is PATH when numbered screens were written, or every\n"
+    "PATH-N when one screen was: the place holds this run's screens alone. A\n"
+    "run that fails removes the screens it wrote.\n"
+    "\n"
+    "Notes: a character Big5 lacks (drawn as ?), a line cut at the screen's\n"
+    "right edge, and text --writer wide cannot draw are each said once on\n"
+    "standard error, with their count and first place; the status stays 0.\n"
+    "--quiet silences every note.\n"
     "\n"
     "Exit status: 0 when every screen is saved; 1 when a font file cannot be\n"
     "opened or a PNG cannot be written; 2 for a wrong option or an input that\n"
     "cannot be drawn (unreadable, a NUL byte, invalid UTF-8, a line longer\n"
-    "than 32767 bytes). A run that fails saves no screen.\n";
+    "than the writers' 32767 bytes).\n";
 
 namespace {
 
-bool whole_number(const std::string& name, const std::string& text, long low, long high, long* value,
-                  std::string* error)
-{
-    long parsed = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, failure] = std::from_chars(text.data(), end, parsed);
-    if (text.empty() || failure != std::errc() || stop != end || parsed < low || parsed > high) {
-        *error = name + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                 ", not '" + text + "'";
-        return false;
-    }
-    *value = parsed;
-    return true;
-}
+constexpr toolshared::OptionSpec specs[] = {
+    {"--dots", "", true},   {"--writer", "", true}, {"--x", "", true},       {"--y", "", true},
+    {"--gap", "", true},    {"--colour", "", true}, {"--from", "", true},    {"--drive-c", "", true},
+    {"--tabs", "", true},   {"--leading", "", true}, {"--output", "-o", true}, {"--quiet", "", false},
+};
 
 bool int16_option(const std::string& name, const std::string& text, long low, long high, std::int16_t* value,
                   std::string* error)
 {
     long parsed;
-    if (!whole_number(name, text, low, high, &parsed, error))
+    if (!toolshared::whole_number(name, text, low, high, &parsed, error))
         return false;
     *value = static_cast<std::int16_t>(parsed);
+    return true;
+}
+
+bool int_option(const std::string& name, const std::string& text, long low, long high, int* value,
+                std::string* error)
+{
+    long parsed;
+    if (!toolshared::whole_number(name, text, low, high, &parsed, error))
+        return false;
+    *value = static_cast<int>(parsed);
     return true;
 }
 
@@ -67,8 +91,14 @@ constexpr long int16_low = std::numeric_limits<std::int16_t>::min();
 constexpr long int16_high = std::numeric_limits<std::int16_t>::max();
 
 // One option with its value; false with *error when the value is wrong.
-bool apply(const std::string& name, const std::string& value, Options* options, std::string* error)
+bool apply(const toolshared::GivenOption& given, Options* options, std::string* error)
 {
+    const std::string& name = given.name;
+    const std::string& value = given.value;
+    if (name == "--quiet") {
+        options->quiet = true;
+        return true;
+    }
     if (name == "--dots") {
         if (value == "24" || value == "15") {
             options->dots = value == "24" ? 24 : 15;
@@ -86,16 +116,17 @@ bool apply(const std::string& name, const std::string& value, Options* options, 
         return false;
     }
     if (name == "--from") {
-        if (strcasecmp(value.c_str(), "big5") == 0) {
+        if (strcasecmp(value.c_str(), "auto") == 0)
+            options->from = Encoding::automatic;
+        else if (strcasecmp(value.c_str(), "big5") == 0)
             options->from = Encoding::big5;
-            return true;
-        }
-        if (strcasecmp(value.c_str(), "utf-8") == 0 || strcasecmp(value.c_str(), "utf8") == 0) {
+        else if (strcasecmp(value.c_str(), "utf-8") == 0 || strcasecmp(value.c_str(), "utf8") == 0)
             options->from = Encoding::utf8;
-            return true;
+        else {
+            *error = "--from takes auto, big5 or utf-8, not '" + value + "'";
+            return false;
         }
-        *error = "--from takes big5 or utf-8, not '" + value + "'";
-        return false;
+        return true;
     }
     if (name == "--x")
         return int16_option(name, value, int16_low, int16_high, &options->x, error);
@@ -105,9 +136,13 @@ bool apply(const std::string& name, const std::string& value, Options* options, 
         return int16_option(name, value, 0, 479, &options->y, error);
     if (name == "--gap")
         return int16_option(name, value, int16_low, int16_high, &options->gap, error);
+    if (name == "--tabs")
+        return int_option(name, value, 0, 100, &options->tabs, error);
+    if (name == "--leading")
+        return int_option(name, value, 0, 479, &options->leading, error);
     if (name == "--colour") {
         long colour;
-        if (!whole_number(name, value, 0, 255, &colour, error))
+        if (!toolshared::whole_number(name, value, 0, 255, &colour, error))
             return false;
         options->colour = static_cast<std::uint8_t>(colour);
         return true;
@@ -120,73 +155,38 @@ bool apply(const std::string& name, const std::string& value, Options* options, 
         options->drive_c = value;
         return true;
     }
-    // name is -o or --output
+    // name is --output
     if (value.empty()) {
-        *error = name + " takes a file name, not an empty one";
+        *error = given.spelled + " takes a file name, not an empty one";
         return false;
     }
     options->output = value;
     return true;
 }
 
-bool takes_value(const std::string& name)
-{
-    for (const char* known : {"--dots", "--writer", "--x", "--y", "--gap", "--colour", "--from", "--drive-c", "-o",
-                              "--output"})
-        if (name == known)
-            return true;
-    return false;
-}
-
 } // namespace
 
 bool parse_options(const std::vector<std::string>& args, Options* options, std::string* error)
 {
-    bool have_input = false;
-    bool options_end = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool is_file = options_end || arg == "-" || arg.empty() || arg[0] != '-';
-        if (is_file) {
-            if (have_input) {
-                *error = "one input file at most, but both '" + options->input + "' and '" + arg + "' are given";
-                return false;
-            }
-            if (arg.empty()) {
-                *error = "an empty name is no input file";
-                return false;
-            }
-            options->input = arg;
-            have_input = true;
-            continue;
-        }
-        if (arg == "--") {
-            options_end = true;
-            continue;
-        }
-        if (arg == "--help") {
-            options->help = true;
-            return true;
-        }
-        std::string name = arg;
-        std::optional<std::string> value;
-        if (const std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-        }
-        if (!takes_value(name)) {
-            *error = "unknown option '" + name + "' (see --help)";
+    const std::optional<toolshared::Arguments> parsed = toolshared::parse_arguments(args, specs, error);
+    if (!parsed)
+        return false;
+    options->help = parsed->help;
+    options->version = parsed->version;
+    for (const toolshared::GivenOption& given : parsed->options)
+        if (!apply(given, options, error))
+            return false;
+    if (parsed->operands.size() > 1) {
+        *error = "one input file at most, but both '" + parsed->operands[0] + "' and '" + parsed->operands[1] +
+                 "' are given";
+        return false;
+    }
+    if (!parsed->operands.empty()) {
+        if (parsed->operands[0].empty()) {
+            *error = "an empty name is no input file";
             return false;
         }
-        if (!value) {
-            if (i + 1 == args.size()) {
-                *error = "option '" + name + "' needs a value (see --help)";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (!apply(name, *value, options, error))
-            return false;
+        options->input = parsed->operands[0];
     }
     return true;
 }

@@ -8,7 +8,9 @@
 namespace typetool {
 
 enum class Writer { mixed, wide };
-enum class Encoding { big5, utf8 };
+// automatic: UTF-8 when what is looked at is valid UTF-8 holding a
+// multi-byte character, else Big5 (see textlines.hpp).
+enum class Encoding { automatic, big5, utf8 };
 
 // What one run draws, and where it goes.
 struct Options {
@@ -18,20 +20,25 @@ struct Options {
     std::int16_t y = 0;            // 0 to 479: where each screen's first line starts
     std::int16_t gap = 0;          // -32768 to 32767
     std::uint8_t colour = 15;
-    Encoding from = Encoding::big5;
+    Encoding from = Encoding::automatic;
+    int tabs = 8;                  // tab stops every this many half-width cells; 0 draws the tab's glyph
+    int leading = 0;               // pixels added between one line and the next
+    bool quiet = false;            // no notes on standard error, only errors
     std::optional<std::string> drive_c;
     std::string output = "screen.png";
     std::string input = "-"; // "-" is standard input
     bool help = false;
+    bool version = false;
 };
 
 // The text that --help prints.
 extern const char usage[];
 
-// Reads the arguments after the program name into *options. Options and
-// the one FILE may come in any order; "--" ends the options; "--name=value"
-// is the same as "--name value". --help stops the reading there. On error
-// returns false with one line (no program name) in *error.
+// Reads the arguments after the program name into *options with the tools'
+// shared parser (tools/shared/arguments.hpp): options and the one FILE in
+// any order, "--" ending the options, "--name=value" the same as "--name
+// value". On error returns false with one line (no program name, no "(try
+// --help)") in *error.
 bool parse_options(const std::vector<std::string>& args, Options* options, std::string* error);
 
 } // namespace typetool

@@ -1,105 +1,122 @@
 #include "tools/type/screenfiles.hpp"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/framebuffer.hpp"
 #include "platform/snapshot.hpp"
 
 namespace typetool {
+namespace {
 
-int line_height(int dots) { return dots == 24 ? 24 : 16; }
+// path split where a screen's number goes: "dir/", "name", ".ext".
+struct PathParts {
+    std::string dir, stem, extension;
+};
 
-std::size_t lines_per_screen(int dots, int y)
+PathParts parts_of(const std::string& path)
 {
-    const int rows = dots == 24 ? 24 : 15;
-    const int room = platform::screen_height - (y + rows); // rows left below the first line
-    if (room < 0)
-        return 1;
-    return static_cast<std::size_t>(room / line_height(dots)) + 1;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name)
+        dot = path.size();
+    return {path.substr(0, name), path.substr(name, dot - name), path.substr(dot)};
 }
 
-std::size_t screen_count(std::size_t lines, std::size_t per_screen)
+// The number N of a file name "stem-N.extension", N written as this
+// program writes it (no sign, no leading zero); 0 for any other name.
+std::size_t screen_number(const std::string& name, const PathParts& parts)
 {
-    return lines == 0 ? 1 : (lines + per_screen - 1) / per_screen;
+    const std::string prefix = parts.stem + "-";
+    if (name.size() <= prefix.size() + parts.extension.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - parts.extension.size(), parts.extension.size(), parts.extension) != 0)
+        return 0;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - parts.extension.size());
+    if (digits.empty() || digits.size() > 18 || digits[0] == '0')
+        return 0;
+    std::size_t number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+}
+
+// Removes a file an earlier run left: a regular file or a symbolic link,
+// never a directory or anything else that happens to bear the name.
+void remove_left(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        unlink(path.c_str());
+}
+
+} // namespace
+
+int line_height(int dots, int leading) { return (dots == 24 ? 24 : 16) + leading; }
+
+std::size_t lines_per_screen(int dots, int y, int leading)
+{
+    const int rows = dots == 24 ? 24 : 15;
+    const int room = 480 - (y + rows); // rows left below the first line
+    if (room < 0)
+        return 1;
+    return static_cast<std::size_t>(room / line_height(dots, leading)) + 1;
 }
 
 std::string screen_path(const std::string& path, std::size_t number, std::size_t count)
 {
     if (count == 1)
         return path;
-    const std::size_t slash = path.rfind('/');
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot <= name)
-        dot = path.size();
-    return path.substr(0, dot) + "-" + std::to_string(number) + path.substr(dot);
+    const PathParts parts = parts_of(path);
+    return parts.dir + parts.stem + "-" + std::to_string(number) + parts.extension;
 }
-
-ScreenFiles::ScreenFiles(std::string path, std::size_t count) : path_(std::move(path)), count_(count) {}
 
 ScreenFiles::~ScreenFiles()
 {
-    for (const std::string& file : staged_)
+    if (kept_)
+        return;
+    for (const std::string& file : written_)
         unlink(file.c_str());
-    if (!staging_.empty())
-        rmdir(staging_.c_str());
 }
 
-bool ScreenFiles::add(const platform::Framebuffer& screen, std::string* error)
+bool ScreenFiles::add(const platform::Framebuffer& screen, bool last, std::string* error)
 {
-    if (count_ == 1) {
-        if (!platform::write_png(path_, screen, error)) {
-            *error = "cannot write " + *error;
-            return false;
-        }
-        return true;
-    }
-    if (staging_.empty()) {
-        // Beside the first file, so that moving the files into place is a
-        // rename within one file system.
-        const std::string first = screen_path(path_, 1, count_);
-        const std::size_t slash = first.rfind('/');
-        std::string pattern = (slash == std::string::npos ? "" : first.substr(0, slash + 1)) + ".big5vga-type-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            *error = "cannot write " + first + ": " + std::strerror(errno);
-            return false;
-        }
-        staging_ = pattern;
-    }
-    const std::string file = staging_ + "/" + std::to_string(staged_.size() + 1) + ".png";
-    std::string reason;
-    if (!platform::write_png(file, screen, &reason)) {
-        // The reason starts with the staged file's name, which means nothing
-        // to the user.
-        if (reason.rfind(file + ": ", 0) == 0)
-            reason.erase(0, file.size() + 2);
-        *error = "cannot write " + screen_path(path_, staged_.size() + 1, count_) + ": " + reason;
+    const bool alone = last && written_.empty();
+    const std::string file = alone ? path_ : screen_path(path_, written_.size() + 1, written_.size() + 2);
+    if (!platform::write_png(file, screen, error)) {
+        *error = "cannot write " + *error;
         return false;
     }
-    staged_.push_back(file);
+    written_.push_back(file);
     return true;
 }
 
-bool ScreenFiles::finish(std::string* error)
+std::string ScreenFiles::finish()
 {
-    if (count_ == 1)
-        return true;
-    for (std::size_t i = 0; i < staged_.size(); ++i) {
-        const std::string target = screen_path(path_, i + 1, count_);
-        if (std::rename(staged_[i].c_str(), target.c_str()) != 0) {
-            *error = "cannot write " + target + ": " + std::strerror(errno);
-            // The ones already moved are whole; the rest go with the staging.
-            staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
-            return false;
+    kept_ = true;
+    const std::size_t count = written_.size();
+    const PathParts parts = parts_of(path_);
+    const std::string dir = parts.dir.empty() ? "." : parts.dir;
+    if (DIR* listing = opendir(dir.c_str())) {
+        std::vector<std::string> left;
+        while (const dirent* entry = readdir(listing)) {
+            const std::size_t number = screen_number(entry->d_name, parts);
+            if (number != 0 && (count == 1 || number > count))
+                left.push_back(parts.dir + entry->d_name);
         }
+        closedir(listing);
+        for (const std::string& file : left)
+            remove_left(file);
     }
-    staged_.clear();
-    return true;
+    if (count > 1)
+        remove_left(path_);
+    if (count <= 1)
+        return "";
+    return std::to_string(count) + " screens: " + written_.front() + " \u2026 " + written_.back();
 }
 
 } // namespace typetool

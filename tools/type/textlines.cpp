@@ -1,86 +1,318 @@
 #include "tools/type/textlines.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <string_view>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "tools/type/bigfive.hpp"
+#include <cerrno>
+#include <cstring>
+
+#include "font/big5index.hpp"
 
 namespace typetool {
+namespace {
 
-bool read_input(const std::string& path, std::string* bytes, std::string* error)
+// What one read(2) asks for; the buffer holds at most a line and this.
+constexpr std::size_t read_size = 64 * 1024;
+
+// A Big5 character is one byte or two, two when big5index knows the pair;
+// the mixed writers split a line the same way.
+std::size_t big5_length(const std::string& text, std::size_t i)
 {
-    const bool standard = path == "-";
-    const std::string name = standard ? "standard input" : "'" + path + "'";
-    std::FILE* file = standard ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = "cannot read " + name + ": " + std::strerror(errno);
+    const auto byte = [&text](std::size_t k) {
+        return k < text.size() ? static_cast<std::uint8_t>(text[k]) : std::uint8_t{0};
+    };
+    return big5index(byte(i), byte(i + 1)) != 0 ? 2 : 1;
+}
+
+// Every UTF-8 byte gives at least a quarter of a Big5 byte (a 4-byte
+// character becomes one '?'), so a longer UTF-8 line is too long for a
+// writer in Big5 whatever it holds.
+constexpr std::size_t longest_utf8_line = 4 * longest_line;
+
+const char utf8_bom[] = "\xEF\xBB\xBF";
+
+std::string writer_limit() { return "; a writer takes at most " + std::to_string(longest_line) + " bytes"; }
+
+} // namespace
+
+LineReader::~LineReader()
+{
+    if (owned_ && fd_ >= 0)
+        close(fd_);
+}
+
+bool LineReader::open(const std::string& path, std::string* error)
+{
+    if (path == "-") {
+        fd_ = STDIN_FILENO;
+        name_ = "standard input";
+        return true;
+    }
+    name_ = "'" + path + "'";
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        *error = "cannot read " + name_ + ": " + std::strerror(errno);
         return false;
     }
-    bytes->clear();
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes->append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int reason = errno;
-    if (!standard)
-        std::fclose(file);
-    if (failed) {
-        *error = "cannot read " + name + ": " + std::strerror(reason);
+    owned_ = true;
+    return true;
+}
+
+bool LineReader::fill()
+{
+    if (end_ || read_error_)
+        return false;
+    // What lies before the last line given is done with.
+    if (start_ > 0 && start_ >= buffer_.size() / 2) {
+        buffer_.erase(0, start_);
+        next_ -= start_;
+        start_ = 0;
+    }
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + read_size);
+    ssize_t got;
+    do
+        got = read(fd_, buffer_.data() + had, read_size);
+    while (got < 0 && errno == EINTR);
+    buffer_.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
+    if (got < 0)
+        read_error_ = errno;
+    else if (got == 0)
+        end_ = true; // the end, or one Ctrl+D at a terminal: never read past it
+    return got > 0;
+}
+
+LineReader::Got LineReader::next(std::string* line, std::size_t limit, std::string* error)
+{
+    start_ = next_;
+    if (next_ == buffer_.size() && !fill() && next_ == buffer_.size()) {
+        if (read_error_) {
+            *error = "cannot read " + name_ + ": " + std::strerror(read_error_);
+            return Got::failed;
+        }
+        return Got::end;
+    }
+    ++number_;
+    // Up to limit bytes, a CR and the LF tell a line that fits.
+    std::size_t scanned = next_;
+    for (;;) {
+        const std::size_t stop = std::min(buffer_.size(), start_ + limit + 2);
+        for (; scanned < stop; ++scanned) {
+            const char c = buffer_[scanned];
+            if (c == '\n')
+                break;
+            if (c == '\0') {
+                *error = "line " + std::to_string(number_) + " holds a NUL byte (byte " +
+                         std::to_string(scanned - start_ + 1) + "), which would end the writer's string there";
+                return Got::failed;
+            }
+        }
+        if (scanned < buffer_.size() && buffer_[scanned] == '\n')
+            break;
+        if (scanned - start_ >= limit + 2)
+            return Got::too_long;
+        // fill may move the line to the buffer's start.
+        const std::size_t offset = scanned - start_;
+        if (!fill()) {
+            scanned = start_ + offset;
+            if (read_error_) {
+                *error = "cannot read " + name_ + ": " + std::strerror(read_error_);
+                return Got::failed;
+            }
+            break; // the last line, with no LF after it
+        }
+        scanned = start_ + offset;
+    }
+    std::size_t end = scanned;
+    const bool has_lf = scanned < buffer_.size();
+    next_ = has_lf ? scanned + 1 : scanned;
+    if (has_lf && end > start_ && buffer_[end - 1] == '\r')
+        --end;
+    if (end - start_ > limit)
+        return Got::too_long;
+    line->assign(buffer_, start_, end - start_);
+    return Got::line;
+}
+
+std::string_view LineReader::ahead(std::size_t size)
+{
+    while (buffer_.size() - start_ < size && fill()) {
+    }
+    return std::string_view(buffer_).substr(start_, size);
+}
+
+bool looks_like_utf8(std::string_view bytes, bool complete)
+{
+    bool multibyte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = toolshared::utf8_length(bytes.data() + i, bytes.size() - i);
+        if (length == 0) {
+            // A character cut short by the window's end is no sign either
+            // way: it counts as valid when some continuation would make it so.
+            const std::string_view rest = bytes.substr(i);
+            if (complete || rest.size() >= 4)
+                return false;
+            for (const char pad : {'\x80', '\x90', '\xA0'}) {
+                std::string padded(rest);
+                padded.append(4 - rest.size(), pad);
+                if (toolshared::utf8_length(padded.data(), padded.size()) > rest.size())
+                    return true;
+            }
+            return false;
+        }
+        multibyte = multibyte || length > 1;
+        i += length;
+    }
+    return multibyte;
+}
+
+bool TextSource::open(const std::string& path, std::string* error)
+{
+    if (from_ != Encoding::big5 && !converter_.ok()) {
+        *error = converter_.error();
+        return false;
+    }
+    return reader_.open(path, error);
+}
+
+void TextSource::decide(const std::string& line)
+{
+    if (reader_.number() == 1 && line.rfind(utf8_bom, 0) == 0) {
+        from_ = Encoding::utf8;
+        return;
+    }
+    bool high = false;
+    for (const char c : line)
+        high = high || static_cast<unsigned char>(c) >= 0x80;
+    if (!high)
+        return;
+    const std::string_view window = reader_.ahead(auto_window);
+    from_ = looks_like_utf8(window, window.size() < auto_window) ? Encoding::utf8 : Encoding::big5;
+    guessed_ = from_ == Encoding::utf8;
+}
+
+TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
+{
+    const std::size_t limit = from_ == Encoding::big5 ? longest_line : longest_utf8_line;
+    switch (reader_.next(&raw_, limit, error)) {
+    case LineReader::Got::end:
+        return Got::end;
+    case LineReader::Got::failed:
+        return Got::failed;
+    case LineReader::Got::too_long:
+        *error = "line " + std::to_string(reader_.number()) + " is longer than " + std::to_string(limit) +
+                 (from_ == Encoding::big5   ? std::string(" bytes")
+                  : from_ == Encoding::utf8 ? " bytes of UTF-8, so longer than " + std::to_string(longest_line) +
+                                                  " in Big5"
+                                            : " bytes as read, so longer than " + std::to_string(longest_line) +
+                                                  " in Big5") +
+                 writer_limit();
+        return Got::failed;
+    case LineReader::Got::line:
+        break;
+    }
+    if (from_ == Encoding::automatic)
+        decide(raw_);
+    if (from_ == Encoding::big5 && raw_.size() > longest_line) {
+        *error = "line " + std::to_string(reader_.number()) + " is " + std::to_string(raw_.size()) +
+                 " bytes long" + writer_limit();
+        return Got::failed;
+    }
+    // An automatic source stays undecided while the lines are ASCII, which
+    // reads the same either way.
+    const bool utf8 = from_ == Encoding::utf8;
+    std::size_t bom = 0;
+    if (utf8 && reader_.number() == 1 && raw_.rfind(utf8_bom, 0) == 0)
+        bom = 3;
+    if (!prepare_line(raw_, bom, reader_.number(), utf8, tabs_, converter_, line, &lacking_, error)) {
+        if (guessed_ && error->find("not valid UTF-8") != std::string::npos)
+            *error += " (--from auto took the input for UTF-8; --from big5 reads it as Big5)";
+        return Got::failed;
+    }
+    return Got::line;
+}
+
+bool prepare_line(const std::string& input, std::size_t start, std::size_t number, bool utf8, int tabs,
+                  toolshared::Utf8ToBig5& converter, PreparedLine* out, Loss* lacking, std::string* error)
+{
+    const std::string where = "line " + std::to_string(number);
+    out->text.clear();
+    out->columns.clear();
+    std::uint32_t column = 0;
+    for (std::size_t i = start; i < input.size();) {
+        ++column;
+        std::size_t length;
+        const std::size_t before = out->text.size();
+        if (utf8) {
+            length = toolshared::utf8_length(input.data() + i, input.size() - i);
+            if (length == 0) {
+                *error = where + " is not valid UTF-8 (byte " + std::to_string(i + 1) + ")";
+                return false;
+            }
+            if (!converter.convert_char(std::string_view(input).substr(i, length), &out->text)) {
+                out->text.push_back('?');
+                lacking->add(number, column);
+            }
+        } else {
+            length = big5_length(input, i);
+            out->text.append(input, i, length);
+        }
+        if (tabs > 0 && out->text.size() == before + 1 && out->text.back() == '\t') {
+            const std::size_t cells = static_cast<std::size_t>(tabs);
+            out->text.back() = ' ';
+            while (out->text.size() % cells != 0)
+                out->text.push_back(' ');
+        }
+        out->columns.resize(out->text.size(), column);
+        i += length;
+        if (out->text.size() > longest_line + 1)
+            break; // long enough to be refused below; no need to go on
+    }
+    if (out->text.size() > longest_line) {
+        bool tabbed = false;
+        for (const char c : input)
+            tabbed = tabbed || c == '\t';
+        if (tabbed && tabs > 0)
+            *error = where + " is longer than " + std::to_string(longest_line) + " bytes once its tabs are expanded";
+        else if (utf8)
+            *error = where + " is longer than " + std::to_string(longest_line) + " bytes in Big5 (" +
+                     std::to_string(input.size()) + " bytes of UTF-8)";
+        else
+            *error = where + " is longer than " + std::to_string(longest_line) + " bytes";
+        *error += writer_limit();
         return false;
     }
     return true;
 }
 
-bool text_lines(const std::string& bytes, Encoding from, std::vector<std::string>* lines, std::string* error)
+std::size_t first_cut_column(const PreparedLine& line, int dots, Writer writer, std::int16_t x, std::int16_t gap)
 {
-    std::string_view rest = bytes;
-    std::size_t bom = 0; // counted in line 1's byte numbers, as the file has it
-    if (from == Encoding::utf8 && rest.substr(0, 3) == "\xEF\xBB\xBF") {
-        bom = 3;
-        rest.remove_prefix(bom);
+    // The writers' layout (render/writers.hpp), in their 16-bit arithmetic.
+    const int cell = dots == 24 ? 12 : 8;
+    const std::string& text = line.text;
+    std::int16_t left = x;
+    int advance = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        left = static_cast<std::int16_t>(left + advance);
+        const std::size_t length = writer == Writer::wide ? 2 : big5_length(text, i);
+        const int width = length == 2 ? 2 * cell : cell;
+        if (left + width > 640)
+            return line.columns[i];
+        advance = writer == Writer::wide ? 2 * cell + gap : static_cast<int>(length) * (cell + gap);
+        i += length;
     }
+    return 0;
+}
 
-    BigFive converter;
-    if (from == Encoding::utf8 && !converter.ready()) {
-        *error = converter.error();
-        return false;
+void count_wide_drops(const PreparedLine& line, std::size_t number, Loss* dropped)
+{
+    const std::string& text = line.text;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const char second = i + 1 < text.size() ? text[i + 1] : ' ';
+        if (big5_length(text, i) == 2 || (text[i] == ' ' && second == ' '))
+            continue;
+        dropped->add(number, line.columns[i]);
     }
-
-    lines->clear();
-    for (std::size_t number = 1; !rest.empty(); ++number) {
-        const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-
-        const std::string where = "line " + std::to_string(number);
-        if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) {
-            *error = where + " holds a NUL byte (byte " + std::to_string(nul + 1) +
-                     "), which would end the writer's string there";
-            return false;
-        }
-        std::string text(line);
-        if (from == Encoding::utf8) {
-            std::string big5;
-            if (const std::size_t bad = converter.convert(text, &big5); bad != std::string::npos) {
-                const std::size_t byte = bad + 1 + (number == 1 ? bom : 0);
-                *error = where + " is not valid UTF-8 (byte " + std::to_string(byte) + ")";
-                return false;
-            }
-            text = std::move(big5);
-        }
-        if (text.size() > longest_line) {
-            *error = where + " is " + std::to_string(text.size()) + " bytes long; a writer takes at most " +
-                     std::to_string(longest_line);
-            return false;
-        }
-        lines->push_back(std::move(text));
-    }
-    return true;
 }
 
 } // namespace typetool

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tools/shared/charset.hpp"
 #include "tools/type/options.hpp"
 
 namespace typetool {
@@ -12,17 +15,134 @@ namespace typetool {
 // signed 16 bits.
 inline constexpr std::size_t longest_line = 32767;
 
-// Reads the whole of a host file, or standard input for "-". On error
-// returns false with one line in *error.
-bool read_input(const std::string& path, std::string* bytes, std::string* error);
+// How much input --from auto looks at, from the first line holding a byte
+// above 0x7F on, before it decides.
+inline constexpr std::size_t auto_window = 64 * 1024;
 
-// The lines of the input as the writers get them, in Big5. Lines end at LF;
-// a CR just before the LF is dropped; an LF at the very end ends the last
-// line and starts none, so "" and "\n" are no line and one empty line. For
-// UTF-8 a byte order mark at the start is dropped and each line is
-// converted, a character that Big5 lacks becoming one '?'. A NUL byte,
-// invalid UTF-8 or a line longer than longest_line (after conversion) is
-// an error naming its line (from 1); *error is then one line.
-bool text_lines(const std::string& bytes, Encoding from, std::vector<std::string>* lines, std::string* error);
+// Where something was first lost, and how often.
+struct Loss {
+    std::size_t count = 0;
+    std::size_t line = 0;   // from 1
+    std::size_t column = 0; // from 1: characters of the input line
+    void add(std::size_t at_line, std::size_t at_column)
+    {
+        if (count++ == 0) {
+            line = at_line;
+            column = at_column;
+        }
+    }
+};
+
+// Reads a host file or standard input line by line, holding only the line
+// at hand and a bounded read-ahead, however long or endless the input.
+// Lines end at LF; a CR just before the LF is dropped; an LF at the very end
+// ends the last line and starts none, so "" and "\n" are no line and one
+// empty line. Each read(2) that returns nothing is the end: one Ctrl+D ends
+// typed input.
+class LineReader {
+public:
+    LineReader() = default;
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Opens path, "-" for standard input. On failure false with one line in
+    // *error.
+    bool open(const std::string& path, std::string* error);
+
+    enum class Got { line, end, too_long, failed };
+    // The next line into *line. A line longer than limit bytes is
+    // Got::too_long (nothing more of it is read); a line that holds a NUL
+    // byte, or a read that fails, is Got::failed with one line in *error
+    // naming the line (from 1). Either is said as soon as it is read.
+    Got next(std::string* line, std::size_t limit, std::string* error);
+
+    // The line number of the last line that next gave.
+    std::size_t number() const { return number_; }
+
+    // Up to size bytes of the input from the start of the last line next
+    // gave (fewer at the end of the input), reading ahead as needed; a read
+    // that fails ends the view there and is said by a later next.
+    std::string_view ahead(std::size_t size);
+
+private:
+    // Reads once more into buffer_; false at the end or on failure.
+    bool fill();
+
+    int fd_ = -1;
+    bool owned_ = false;
+    std::string name_;
+    std::string buffer_;
+    std::size_t start_ = 0; // where the last line given starts in buffer_
+    std::size_t next_ = 0;  // where the next line starts in buffer_
+    bool end_ = false;
+    int read_error_ = 0;
+    std::size_t number_ = 0;
+};
+
+// Whether bytes are valid UTF-8 holding a multi-byte character; when
+// complete is false, bytes are cut from a longer text, and a character cut
+// short at their end still counts as valid.
+bool looks_like_utf8(std::string_view bytes, bool complete);
+
+// One input line made ready for a writer: Big5 bytes, tabs expanded, and
+// for each byte the input character (column, from 1) it came from.
+struct PreparedLine {
+    std::string text;
+    std::vector<std::uint32_t> columns;
+};
+
+// The input as lines ready for a writer, in Big5, decoded as from says
+// (automatic: decided on the first line holding a byte above 0x7F, from
+// what auto_window bytes from there on hold; a UTF-8 byte order mark at the
+// start decides at once and is dropped).
+class TextSource {
+public:
+    TextSource(Encoding from, int tabs) : from_(from), tabs_(tabs) {}
+
+    // Opens path ("-": standard input). On failure false with one line in
+    // *error.
+    bool open(const std::string& path, std::string* error);
+
+    // The next line, or the end; on failure (unreadable, a NUL byte, invalid
+    // UTF-8, too long for a writer) Got::failed with one line in *error.
+    enum class Got { line, end, failed };
+    Got next(PreparedLine* line, std::string* error);
+
+    std::size_t number() const { return reader_.number(); }
+    // The characters Big5 lacks, each drawn as '?'.
+    const Loss& lacking() const { return lacking_; }
+
+private:
+    // Settles an automatic encoding on line, when it holds a byte above 0x7F.
+    void decide(const std::string& line);
+
+    LineReader reader_;
+    Encoding from_;
+    int tabs_;
+    toolshared::Utf8ToBig5 converter_;
+    std::string raw_;
+    bool guessed_ = false; // UTF-8 by the look of the input, not by a byte order mark or --from
+    Loss lacking_;
+};
+
+// Decodes one input line from byte start on (past a byte order mark; byte
+// numbers in errors still count from the line's start) (Big5 bytes, or
+// UTF-8 converted through converter) into *out, expanding each tab to the next multiple of tabs
+// half-width cells (a byte is one cell; tabs 0 keeps the tab); a character
+// Big5 lacks becomes '?' and is added to *lacking. On error (invalid UTF-8,
+// too long for a writer once converted or expanded) returns false with one
+// line in *error naming line number.
+bool prepare_line(const std::string& input, std::size_t start, std::size_t number, bool utf8, int tabs,
+                  toolshared::Utf8ToBig5& converter, PreparedLine* out, Loss* lacking, std::string* error);
+
+// The screen's geometry of one writer call: the input character of the
+// first glyph not wholly left of column 640 (0 when every glyph fits), as
+// the writer chosen lays the text out from x with gap.
+std::size_t first_cut_column(const PreparedLine& line, int dots, Writer writer, std::int16_t x, std::int16_t gap);
+
+// For --writer wide: counts into *dropped the pairs of bytes that are no
+// Big5 character (two spaces aside), which that writer draws blank.
+void count_wide_drops(const PreparedLine& line, std::size_t number, Loss* dropped);
 
 } // namespace typetool

@@ -1,0 +1,378 @@
+// big5vga's benchmarks in one program, printing one table: the writers per
+// glyph beside the same glyphs pasted from memory (the limit) and beside
+// FreeType drawing them; the parts of the glyph path; the whole programs.
+//
+//   big5vga-bench [--quick] [--drive-c DIR] [Google Benchmark options]
+//
+// DIR is drive C: of the font files (DIR/et3/STDFONT.24 ...). --quick runs
+// every benchmark once, on a smaller text for big5vga-type: to see that
+// they all work, not to time anything. Exit status 1 when any failed.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/freetype.hpp"
+#include "bench/paste.hpp"
+#include "bench/programs.hpp"
+#include "bench/table.hpp"
+#include "bench/texts.hpp"
+#include "font/big5index.hpp"
+#include "font/fontfiles.hpp"
+#include "font/glyphfetch.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/graphics.hpp"
+#include "render/strip.hpp"
+#include "render/writers.hpp"
+#include "tools/mkfont/fontlocate.hpp"
+
+namespace {
+
+using namespace bench;
+
+struct Settings {
+    bool quick = false;
+    std::string drivec = BIG5VGA_BENCH_DRIVE_C;
+    int repetitions = 5;
+    std::size_t typebytes = 1 << 20;
+};
+
+// Quick runs do one iteration of everything; timed runs repeat each
+// benchmark and the table takes the median.
+benchmark::internal::Benchmark* configure(benchmark::internal::Benchmark* b, const Settings& s, bool program)
+{
+    b->UseRealTime();
+    if (s.quick)
+        return b->Iterations(1)->Repetitions(1);
+    if (program)
+        b->Unit(benchmark::kMillisecond);
+    return b->Repetitions(program ? 3 : s.repetitions);
+}
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::fprintf(stderr, "big5vga-bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+// ---- per glyph -------------------------------------------------------------
+
+void drawwithwriters(benchmark::State& state, const Text& text)
+{
+    const auto writer = text.dots == 24 ? writetext24 : writetext15;
+    for (auto _ : state) {
+        for (const Line& line : text.lines)
+            writer(line.bytes.c_str(), line.x, line.y, line.gap, line.colour);
+        benchmark::ClobberMemory();
+    }
+    setitems(state, text.glyphs.size());
+}
+
+// A glyph of the limit: its record in memory, row-major, as the font file
+// holds it, and where it goes.
+struct Pasted {
+    const std::uint8_t* record;
+    int rows, pitch, x, y;
+    std::uint8_t colour;
+};
+
+// The records of a text's glyphs, each fetched once by the system's own
+// fetchers and turned back from strips into rows.
+class Records {
+public:
+    explicit Records(const Text& text)
+    {
+        for (const Glyph& g : text.glyphs) {
+            const int rows = text.dots;
+            const int pitch = g.wide ? (text.dots == 24 ? 3 : 2) : (text.dots == 24 ? 2 : 1);
+            std::vector<std::uint8_t>& record = store_[{g.wide, g.code}];
+            if (record.empty()) {
+                std::uint8_t strips[72] = {};
+                if (g.wide)
+                    (text.dots == 24 ? getwide24 : getwide15)(g.code, strips);
+                else
+                    (text.dots == 24 ? getnarrow24 : getnarrow15)(static_cast<std::uint8_t>(g.code), strips);
+                record.resize(static_cast<std::size_t>(rows * pitch));
+                for (int r = 0; r < rows; ++r)
+                    for (int k = 0; k < pitch; ++k)
+                        record[static_cast<std::size_t>(r * pitch + k)] = strips[k * rows + r];
+            }
+            glyphs_.push_back({record.data(), rows, pitch, g.x, g.y, g.colour});
+        }
+    }
+    const std::vector<Pasted>& glyphs() const { return glyphs_; }
+
+private:
+    std::map<std::pair<bool, std::uint16_t>, std::vector<std::uint8_t>> store_;
+    std::vector<Pasted> glyphs_;
+};
+
+void pastelimit(benchmark::State& state, const Records& records)
+{
+    for (auto _ : state) {
+        for (const Pasted& g : records.glyphs())
+            paste(g.record, g.rows, g.pitch, g.x, g.y, g.colour);
+        benchmark::ClobberMemory();
+    }
+    setitems(state, records.glyphs().size());
+}
+
+void drawwithfreetype(benchmark::State& state, const Text& text, FreeTypeSet* set, const std::string& error)
+{
+    if (!set) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        for (const Glyph& g : text.glyphs)
+            if (!set->draw(g)) {
+                state.SkipWithError("FreeType cannot draw a glyph");
+                return;
+            }
+        benchmark::ClobberMemory();
+    }
+    setitems(state, text.glyphs.size());
+}
+
+// ---- parts -----------------------------------------------------------------
+
+struct Place {
+    std::int16_t x, y;
+};
+
+// The places of 8x24 blocks that tile the screen.
+std::vector<Place> stripplaces()
+{
+    std::vector<Place> places;
+    for (int y = 0; y + 24 <= 480; y += 24)
+        for (int x = 0; x < 640; x += 8)
+            places.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+    return places;
+}
+
+void registerparts(const Settings& s, const Text& order24, const Text& shuffled24, const Text& order15,
+                   const Text& shuffled15, const Text& demo24)
+{
+    struct Bytes {
+        std::uint8_t lead, trail;
+    };
+    std::vector<Bytes> pairs;
+    for (const Text* t : {&order24, &demo24})
+        for (const Line& line : t->lines)
+            for (std::size_t i = 0; i + 1 < line.bytes.size(); i += 2)
+                pairs.push_back(
+                    {static_cast<std::uint8_t>(line.bytes[i]), static_cast<std::uint8_t>(line.bytes[i + 1])});
+    configure(benchmark::RegisterBenchmark("part/big5index",
+                                           [pairs](benchmark::State& state) {
+                                               for (auto _ : state)
+                                                   for (const Bytes& p : pairs)
+                                                       benchmark::DoNotOptimize(big5index(p.lead, p.trail));
+                                               setitems(state, pairs.size());
+                                           }),
+              s, false);
+
+    const std::vector<Place> places = stripplaces();
+    std::uint8_t glyph[72];
+    getwide24(order24.glyphs.front().code, glyph);
+    std::vector<std::uint8_t> strip(glyph, glyph + 24);
+    configure(benchmark::RegisterBenchmark("part/putstrip",
+                                           [places, strip](benchmark::State& state) {
+                                               for (auto _ : state)
+                                                   for (const Place& p : places)
+                                                       putstrip(strip.data(), 24, p.x, p.y, 14);
+                                               benchmark::ClobberMemory();
+                                               setitems(state, places.size());
+                                           }),
+              s, false);
+    configure(benchmark::RegisterBenchmark("part/getimage",
+                                           [places](benchmark::State& state) {
+                                               std::uint8_t image[102];
+                                               for (auto _ : state)
+                                                   for (const Place& p : places) {
+                                                       getimage(p.x, p.y, p.x + 7, p.y + 23, image);
+                                                       benchmark::DoNotOptimize(image);
+                                                   }
+                                               setitems(state, places.size());
+                                           }),
+              s, false);
+    configure(benchmark::RegisterBenchmark("part/putimage",
+                                           [places](benchmark::State& state) {
+                                               std::uint8_t image[102];
+                                               getimage(0, 0, 7, 23, image);
+                                               for (auto _ : state)
+                                                   for (const Place& p : places)
+                                                       putimage(p.x, p.y, image, COPY_PUT);
+                                               benchmark::ClobberMemory();
+                                               setitems(state, places.size());
+                                           }),
+              s, false);
+
+    struct Fetch {
+        const char* name;
+        const Text* text;
+        void (*fetch)(std::uint16_t, std::uint8_t*);
+    };
+    for (const Fetch& f : {Fetch{"part/getwide24/order", &order24, getwide24},
+                           Fetch{"part/getwide24/shuffled", &shuffled24, getwide24},
+                           Fetch{"part/getwide15/order", &order15, getwide15},
+                           Fetch{"part/getwide15/shuffled", &shuffled15, getwide15}}) {
+        std::vector<std::uint16_t> codes;
+        for (const Glyph& g : f.text->glyphs)
+            codes.push_back(g.code);
+        configure(benchmark::RegisterBenchmark(f.name,
+                                               [codes, fetch = f.fetch](benchmark::State& state) {
+                                                   std::uint8_t dest[72];
+                                                   for (auto _ : state)
+                                                       for (std::uint16_t code : codes) {
+                                                           fetch(code, dest);
+                                                           benchmark::DoNotOptimize(dest);
+                                                       }
+                                                   setitems(state, codes.size());
+                                               }),
+                  s, false);
+    }
+}
+
+// ---- whole programs --------------------------------------------------------
+
+// Returns the number of screens that big5vga-type draws.
+int registerprograms(const Settings& s, const std::string& scratch)
+{
+    const std::string programs = BIG5VGA_BENCH_PROGRAMS;
+    const std::string empty = scratch + "/empty";
+    std::ofstream(empty).close();
+    const std::string log = scratch + "/output.txt";
+    std::filesystem::create_directories(scratch + "/screens");
+    std::filesystem::create_directories(scratch + "/type");
+    std::filesystem::create_directories(scratch + "/mkfont");
+
+    const std::string text = scratch + "/text.txt";
+    int screens = 0;
+    std::ofstream(text, std::ios::binary) << utf8text(s.typebytes, &screens);
+
+    struct Program {
+        const char* name;
+        std::string path;
+        std::vector<std::string> arguments;
+        std::vector<std::pair<std::string, std::string>> environment;
+    };
+    const Program runs[] = {
+        {"program/demo", programs + "/big5vga", {},
+         {{"BIG5VGA_VIDEO", "headless"}, {"BIG5VGA_SNAPSHOTS", scratch + "/screens"}, {"BIG5VGA_DRIVE_C", s.drivec}}},
+        {"program/type", programs + "/big5vga-type",
+         {"--from", "utf-8", "--drive-c", s.drivec, "-o", scratch + "/type/screen.png", text}, {}},
+        {"program/mkfont", programs + "/big5vga-mkfont", {scratch + "/mkfont"}, {}},
+    };
+    for (const Program& p : runs)
+        configure(benchmark::RegisterBenchmark(p.name,
+                                               [p, empty, log](benchmark::State& state) {
+                                                   std::string error;
+                                                   for (auto _ : state)
+                                                       if (!runprogram(p.path, p.arguments, p.environment, empty, log,
+                                                                       &error)) {
+                                                           state.SkipWithError(error.c_str());
+                                                           return;
+                                                       }
+                                                   setitems(state, 1);
+                                               }),
+                  s, true);
+    return screens;
+}
+
+Settings parsesettings(int& argc, char** argv)
+{
+    Settings s;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--quick") {
+            s.quick = true;
+            s.typebytes = 64 << 10;
+        } else if (a == "--drive-c" && i + 1 < argc) {
+            s.drivec = argv[++i];
+        } else if (a.rfind("--drive-c=", 0) == 0) {
+            s.drivec = a.substr(std::strlen("--drive-c="));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Settings settings = parsesettings(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+
+    settings.drivec = std::filesystem::absolute(settings.drivec).string();
+    for (const char* name : {"STDFONT.24", "STDFONT.15", "ASCFONT.24", "ASCFONT.15"})
+        if (!std::filesystem::is_regular_file(settings.drivec + "/et3/" + name))
+            fail("no font files in " + settings.drivec +
+                 "/et3; build them with big5vga-mkfont, or name drive C: with --drive-c");
+    setenv("BIG5VGA_DRIVE_C", settings.drivec.c_str(), 1);
+    openfont24("c:\\et3\\");
+    openfont15("c:\\et3\\");
+
+    const ScratchDir scratch;
+    if (scratch.path().empty())
+        fail("cannot make a scratch directory");
+
+    const Text order24 = screentext(24, false);
+    const Text shuffled24 = screentext(24, true);
+    const Text order15 = screentext(15, false);
+    const Text shuffled15 = screentext(15, true);
+    if (order24.glyphs.empty() || order15.glyphs.empty())
+        fail("iconv has no Big5 converter");
+    const Text demo24 = demotext(24);
+    const Text demo15 = demotext(15);
+
+    TableReporter reporter;
+    std::string error24, error15;
+    const std::unique_ptr<FreeTypeSet> freetype24 = FreeTypeSet::open(24, &error24);
+    const std::unique_ptr<FreeTypeSet> freetype15 = FreeTypeSet::open(15, &error15);
+    mkfont::endfontlookup();
+
+    std::vector<std::unique_ptr<Records>> records;
+    for (const Text* text : {&order24, &shuffled24, &demo24, &order15, &shuffled15, &demo15}) {
+        const std::string base = "glyph/" + std::to_string(text->dots) + "/" + text->name + "/";
+        records.push_back(std::make_unique<Records>(*text));
+        FreeTypeSet* freetype = text->dots == 24 ? freetype24.get() : freetype15.get();
+        const std::string& error = text->dots == 24 ? error24 : error15;
+        configure(benchmark::RegisterBenchmark((base + "big5vga").c_str(), drawwithwriters, *text), settings, false);
+        configure(benchmark::RegisterBenchmark((base + "limit").c_str(), pastelimit, std::cref(*records.back())),
+                  settings, false);
+        configure(benchmark::RegisterBenchmark((base + "freetype").c_str(), drawwithfreetype, *text, freetype, error),
+                  settings, false);
+    }
+    registerparts(settings, order24, shuffled24, order15, shuffled15, demo24);
+    const int screens = registerprograms(settings, scratch.path());
+
+    for (const auto& [set, dots] : {std::pair{freetype24.get(), 24}, std::pair{freetype15.get(), 15}})
+        if (set)
+            reporter.note("FreeType drew the " + std::to_string(dots) + "-pixel double-byte glyphs from " +
+                          set->wideform() + ".");
+    reporter.label("program/type", "big5vga-type, " + std::to_string(settings.typebytes >> 10) + " KiB of UTF-8");
+    reporter.note("big5vga-type draws its text as " + std::to_string(screens) +
+                  " screens of 20 lines of 26 characters.");
+
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    closefont15();
+    closefont24();
+    reporter.print(settings.quick ? "big5vga-bench --quick: one iteration each, not a measurement"
+                                  : "big5vga-bench: median of repetitions, wall time");
+    benchmark::Shutdown();
+    return reporter.failed() ? 1 : 0;
+}

@@ -1,0 +1,95 @@
+#include "bench/programs.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+namespace bench {
+
+bool runprogram(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::pair<std::string, std::string>>& environment, const std::string& input,
+                const std::string& output, std::string* error)
+{
+    std::vector<std::string> envstrings;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [name, value] : environment)
+            replaced = replaced || entry.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced)
+            envstrings.push_back(entry);
+    }
+    for (const auto& [name, value] : environment)
+        envstrings.push_back(name + "=" + value);
+
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : envstrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        *error = "cannot run " + program + ": " + std::strerror(failed);
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) {
+            *error = "cannot wait for " + program + ": " + std::strerror(errno);
+            return false;
+        }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    // Its first line of output usually says why.
+    std::string said;
+    if (std::FILE* log = std::fopen(output.c_str(), "r")) {
+        char line[200];
+        if (std::fgets(line, sizeof line, log))
+            said = line;
+        std::fclose(log);
+    }
+    if (!said.empty() && said.back() == '\n')
+        said.pop_back();
+    *error = program + (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
+                                          : " ended by signal " + std::to_string(WTERMSIG(status))) +
+             (said.empty() ? "" : ": " + said);
+    return false;
+}
+
+ScratchDir::ScratchDir()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/big5vga-bench-XXXXXX";
+    if (mkdtemp(pattern.data()))
+        path_ = pattern;
+}
+
+ScratchDir::~ScratchDir()
+{
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+}
+
+} // namespace bench

@@ -1,0 +1,131 @@
+#include "bench/table.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bench {
+
+void setitems(benchmark::State& state, std::size_t items)
+{
+    state.counters["items"] = benchmark::Counter(static_cast<double>(items));
+}
+
+bool TableReporter::ReportContext(const Context& context)
+{
+    machine_ = std::to_string(context.cpu_info.num_cpus) + " CPUs at " +
+               std::to_string(static_cast<long>(context.cpu_info.cycles_per_second / 1e6)) + " MHz";
+    return true;
+}
+
+void TableReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Iteration)
+            continue;
+        Result& result = results_[run.run_name.function_name];
+        if (run.error_occurred) {
+            result.error = run.error_message;
+            std::fprintf(stderr, "%-36s failed: %s\n", run.run_name.function_name.c_str(), run.error_message.c_str());
+            continue;
+        }
+        const auto items = run.counters.find("items");
+        const double per = items == run.counters.end() ? 1.0 : items->second.value;
+        const double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations) / per;
+        result.ns.push_back(ns);
+        std::fprintf(stderr, "%-36s %14.1f ns\n", run.run_name.function_name.c_str(), ns);
+    }
+}
+
+bool TableReporter::failed() const
+{
+    for (const auto& [name, result] : results_)
+        if (!result.error.empty())
+            return true;
+    return false;
+}
+
+double TableReporter::median(const std::string& name) const
+{
+    const auto found = results_.find(name);
+    if (found == results_.end() || found->second.ns.empty())
+        return -1;
+    std::vector<double> ns = found->second.ns;
+    std::sort(ns.begin(), ns.end());
+    const std::size_t n = ns.size();
+    return n % 2 ? ns[n / 2] : (ns[n / 2 - 1] + ns[n / 2]) / 2;
+}
+
+std::string TableReporter::cell(const std::string& name, double scale, const char* unit) const
+{
+    const double ns = median(name);
+    if (ns < 0)
+        return results_.count(name) ? "failed" : "-";
+    char text[40];
+    std::snprintf(text, sizeof text, ns / scale < 10 ? "%.2f %s" : ns / scale < 100 ? "%.1f %s" : "%.0f %s",
+                  ns / scale, unit);
+    return text;
+}
+
+std::string TableReporter::ratio(const std::string& top, const std::string& bottom) const
+{
+    const double a = median(top);
+    const double b = median(bottom);
+    if (a < 0 || b <= 0)
+        return "-";
+    char text[40];
+    std::snprintf(text, sizeof text, a / b < 10 ? "%.2fx" : "%.0fx", a / b);
+    return text;
+}
+
+void TableReporter::print(const std::string& title) const
+{
+    std::printf("%s; %s\n\n", title.c_str(), machine_.c_str());
+
+    std::printf("%-26s %12s %12s %12s %14s %17s\n", "Per glyph drawn", "big5vga", "limit", "FreeType", "big5vga/limit",
+                "big5vga/FreeType");
+    for (const char* dots : {"24", "15"})
+        for (const char* text : {"order", "shuffled", "demo"}) {
+            const std::string base = std::string("glyph/") + dots + "/" + text + "/";
+            const std::string label = std::string(dots) + "-dot, " +
+                                      (std::string(text) == "order"      ? "STDFONT in order"
+                                       : std::string(text) == "shuffled" ? "STDFONT shuffled"
+                                                                         : "demo strings");
+            std::printf("%-26s %12s %12s %12s %14s %17s\n", label.c_str(), cell(base + "big5vga", 1, "ns").c_str(),
+                        cell(base + "limit", 1, "ns").c_str(), cell(base + "freetype", 1, "ns").c_str(),
+                        ratio(base + "big5vga", base + "limit").c_str(),
+                        ratio(base + "big5vga", base + "freetype").c_str());
+        }
+
+    struct Row {
+        const char* name;
+        const char* label;
+        double scale;
+        const char* unit;
+    };
+    const Row parts[] = {
+        {"part/big5index", "big5index, per call", 1, "ns"},
+        {"part/putstrip", "putstrip, per 8x24 strip", 1, "ns"},
+        {"part/getimage", "getimage, per 8x24 block", 1, "ns"},
+        {"part/putimage", "putimage, per 8x24 block", 1, "ns"},
+        {"part/getwide24/order", "getwide24, per record, in order", 1, "ns"},
+        {"part/getwide24/shuffled", "getwide24, per record, shuffled", 1, "ns"},
+        {"part/getwide15/order", "getwide15, per record, in order", 1, "ns"},
+        {"part/getwide15/shuffled", "getwide15, per record, shuffled", 1, "ns"},
+        {"program/demo", "big5vga headless, four snapshots", 1e6, "ms"},
+        {"program/type", "big5vga-type, UTF-8 text", 1e6, "ms"},
+        {"program/mkfont", "big5vga-mkfont, eight files", 1e6, "ms"},
+    };
+    std::printf("\n%-40s %12s\n", "Parts and programs", "time");
+    for (const Row& row : parts)
+        std::printf("%-40s %12s\n", labels_.count(row.name) ? labels_.at(row.name).c_str() : row.label,
+                    cell(row.name, row.scale, row.unit).c_str());
+    std::printf("\n");
+
+    for (const std::string& line : notes_)
+        std::printf("%s\n", line.c_str());
+    for (const auto& [name, result] : results_)
+        if (!result.error.empty())
+            std::printf("%s failed: %s\n", name.c_str(), result.error.c_str());
+}
+
+} // namespace bench

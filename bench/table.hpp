@@ -1,0 +1,47 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Sets how many items (glyphs, calls, strips, runs) one iteration of the
+// benchmark handles; the table gives the time per item.
+void setitems(benchmark::State& state, std::size_t items);
+
+// Collects every run, says on standard error what has finished, and at
+// the end prints the one table of all results on standard output.
+class TableReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context& context) override;
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+    // Notes printed under the table, such as where FreeType drew from.
+    void note(const std::string& line) { notes_.push_back(line); }
+    // Names a row of the table otherwise than its default label says.
+    void label(const std::string& name, const std::string& text) { labels_[name] = text; }
+    // Whether any benchmark failed to run.
+    bool failed() const;
+    // Prints the table; the title line says how the figures were taken.
+    void print(const std::string& title) const;
+
+private:
+    struct Result {
+        std::vector<double> ns; // per item, one a repetition
+        std::string error;
+    };
+    // The median over repetitions in ns per item; negative when none ran.
+    double median(const std::string& name) const;
+    std::string cell(const std::string& name, double scale, const char* unit) const;
+    std::string ratio(const std::string& top, const std::string& bottom) const;
+
+    std::map<std::string, Result> results_;
+    std::vector<std::string> notes_;
+    std::map<std::string, std::string> labels_;
+    std::string machine_;
+};
+
+} // namespace bench

@@ -1,0 +1,139 @@
+// The tools' shared option parser and iconv wrapper.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/shared/arguments.hpp"
+#include "tools/shared/charset.hpp"
+
+namespace {
+
+using toolshared::Arguments;
+using toolshared::OptionSpec;
+
+constexpr OptionSpec specs[] = {
+    {"--size", "", true},
+    {"--output", "-o", true},
+    {"--quiet", "", false},
+};
+
+// Arguments rendered as one line: "h" for help, "v" for version, then
+// "name=value" for options and "[operand]" for operands, in order.
+std::string shape(const std::vector<std::string>& args)
+{
+    std::string error;
+    const std::optional<Arguments> parsed = toolshared::parse_arguments(args, specs, &error);
+    if (!parsed)
+        return "error: " + error;
+    std::string s = std::string(parsed->help ? "h" : "") + (parsed->version ? "v" : "");
+    for (const auto& o : parsed->options)
+        s += " " + o.name + "=" + o.value + (o.spelled != o.name ? "(" + o.spelled + ")" : "");
+    for (const auto& operand : parsed->operands)
+        s += " [" + operand + "]";
+    return s;
+}
+
+TEST(ToolArguments, OptionsValuesAndOperands)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* shape;
+    } cases[] = {
+        {{}, ""},
+        {{"--size", "3", "a"}, " --size=3 [a]"},
+        {{"--size=3", "a"}, " --size=3 [a]"},
+        {{"--size=", "a"}, " --size= [a]"},
+        {{"--size=a=b"}, " --size=a=b"},
+        {{"a", "--size", "-3", "b"}, " --size=-3 [a] [b]"},
+        {{"--size", "--quiet"}, " --size=--quiet"},
+        {{"-o", "x.png", "--output=y.png"}, " --output=x.png(-o) --output=y.png"},
+        {{"--quiet", "--quiet"}, " --quiet= --quiet="},
+        {{"-", ""}, " [-] []"},
+        {{"--", "--size", "-h", "--"}, " [--size] [-h] [--]"},
+        {{"a", "--", "b"}, " [a] [b]"},
+        {{"-h", "--bogus"}, "h"},
+        {{"--size", "1", "--help", "--size"}, "h --size=1"},
+        {{"--version", "x", "y"}, "v"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shape(c.args), c.shape) << testing::PrintToString(c.args);
+}
+
+TEST(ToolArguments, MistakesNameTheOptionInOneLine)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--bogus"}, "error: unknown option '--bogus'"},
+        {{"--bogus=1"}, "error: unknown option '--bogus'"},
+        {{"-x"}, "error: unknown option '-x'"},
+        {{"-o=a"}, "error: unknown option '-o=a'"},
+        {{"---size", "1"}, "error: unknown option '---size'"},
+        {{"--size"}, "error: option '--size' needs a value"},
+        {{"a", "-o"}, "error: option '-o' needs a value"},
+        {{"--quiet=yes"}, "error: option '--quiet' takes no value"},
+        {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shape(c.args), c.error) << testing::PrintToString(c.args);
+}
+
+TEST(ToolArguments, WholeNumbersWithinTheirBounds)
+{
+    const struct {
+        const char* text;
+        std::optional<long> value;
+    } cases[] = {
+        {"0", 0},    {"-5", -5},    {"10", 10},     {"11", std::nullopt}, {"-6", std::nullopt},
+        {"", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"+1", std::nullopt},
+        {"0x1", std::nullopt}, {"1.0", std::nullopt}, {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        long value = 1234;
+        std::string error;
+        const bool ok = toolshared::whole_number("--n", c.text, -5, 10, &value, &error);
+        EXPECT_EQ(ok, c.value.has_value()) << c.text;
+        if (c.value)
+            EXPECT_EQ(value, *c.value);
+        else
+            EXPECT_EQ(error, "--n takes a whole number from -5 to 10, not '" + std::string(c.text) + "'");
+    }
+}
+
+TEST(ToolCharset, Utf8ToBig5CharacterByCharacter)
+{
+    toolshared::Utf8ToBig5 converter;
+    ASSERT_TRUE(converter.ok()) << converter.error();
+    std::string big5 = "x";
+    EXPECT_TRUE(converter.convert_char("\xE4\xB8\xAD", &big5)); // 中
+    EXPECT_TRUE(converter.convert_char("A", &big5));
+    EXPECT_FALSE(converter.convert_char("\xC3\xA9", &big5)) << "é is not in Big5";
+    EXPECT_FALSE(converter.convert_char("\xF0\x9F\x98\x80", &big5));
+    EXPECT_EQ(big5, "x\xA4\xA4" "A");
+
+    EXPECT_EQ(converter.convert("a\xC3\xA9\xE6\x96\x87", &big5), std::string::npos);
+    EXPECT_EQ(big5, "a?\xA4\xE5");
+    EXPECT_EQ(converter.convert("ab\x80", &big5), 2u);
+}
+
+TEST(ToolCharset, OneCharacterFromALegacyEncoding)
+{
+    toolshared::CharDecoder big5("BIG5");
+    ASSERT_TRUE(big5.ok());
+    EXPECT_EQ(big5.decode("\xA4\xA4"), char32_t{0x4E2D});
+    EXPECT_EQ(big5.decode("\xA4\xA4\xA4\xE5"), std::nullopt) << "two characters";
+    EXPECT_EQ(big5.decode("\xA4"), std::nullopt) << "cut short";
+    EXPECT_EQ(big5.decode(""), std::nullopt);
+    EXPECT_EQ(big5.decode("\xA4\xA4"), char32_t{0x4E2D}) << "a failure leaves no state behind";
+
+    toolshared::CharDecoder none("NO-SUCH-ENCODING");
+    EXPECT_FALSE(none.ok());
+    EXPECT_EQ(none.decode("a"), std::nullopt);
+    toolshared::Iconv missing("BIG5", "NO-SUCH-ENCODING");
+    EXPECT_NE(missing.error().find("cannot convert NO-SUCH-ENCODING to BIG5"), std::string::npos) << missing.error();
+}
+
+} // namespace

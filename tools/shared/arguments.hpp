@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The command line of every big5vga tool, read one way and answered in one
+// voice:
+//   -h, --help       the tool prints its usage and exits 0
+//   --version        the tool prints "NAME VERSION" and exits 0
+//   --name=value     the same as --name value; a value is taken as it is,
+//                    even when it starts with '-'
+//   --               every argument after it is an operand
+//   -                an operand (standard input, by custom)
+// A usage error is one line naming the option, then "(try --help)", and
+// status 2; any other failure is one line and status 1.
+namespace toolshared {
+
+// One option a tool knows: its name ("--dots"), an optional second
+// spelling ("-o" beside "--output"), and whether it takes a value.
+struct OptionSpec {
+    std::string_view name;
+    std::string_view alias;
+    bool takes_value;
+};
+
+// One option as given: its spec's name, the spelling used (for messages:
+// "-o" or "--output"), and its value, empty for an option that takes none.
+struct GivenOption {
+    std::string name;
+    std::string spelled;
+    std::string value;
+};
+
+struct Arguments {
+    bool help = false;    // -h or --help was given
+    bool version = false; // --version was given
+    std::vector<GivenOption> options; // in the order given
+    std::vector<std::string> operands;
+};
+
+// Reads the arguments after the program's name against the tool's options.
+// Options and operands may come in any order. -h, --help and --version end
+// the reading where they stand (what follows them is not looked at). On a
+// mistake returns nullopt with one line in *error that names the option
+// ("unknown option '--bogus'", "option '--x' needs a value", "option
+// '--quiet' takes no value"), without the program's name or "(try --help)".
+std::optional<Arguments> parse_arguments(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+                                         std::string* error);
+
+// A whole number from low to high in text, for option; on failure false
+// with "OPTION takes a whole number from LOW to HIGH, not 'TEXT'" in *error.
+bool whole_number(std::string_view option, const std::string& text, long low, long high, long* value,
+                  std::string* error);
+
+// The project's version ("1.0.0").
+const char* version();
+
+// The line --version prints: "big5vga-type 1.0.0\n".
+std::string version_text();
+
+// Statuses every tool exits with.
+inline constexpr int status_failure = 1;
+inline constexpr int status_usage = 2;
+
+// Reports a usage error, "PROGRAM: MESSAGE (try --help)", and returns
+// status_usage.
+int usage_error(const std::string& message);
+
+// Reports any other failure, "PROGRAM: MESSAGE", and returns status_failure.
+int failure(const std::string& message);
+
+// Writes text (the usage, the version) to standard output and flushes it.
+// Returns 0, or status_failure with one line on standard error when the
+// write fails (a full device, a closed standard output).
+int print_text(const std::string& text);
+
+} // namespace toolshared
