@@ -36,8 +36,8 @@ std::string findentry(const std::string& dir, const std::string& name);
 // Reads the four files of the set of `dots` (24 or 15) from dir, names
 // matched without regard to case. A file shorter than its records reads
 // as blank where it ends, as the system reads it; bytes past the last
-// record are ignored. Only regular files are read (a FIFO or a device is
-// never opened for reading, so nothing blocks). On failure returns false
+// record are ignored. Only regular files are read: a FIFO or a device is
+// refused without waiting on it or reading it. On failure returns false
 // and sets *error to one line, "PATH: reason".
 bool readset(const std::string& dir, int dots, SourceSet* set, std::string* error);
 
