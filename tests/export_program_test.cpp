@@ -183,7 +183,11 @@ TEST(ExportProgram, TheFontsNameThemselvesAndTheirSources)
     fs::create_directories(in);
     for (const FontFileInfo& f : font_files)
         testsupport::write_file(in / f.name, testsupport::font_file_bytes(f, testsupport::sparse_record_bytes(3)));
+    // Of names that match but for case, the exact one wins, else the
+    // smallest ("SpcFont.15" before "spcfont.15").
     fs::rename(in / "SPCFONT.15", in / "spcfont.15");
+    fs::copy_file(in / "spcfont.15", in / "SpcFont.15");
+    fs::copy_file(in / "STDFONT.24", in / "stdfont.24");
     const std::string prefix = (work.path() / "eten").string();
     const RunResult r = exportfonts({"--bdf=" + prefix, in.string()});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -216,7 +220,7 @@ TEST(ExportProgram, TheFontsNameThemselvesAndTheirSources)
         const std::vector<std::string> comments = lineswith(text, "COMMENT ");
         const std::string dirshown = work.str() + "/disk\\x0AA/";
         for (const char* stem : {"STDFONT.", "SPCFONT.", "SPCFSUPP.", "ASCFONT."}) {
-            const std::string name = (s.dots == 15 && std::string(stem) == "SPCFONT." ? "spcfont." : stem) +
+            const std::string name = (s.dots == 15 && std::string(stem) == "SPCFONT." ? "SpcFont." : stem) +
                                      std::to_string(s.dots);
             EXPECT_NE(std::find(comments.begin(), comments.end(), "COMMENT " + dirshown + name), comments.end())
                 << name << " in\n" << text.substr(0, 400);
