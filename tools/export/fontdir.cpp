@@ -1,8 +1,6 @@
 #include "tools/export/fontdir.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,29 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dosfile.hpp"
+
 namespace fontexport {
 
 bool SourceFile::blank(int record) const
 {
     const std::uint8_t* r = this->record(record);
     return std::all_of(r, r + layout->recordbytes, [](std::uint8_t b) { return b == 0; });
-}
-
-std::string findentry(const std::string& dir, const std::string& name)
-{
-    struct stat st;
-    if (lstat((dir + "/" + name).c_str(), &st) == 0)
-        return name;
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return {};
-    std::string found;
-    while (const dirent* entry = readdir(d))
-        if (strcasecmp(entry->d_name, name.c_str()) == 0 && (found.empty() || found > entry->d_name))
-            found = entry->d_name;
-    // Only read from: a failed close loses nothing.
-    (void)closedir(d);
-    return found;
 }
 
 namespace {
@@ -99,9 +82,10 @@ bool readset(const std::string& dir, int dots, SourceSet* set, std::string* erro
             continue;
         SourceFile& file = set->files[slot++];
         file.layout = &layout;
-        const std::string entry = findentry(dir, layout.name);
-        file.path = dir + (dir.ends_with('/') ? "" : "/") + (entry.empty() ? layout.name : entry);
-        if (entry.empty())
+        std::string entry;
+        const bool found = dosfindentry(dir, layout.name, &entry);
+        file.path = dir + (dir.ends_with('/') ? "" : "/") + (found ? entry : layout.name);
+        if (!found)
             return fail(file.path, ENOENT, error);
         file.bytes.assign(static_cast<std::size_t>(layout.records * layout.recordbytes), 0);
         if (!readfile(file.path, file.bytes, error))

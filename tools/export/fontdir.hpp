@@ -28,13 +28,8 @@ struct SourceSet {
     std::array<SourceFile, 4> files;
 };
 
-// The entry of dir named name but for ASCII case: an exact match wins,
-// else the smallest of the names that match, so that the choice does not
-// depend on the order of the directory. Empty when there is none.
-std::string findentry(const std::string& dir, const std::string& name);
-
 // Reads the four files of the set of `dots` (24 or 15) from dir, names
-// matched without regard to case. A file shorter than its records reads
+// matched without regard to case as DOS paths are (dosfindentry). A file shorter than its records reads
 // as blank where it ends, as the system reads it; bytes past the last
 // record are ignored. Only regular files are read: a FIFO or a device is
 // refused without waiting on it or reading it. On failure returns false
