@@ -49,7 +49,7 @@ SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map)
             ++out.blank;
         else if (c.character == 0)
             ++out.unmapped;
-        else if (!taken.emplace(c.character, Glyph{c.character, c.file->layout, c.code, c.file->record(c.record)}).second)
+        else if (!taken.emplace(c.character, Glyph{c.character, c.file->layout, c.file->record(c.record)}).second)
             ++out.duplicate;
     }
     for (const auto& [character, glyph] : taken)

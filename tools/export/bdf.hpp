@@ -30,7 +30,6 @@ int advance(const FontFileLayout& file);
 struct Glyph {
     char32_t character;
     const FontFileLayout* file;
-    std::uint16_t code;         // the record's Big5 code or byte
     const std::uint8_t* record; // the record's bytes, in the set it came from
 };
 
