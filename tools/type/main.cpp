@@ -13,6 +13,7 @@
 #include "platform/report.hpp"
 #include "render/writers.hpp"
 #include "tools/shared/arguments.hpp"
+#include "tools/type/ansi.hpp"
 #include "tools/type/options.hpp"
 #include "tools/type/screenfiles.hpp"
 #include "tools/type/textlines.hpp"
@@ -41,6 +42,91 @@ void note(const Loss& loss, const std::string& what)
         platform::report("%s, the first at line %zu, column %zu", what.c_str(), loss.line, loss.column);
 }
 
+// Sets drive C: and the headless screen up, and opens the one font set
+// that draws, so that a user with one set can use it.
+void open_fonts(const Options& options)
+{
+    if (options.drive_c)
+        setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
+    // A picture is all this program makes: it never opens a window.
+    setenv("BIG5VGA_VIDEO", "headless", 1);
+    if (options.dots == 24)
+        openfont24("c:\\et3\\");
+    else
+        openfont15("c:\\et3\\");
+}
+
+// Read-only streams: a failing close loses nothing of the pictures.
+void close_fonts(const Options& options)
+{
+    if (options.dots == 24)
+        closefont24();
+    else
+        closefont15();
+}
+
+// --ansi: the same order of checks and the same screen files as for plain
+// text, the input read in pieces as it comes and each page painted and
+// written once the text has left it.
+int run_ansi(const Options& options)
+{
+    AnsiInput input(options.from == Encoding::utf8);
+    std::string error;
+    if (!input.open(options.input, &error)) {
+        platform::report("%s", error.c_str());
+        return 2;
+    }
+    open_fonts(options);
+
+    ScreenFiles files(options.output);
+    bool last = false;
+    int status = 0;
+    AnsiScreen screen(ansi_grid(options.dots), options.tabs, [&](const AnsiPage& page) {
+        cleardevice();
+        paint_ansi_page(page, options.dots);
+        if (files.add(platform::framebuffer(), last, &error))
+            return true;
+        status = 1;
+        return false;
+    });
+
+    int driver = VGA;
+    int mode = VGAHI;
+    initgraph(&driver, &mode, "");
+    std::string piece;
+    std::vector<std::uint32_t> columns;
+    while (status == 0 && !screen.ended()) {
+        const AnsiInput::Got got = input.next(&piece, &columns, &error);
+        if (got == AnsiInput::Got::failed)
+            status = 2;
+        if (got != AnsiInput::Got::piece)
+            break;
+        screen.feed(piece, columns);
+    }
+    if (status == 0) {
+        last = true;
+        screen.finish();
+    }
+    closegraph();
+    close_fonts(options);
+
+    if (status != 0) {
+        platform::report("%s", error.c_str());
+        return status;
+    }
+    const std::string written = files.finish();
+    if (!options.quiet) {
+        note(input.lacking(), plural(input.lacking().count, "character", "characters") +
+                                  " that Big5 lacks drawn as ?");
+        note(screen.cut(), plural(screen.cut().count, "line", "lines") + " wider than the grid, cut at its right edge");
+        note(screen.skipped(), plural(screen.skipped().count, "escape sequence", "escape sequences") +
+                                   " not understood, skipped");
+        if (!written.empty())
+            platform::report("%s", written.c_str());
+    }
+    return 0;
+}
+
 // The checks run in this order, each before anything later is touched:
 // options (status 2), opening the input (2), the font files (their message
 // on standard output, status 1, as in the demo). Then the lines are read
@@ -56,16 +142,7 @@ int run(const Options& options)
         return 2;
     }
 
-    if (options.drive_c)
-        setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
-    // A picture is all this program makes: it never opens a window.
-    setenv("BIG5VGA_VIDEO", "headless", 1);
-
-    // Only the set that draws is opened, so a user with one set can use it.
-    if (options.dots == 24)
-        openfont24("c:\\et3\\");
-    else
-        openfont15("c:\\et3\\");
+    open_fonts(options);
 
     const WriterCall writer = chosen_writer(options);
     const std::size_t per_screen = lines_per_screen(options.dots, options.y, options.leading);
@@ -109,11 +186,7 @@ int run(const Options& options)
         ++on_screen;
     }
     closegraph();
-    // Read-only streams: a failing close loses nothing of the pictures.
-    if (options.dots == 24)
-        closefont24();
-    else
-        closefont15();
+    close_fonts(options);
 
     if (status != 0) {
         platform::report("%s", error.c_str());
@@ -145,7 +218,7 @@ int main(int argc, char** argv)
             return toolshared::print_text(usage);
         if (options.version)
             return toolshared::print_text(toolshared::version_text());
-        return run(options);
+        return options.ansi ? run_ansi(options) : run(options);
     } catch (const std::bad_alloc&) {
         // Memory is bounded by a screen's line, so this is a machine that
         // has almost none to give.

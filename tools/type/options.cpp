@@ -32,6 +32,8 @@ const char usage[] =
     "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
     "                       the font files        ($BIG5VGA_DRIVE_C, else .)\n"
     "  -o, --output PATH    the PNG to write                          (screen.png)\n"
+    "  --ansi               BBS art: ANSI colours and cursor moves on a\n"
+    "                       grid of half-width cells (see below)\n"
     "  --quiet              no notes on standard error; errors stay\n"
     "  -h, --help           print this and exit\n"
     "  --version            print the version and exit\n"
@@ -54,6 +56,18 @@ const char usage[] =
     "standard error, with their count and first place; the status stays 0.\n"
     "--quiet silences every note.\n"
     "\n"
+    "--ansi draws the text as a DOS terminal with these fonts showed BBS art:\n"
+    "80x24 cells of 8x16 pixels at 15 dots (the default under --ansi), 53x20\n"
+    "of 12x24 at 24 dots. It understands ESC[...m (0 1 22 5 6 7 27 30-37 39\n"
+    "40-47 49), ESC[nC, ESC[nD, ESC[r;cH, ESC[nK, ESC[nJ, CR, LF and tabs; a\n"
+    "colour change between a character's two bytes colours its halves apart.\n"
+    "Other sequences are skipped, a line wider than the grid is cut (each said\n"
+    "in one note), and a Ctrl+Z (0x1A) ends the text; every other byte, NUL\n"
+    "included, is a character, and a line may be of any length. More rows\n"
+    "than a screen holds make further screens. The input is Big5 unless\n"
+    "--from utf-8 is given; --writer, --x, --y, --gap, --leading and --colour\n"
+    "do not apply.\n"
+    "\n"
     "Exit status: 0 when every screen is saved; 1 when a font file cannot be\n"
     "opened or a PNG cannot be written; 2 for a wrong option or an input that\n"
     "cannot be drawn (unreadable, a NUL byte, invalid UTF-8, a line longer\n"
@@ -65,6 +79,7 @@ constexpr toolshared::OptionSpec specs[] = {
     {"--dots", "", true},   {"--writer", "", true}, {"--x", "", true},       {"--y", "", true},
     {"--gap", "", true},    {"--colour", "", true}, {"--from", "", true},    {"--drive-c", "", true},
     {"--tabs", "", true},   {"--leading", "", true}, {"--output", "-o", true}, {"--quiet", "", false},
+    {"--ansi", "", false},
 };
 
 bool int16_option(const std::string& name, const std::string& text, long low, long high, std::int16_t* value,
@@ -97,6 +112,10 @@ bool apply(const toolshared::GivenOption& given, Options* options, std::string* 
     const std::string& value = given.value;
     if (name == "--quiet") {
         options->quiet = true;
+        return true;
+    }
+    if (name == "--ansi") {
+        options->ansi = true;
         return true;
     }
     if (name == "--dots") {
@@ -173,9 +192,30 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
         return false;
     options->help = parsed->help;
     options->version = parsed->version;
-    for (const toolshared::GivenOption& given : parsed->options)
+    bool dots_given = false;
+    bool from_given = false;
+    for (const toolshared::GivenOption& given : parsed->options) {
         if (!apply(given, options, error))
             return false;
+        dots_given = dots_given || given.name == "--dots";
+        from_given = from_given || given.name == "--from";
+    }
+    if (options->ansi) {
+        for (const toolshared::GivenOption& given : parsed->options)
+            for (const char* placing : {"--writer", "--x", "--y", "--gap", "--leading", "--colour"})
+                if (given.name == placing) {
+                    *error = given.spelled + " does not go with --ansi, whose text places and colours itself";
+                    return false;
+                }
+        if (!dots_given)
+            options->dots = 15;
+        if (!from_given)
+            options->from = Encoding::big5;
+        else if (options->from == Encoding::automatic) {
+            *error = "--from auto does not go with --ansi: give big5 or utf-8";
+            return false;
+        }
+    }
     if (parsed->operands.size() > 1) {
         *error = "one input file at most, but both '" + parsed->operands[0] + "' and '" + parsed->operands[1] +
                  "' are given";

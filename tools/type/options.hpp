@@ -24,6 +24,7 @@ struct Options {
     int tabs = 8;                  // tab stops every this many half-width cells; 0 draws the tab's glyph
     int leading = 0;               // pixels added between one line and the next
     bool quiet = false;            // no notes on standard error, only errors
+    bool ansi = false;             // BBS art: see tools/type/ansi.hpp
     std::optional<std::string> drive_c;
     std::string output = "screen.png";
     std::string input = "-"; // "-" is standard input
@@ -37,8 +38,12 @@ extern const char usage[];
 // Reads the arguments after the program name into *options with the tools'
 // shared parser (tools/shared/arguments.hpp): options and the one FILE in
 // any order, "--" ending the options, "--name=value" the same as "--name
-// value". On error returns false with one line (no program name, no "(try
-// --help)") in *error.
+// value". Under --ansi the set is 15 dots and the input Big5 unless --dots
+// and --from say otherwise, and the options that place or colour text
+// (--writer, --x, --y, --gap, --leading, --colour, and --from auto) are
+// errors, as the art places and colours its own (tools/type/ansi.hpp). On
+// error returns false with one line (no program name, no "(try --help)")
+// in *error.
 bool parse_options(const std::vector<std::string>& args, Options* options, std::string* error);
 
 } // namespace typetool
