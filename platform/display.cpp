@@ -10,10 +10,17 @@ namespace platform {
 std::unique_ptr<Display> open_display()
 {
     const char* video = std::getenv("BIG5VGA_VIDEO");
-    if (video && std::strcmp(video, "window") == 0)
-        report("no window display in this build; running headless");
-    else if (video && *video && std::strcmp(video, "headless") != 0)
-        report("BIG5VGA_VIDEO=%s is neither window nor headless; running headless", video);
+    const bool named = video && std::strcmp(video, "window") == 0;
+    if (video && *video && !named) {
+        if (std::strcmp(video, "headless") != 0)
+            report("BIG5VGA_VIDEO=%s is neither window nor headless; running headless", video);
+        return open_headless_display();
+    }
+    std::string error;
+    if (auto window = open_window_display(&error))
+        return window;
+    if (named)
+        report("cannot open the window (%s); running headless", error.c_str());
     return open_headless_display();
 }
 

@@ -1,19 +1,14 @@
 #include "keydecoder.hpp"
 
+#include "doskeys.hpp"
+
 namespace platform {
 namespace {
 
-constexpr unsigned char escape = 27;
-constexpr unsigned char del = 127;
-constexpr int dos_backspace = 8;
+using namespace doskey;
 
-// PC scan codes of the keys that give two codes.
-enum Scan : int {
-    f1 = 59, f2, f3, f4, f5, f6, f7, f8, f9, f10,
-    home = 71, up = 72, pgup = 73, left = 75, right = 77,
-    end = 79, down = 80, pgdn = 81, insert = 82, del_key = 83,
-    f11 = 133, f12 = 134,
-};
+// What terminals send for Backspace.
+constexpr unsigned char ascii_del = 127;
 
 // The sequences that name a key, by their form, their key number (the first
 // parameter; 1 when there is none) and their final byte:
@@ -35,7 +30,7 @@ constexpr Sequence sequences[] = {
     {'O', 1, 'A', up},     {'O', 1, 'B', down},   {'O', 1, 'C', right},  {'O', 1, 'D', left},
     {'O', 1, 'H', home},   {'O', 1, 'F', end},
     {'O', 1, 'P', f1},     {'O', 1, 'Q', f2},     {'O', 1, 'R', f3},     {'O', 1, 'S', f4},
-    {'[', 1, '~', home},   {'[', 2, '~', insert}, {'[', 3, '~', del_key}, {'[', 4, '~', end},
+    {'[', 1, '~', home},   {'[', 2, '~', insert}, {'[', 3, '~', del}, {'[', 4, '~', end},
     {'[', 5, '~', pgup},   {'[', 6, '~', pgdn},   {'[', 7, '~', home},   {'[', 8, '~', end},
     {'[', 11, '~', f1},    {'[', 12, '~', f2},    {'[', 13, '~', f3},    {'[', 14, '~', f4},
     {'[', 15, '~', f5},    {'[', 17, '~', f6},    {'[', 18, '~', f7},    {'[', 19, '~', f8},
@@ -181,7 +176,7 @@ bool KeyDecoder::take(DosKey& key)
 
 void KeyDecoder::emit_byte(unsigned char byte)
 {
-    ready_.push_back(DosKey{{byte == del ? dos_backspace : byte, 0}, 1});
+    ready_.push_back(DosKey{{byte == ascii_del ? backspace : byte, 0}, 1});
 }
 
 void KeyDecoder::emit_held(std::size_t count)

@@ -94,6 +94,7 @@ StandardInput standard_input;
 std::vector<KeySource*> joined;
 std::deque<int> pending;
 bool wait_failed = false;
+bool waits_ended = false;
 
 std::vector<KeySource*> sources()
 {
@@ -120,12 +121,15 @@ int next_key_code()
     }
 
     for (;;) {
+        if (waits_ended)
+            return -1;
         const std::vector<KeySource*> all = sources();
         DosKey key;
         for (KeySource* source : all)
             if (source->take(key))
                 return deliver(key);
-        if (wait_failed)
+        // Taking may have been what ended the waits (the window closed).
+        if (wait_failed || waits_ended)
             return -1;
 
         std::vector<pollfd> fds;
@@ -167,5 +171,7 @@ void key_source_join(KeySource& source)
 }
 
 void key_source_leave(KeySource& source) { std::erase(joined, &source); }
+
+void key_waits_end() { waits_ended = true; }
 
 } // namespace platform

@@ -5,7 +5,7 @@
 namespace platform {
 
 // The next key code from whichever source has one first, blocking until one
-// does, or -1 when no source is left. A key of two codes gives its second
+// does, or -1 when no source is left or key_waits_end was called. A key of two codes gives its second
 // code at the next call, before any other source is heard.
 //
 // Standard input is always a source: a byte a code from a pipe or a file;
@@ -40,5 +40,9 @@ public:
 // must outlive its membership.
 void key_source_join(KeySource& source);
 void key_source_leave(KeySource& source);
+
+// From now on every key wait returns -1 at once, whatever sources are left:
+// the window was closed and the program runs to its end.
+void key_waits_end();
 
 } // namespace platform

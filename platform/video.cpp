@@ -1,6 +1,9 @@
 #include "video.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,6 +23,45 @@ std::unique_ptr<Display> display;
 int snapshots_taken = 0;
 bool snapshots_failed = false;
 
+// Whether name is screen-N.png, N a whole number.
+bool is_screen_name(const char* name)
+{
+    constexpr char prefix[] = "screen-";
+    constexpr char suffix[] = ".png";
+    const std::size_t length = std::strlen(name);
+    if (length < sizeof prefix - 1 + 1 + sizeof suffix - 1)
+        return false;
+    const std::size_t digits_end = length - (sizeof suffix - 1);
+    if (std::strncmp(name, prefix, sizeof prefix - 1) != 0 || std::strcmp(name + digits_end, suffix) != 0)
+        return false;
+    for (std::size_t i = sizeof prefix - 1; i < digits_end; ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+// Removes the screens an earlier run left in directory, so that it holds
+// this run's screens only. Only files of that name go; anything else there
+// is the user's.
+void remove_earlier_screens(const char* directory)
+{
+    DIR* dir = opendir(directory);
+    if (!dir) {
+        report("cannot read snapshot directory %s: %s", directory, std::strerror(errno));
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (!is_screen_name(entry->d_name))
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        if (unlinkat(dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT)
+            report("cannot remove %s/%s from an earlier run: %s", directory, entry->d_name, std::strerror(errno));
+    }
+    closedir(dir);
+}
+
 void take_snapshot(const char* directory)
 {
     if (snapshots_failed)
@@ -29,6 +71,8 @@ void take_snapshot(const char* directory)
         snapshots_failed = true;
         return;
     }
+    if (snapshots_taken == 0)
+        remove_earlier_screens(directory);
     const std::string path = std::string(directory) + "/screen-" + std::to_string(snapshots_taken + 1) + ".png";
     std::string error;
     if (!write_png(path, framebuffer(), &error)) {
@@ -49,10 +93,6 @@ void video_enter()
 }
 
 void video_leave() { display.reset(); }
-
-bool video_on() { return display != nullptr; }
-
-Display* video_display() { return display.get(); }
 
 void video_key_wait_begins()
 {

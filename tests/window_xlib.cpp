@@ -1,0 +1,51 @@
+// Kept apart from the tests: Xlib's header defines macros (None, Bool,
+// Status) that collide with GoogleTest's names.
+#include "tests/window_xlib.hpp"
+
+#include <X11/Xlib.h>
+
+namespace testsupport {
+namespace {
+
+// Xlib's own handler ends the process on any error: a window gone before
+// its message arrives is a failure to report, not the test's end.
+bool failed = false;
+int note_error(::Display*, XErrorEvent*)
+{
+    failed = true;
+    return 0;
+}
+
+} // namespace
+
+bool display_answers(const std::string& display)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    XCloseDisplay(x);
+    return true;
+}
+
+bool ask_window_to_close(const std::string& display, unsigned long id)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    failed = false;
+    XErrorHandler previous = XSetErrorHandler(note_error);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x, id, False, NoEventMask, &event) != 0;
+    XSync(x, False);
+    XCloseDisplay(x);
+    XSetErrorHandler(previous);
+    return sent && !failed;
+}
+
+} // namespace testsupport
