@@ -43,6 +43,10 @@ unsigned imagesize(int left, int top, int right, int bottom)
     const long height = static_cast<long>(bottom) - top + 1;
     if (width <= 0 || height <= 0)
         return 0;
+    // The header holds width - 1 and height - 1 in 16 bits: a larger block
+    // has no image, whatever its size.
+    if (width > 0x10000 || height > 0x10000)
+        return 0xFFFFu;
     const long size = static_cast<long>(platform::image_header_bytes) +
                       height * platform::image_planes * ((width + 7) / 8) +
                       static_cast<long>(platform::image_trailer_bytes);

@@ -27,7 +27,9 @@ void cleardevice();
 // Bytes that getimage needs for the block from (left, top) to (right,
 // bottom), corners included: 4 header bytes, 4 planes of ceil(width / 8)
 // bytes for every row, and 2 trailing bytes. 0 for an empty block (right
-// left of left, or bottom above top); 0xFFFF when the size exceeds 16 bits.
+// left of left, or bottom above top); 0xFFFF when the size exceeds 16 bits
+// or the block is wider or taller than 65536 pixels, which its header
+// cannot say.
 unsigned imagesize(int left, int top, int right, int bottom);
 
 // Copies the screen block from (left, top) to (right, bottom) into image,

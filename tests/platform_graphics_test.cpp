@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -139,6 +140,9 @@ TEST_F(Graphics, PutimageEdges)
         {-1, 100, 0, 0},     // left off screen: nothing
         {8, -1, 0, 0},       // top off screen: nothing
         {8, 480, 0, 0},
+        // right column past the largest int: nothing, not a wrap onto the screen
+        {INT_MAX, 100, 0, 0},
+        {INT_MAX - 3, 0, 0, 0},
     };
     std::uint8_t solid[102];
     fill(0, 0, 7, 23, 12);
@@ -183,13 +187,20 @@ TEST_F(Graphics, GetimageReadsColourZeroOutsideTheScreen)
 }
 
 // A block too large for a 16-bit size has no image that a buffer of the
-// size imagesize gives could hold: nothing is written.
+// size imagesize gives could hold, and one wider than 65536 pixels none
+// whose header could say its width: nothing is written for either.
 TEST_F(Graphics, GetimageWritesNothingForABlockPastSixteenBits)
 {
-    std::vector<std::uint8_t> image(imagesize(0, 0, 639, 479), 0xEE);
-    ASSERT_EQ(image.size(), 0xFFFFu);
-    getimage(0, 0, 639, 479, image.data());
-    EXPECT_EQ(std::count(image.begin(), image.end(), 0xEE), 0xFFFF);
+    struct Block {
+        int left, top, right, bottom;
+    };
+    for (const Block b : {Block{0, 0, 639, 479}, Block{-30000, 5, 35536, 5}, Block{0, 0, 65536, 0}}) {
+        std::vector<std::uint8_t> image(imagesize(b.left, b.top, b.right, b.bottom), 0xEE);
+        ASSERT_EQ(image.size(), 0xFFFFu) << b.left << "," << b.top << " to " << b.right << "," << b.bottom;
+        getimage(b.left, b.top, b.right, b.bottom, image.data());
+        EXPECT_EQ(std::count(image.begin(), image.end(), 0xEE), 0xFFFF);
+    }
+    EXPECT_EQ(imagesize(0, 0, 65535, 0), 6u + 4 * 8192) << "65536 wide still fits the header";
 }
 
 TEST_F(Graphics, PutimageWithAnotherOperationDrawsNothing)
