@@ -281,7 +281,15 @@ int registerprograms(const Settings& s, const std::string& scratch)
                                                            state.SkipWithError(error.c_str());
                                                            return;
                                                        }
+                                                   // One more run, untimed, for the memory.
+                                                   long peak = 0;
+                                                   if (!runprogram(p.path, p.arguments, p.environment, empty, log,
+                                                                   &error, &peak)) {
+                                                       state.SkipWithError(error.c_str());
+                                                       return;
+                                                   }
                                                    setitems(state, 1);
+                                                   setpeak(state, peak);
                                                }),
                   s, true);
     return screens;
@@ -312,6 +320,8 @@ Settings parsesettings(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], measuredflag) == 0)
+        return measuredrun(argc, argv);
     Settings settings = parsesettings(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +19,7 @@ namespace bench {
 
 bool runprogram(const std::string& program, const std::vector<std::string>& arguments,
                 const std::vector<std::pair<std::string, std::string>>& environment, const std::string& input,
-                const std::string& output, std::string* error)
+                const std::string& output, std::string* error, long* peak)
 {
     std::vector<std::string> envstrings;
     for (char** e = environ; *e; ++e) {
@@ -31,7 +33,14 @@ bool runprogram(const std::string& program, const std::vector<std::string>& argu
     for (const auto& [name, value] : environment)
         envstrings.push_back(name + "=" + value);
 
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    std::string peakfile;
+    const std::string self = "/proc/self/exe";
+    std::vector<char*> argv;
+    if (peak) {
+        peakfile = output + ".peak";
+        argv = {const_cast<char*>(self.c_str()), const_cast<char*>(measuredflag), peakfile.data()};
+    }
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -46,7 +55,7 @@ bool runprogram(const std::string& program, const std::vector<std::string>& argu
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         *error = "cannot run " + program + ": " + std::strerror(failed);
@@ -58,6 +67,14 @@ bool runprogram(const std::string& program, const std::vector<std::string>& argu
             *error = "cannot wait for " + program + ": " + std::strerror(errno);
             return false;
         }
+    if (peak) {
+        *peak = 0;
+        if (std::FILE* f = std::fopen(peakfile.c_str(), "r")) {
+            if (std::fscanf(f, "%ld", peak) != 1)
+                *peak = 0;
+            std::fclose(f);
+        }
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     // Its first line of output usually says why.
@@ -74,6 +91,33 @@ bool runprogram(const std::string& program, const std::vector<std::string>& argu
                                           : " ended by signal " + std::to_string(WTERMSIG(status))) +
              (said.empty() ? "" : ": " + said);
     return false;
+}
+
+int measuredrun(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return 127;
+    if (pid == 0) {
+        execv(argv[3], argv + 3);
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0)
+        if (errno != EINTR)
+            return 127;
+    if (std::FILE* f = std::fopen(argv[2], "w")) {
+        std::fprintf(f, "%ld\n", usage.ru_maxrss);
+        std::fclose(f);
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
 }
 
 ScratchDir::ScratchDir()

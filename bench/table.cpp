@@ -10,6 +10,11 @@ void setitems(benchmark::State& state, std::size_t items)
     state.counters["items"] = benchmark::Counter(static_cast<double>(items));
 }
 
+void setpeak(benchmark::State& state, long kib)
+{
+    state.counters["peak_kib"] = benchmark::Counter(static_cast<double>(kib));
+}
+
 bool TableReporter::ReportContext(const Context& context)
 {
     machine_ = std::to_string(context.cpu_info.num_cpus) + " CPUs at " +
@@ -32,6 +37,8 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
         const double per = items == run.counters.end() ? 1.0 : items->second.value;
         const double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations) / per;
         result.ns.push_back(ns);
+        if (const auto peak = run.counters.find("peak_kib"); peak != run.counters.end())
+            result.peak_kib = std::max(result.peak_kib, static_cast<long>(peak->second.value));
         std::fprintf(stderr, "%-36s %14.1f ns\n", run.run_name.function_name.c_str(), ns);
     }
 }
@@ -115,10 +122,16 @@ void TableReporter::print(const std::string& title) const
         {"program/type", "big5vga-type, UTF-8 text", 1e6, "ms"},
         {"program/mkfont", "big5vga-mkfont, eight files", 1e6, "ms"},
     };
-    std::printf("\n%-40s %12s\n", "Parts and programs", "time");
-    for (const Row& row : parts)
-        std::printf("%-40s %12s\n", labels_.count(row.name) ? labels_.at(row.name).c_str() : row.label,
-                    cell(row.name, row.scale, row.unit).c_str());
+    std::printf("\n%-40s %12s %12s\n", "Parts and programs", "time", "peak memory");
+    for (const Row& row : parts) {
+        const auto found = results_.find(row.name);
+        const long peak = found == results_.end() ? 0 : found->second.peak_kib;
+        char memory[32] = "";
+        if (peak > 0)
+            std::snprintf(memory, sizeof memory, "%.1f MiB", static_cast<double>(peak) / 1024);
+        std::printf("%-40s %12s %12s\n", labels_.count(row.name) ? labels_.at(row.name).c_str() : row.label,
+                    cell(row.name, row.scale, row.unit).c_str(), memory);
+    }
     std::printf("\n");
 
     for (const std::string& line : notes_)

@@ -12,6 +12,10 @@ namespace bench {
 // benchmark handles; the table gives the time per item.
 void setitems(benchmark::State& state, std::size_t items);
 
+// Sets the peak resident memory, in KiB, of the program that the benchmark
+// ran; the table gives the largest of the repetitions.
+void setpeak(benchmark::State& state, long kib);
+
 // Collects every run, says on standard error what has finished, and at
 // the end prints the one table of all results on standard output.
 class TableReporter : public benchmark::BenchmarkReporter {
@@ -31,6 +35,7 @@ public:
 private:
     struct Result {
         std::vector<double> ns; // per item, one a repetition
+        long peak_kib = 0;      // of a program, the largest of the repetitions
         std::string error;
     };
     // The median over repetitions in ns per item; negative when none ran.

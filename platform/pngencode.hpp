@@ -9,17 +9,26 @@
 
 namespace platform {
 
-// How hard the encoder works at compression: standard is zlib's default;
-// fast suits large, mostly flat pictures (the font tool's preview sheet),
-// where the default effort costs more than drawing them.
-enum class PngEffort { standard, fast };
+// How hard the encoder works at compression. Measured against libpng at
+// its defaults (zlib's level 6) on the demo's four screens and on
+// big5vga-type's text screens of both sizes, sparse and dense:
+//   thorough  every screen of both kinds no larger, in about 2/3 the time
+//             (the demo's snapshots: lines repeated a few pixels apart
+//             need its deeper search)
+//   standard  every text screen no larger, in about half the time; some
+//             of the demo's screens larger (big5vga-type's screens)
+//   fast      larger files in a fraction of the time, for large, mostly
+//             flat pictures (the font tool's preview sheet)
+enum class PngEffort { thorough, standard, fast };
 
 // Encodes a width x height picture as an indexed PNG, in memory. pixels
 // holds one byte a pixel, row-major from the top, each the index of its
 // colour in palette (1 to 256 colours); the PNG's index is that number, at
-// the smallest bit depth that holds the palette. On failure (sizes that do
-// not match, a pixel beyond the palette, libpng failing) returns an empty
-// vector and sets *error to one line; libpng itself prints nothing.
+// the smallest bit depth that holds the palette, every row unfiltered, the
+// picture data in one IDAT chunk. Safe to call from several threads at once.
+// On failure (sizes that do not match or a width or height beyond 1000000,
+// a pixel beyond the palette, no memory) returns an empty vector and sets
+// *error to one line.
 std::vector<std::uint8_t> encode_png(int width, int height, std::span<const Rgb> palette,
                                      std::span<const std::uint8_t> pixels, PngEffort effort, std::string* error);
 

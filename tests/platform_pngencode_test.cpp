@@ -27,7 +27,7 @@ std::optional<testsupport::PngImage> decode(const std::vector<std::uint8_t>& byt
 TEST(PngEncode, IndexIsTheColourNumberAtEveryDepth)
 {
     for (const std::size_t colours : {2u, 3u, 16u, 200u})
-        for (const PngEffort effort : {PngEffort::standard, PngEffort::fast}) {
+        for (const PngEffort effort : {PngEffort::thorough, PngEffort::standard, PngEffort::fast}) {
             SCOPED_TRACE(colours);
             std::vector<Rgb> palette;
             for (std::size_t i = 0; i < colours; ++i)

@@ -371,10 +371,10 @@ protected:
 
     // Sends keys to the window, focused first: without a window manager
     // nothing else gives it the keyboard.
-    void send(unsigned long id, const std::vector<std::string>& keys, const char* command = "key") const
+    void send(unsigned long id, const std::vector<std::string>& keys) const
     {
         ASSERT_EQ(tool("xdotool", {"windowfocus", "--sync", id_text(id)}).status, 0);
-        std::vector<std::string> args = {command, "--delay", "40"};
+        std::vector<std::string> args = {"key", "--delay", "40"};
         args.insert(args.end(), keys.begin(), keys.end());
         ASSERT_EQ(tool("xdotool", args).status, 0);
     }
@@ -478,14 +478,15 @@ INSTANTIATE_TEST_SUITE_P(Settings, WindowScale,
 
 TEST_F(Window, KeysBecomeDosCodesOneCodeAWait)
 {
+    // é is on no key of the server's map: bound to one before the run.
+    ASSERT_TRUE(testsupport::bind_keysym(display(), "eacute"));
     TerminalRun run(program_path("window_keyprobe"), window_env("1"), scratch_.path());
     const unsigned long id = window_id();
     ASSERT_NE(id, 0u) << run.err();
     send(id, {"a",       "shift+a", "Return",  "Escape", "BackSpace", "Tab",   "ctrl+b", "F1",     "shift+F1",
               "ctrl+F1", "alt+F1",  "F10",     "shift+F10", "alt+F10", "F11",  "F12",    "alt+q",  "alt+z",
               "Up",      "Down",    "Left",    "Right",  "Home",      "End",   "Prior",  "Next",   "Insert",
-              "Delete"});
-    send(id, {"é"}, "type");
+              "Delete", "eacute"});
     // The codes so far, then the end that closing the window brings.
     const std::string expected = "ready\n97\n65\n13\n27\n8\n9\n2\n0\n59\n0\n84\n0\n94\n0\n104\n0\n68\n0\n93\n0\n113\n"
                                  "0\n133\n0\n134\n0\n16\n0\n44\n0\n72\n0\n80\n0\n75\n0\n77\n0\n71\n0\n79\n0\n73\n0\n"

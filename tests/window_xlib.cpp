@@ -48,4 +48,36 @@ bool ask_window_to_close(const std::string& display, unsigned long id)
     return sent && !failed;
 }
 
+bool bind_keysym(const std::string& display, const std::string& keysym)
+{
+    const KeySym sym = XStringToKeysym(keysym.c_str());
+    if (sym == NoSymbol)
+        return false;
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    int low = 0;
+    int high = 0;
+    XDisplayKeycodes(x, &low, &high);
+    int per = 0;
+    KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(low), high - low + 1, &per);
+    bool bound = false;
+    for (int code = high; map && code >= low && !bound; --code) {
+        const KeySym* syms = map + (code - low) * per;
+        bool unused = true;
+        for (int i = 0; i < per; ++i)
+            unused = unused && syms[i] == NoSymbol;
+        if (unused) {
+            KeySym both[2] = {sym, sym};
+            XChangeKeyboardMapping(x, code, 2, both, 1);
+            bound = true;
+        }
+    }
+    if (map)
+        XFree(map);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return bound;
+}
+
 } // namespace testsupport

@@ -12,4 +12,11 @@ bool display_answers(const std::string& display);
 // the message not sent.
 bool ask_window_to_close(const std::string& display, unsigned long id);
 
+// Binds keysym (an X keysym name, such as "eacute") to a keycode that has
+// none, for as long as the display runs, so that a key of it can be sent
+// like any key on the keyboard. xdotool's own way for a keysym missing
+// from the map binds one only while it types, and a client that looks the
+// event up after that finds nothing. False when it cannot be bound.
+bool bind_keysym(const std::string& display, const std::string& keysym);
+
 } // namespace testsupport

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/framebuffer.hpp"
-#include "platform/snapshot.hpp"
+#include "platform/wholefile.hpp"
 
 namespace typetool {
 namespace {
@@ -81,17 +81,46 @@ ScreenFiles::~ScreenFiles()
         return;
     for (const std::string& file : written_)
         unlink(file.c_str());
+    // Screens drawn before the run failed and not yet written: a run that
+    // wrote each as soon as it was drawn would have replaced these files,
+    // then removed them.
+    for (const std::string& file : queued_)
+        remove_left(file);
+}
+
+bool ScreenFiles::write_next(std::string* error)
+{
+    const EncodePool::Result encoded = pool_.take();
+    const std::string file = std::move(queued_.front());
+    queued_.pop_front();
+    // On failure the run ends here: the screens after this one count as
+    // never drawn, and their files are left alone.
+    if (encoded.png.empty() || !platform::write_whole_file(file, encoded.png, error)) {
+        *error = "cannot write " + (encoded.png.empty() ? file + ": " + encoded.error : *error);
+        queued_.clear();
+        failed_ = true;
+        return false;
+    }
+    written_.push_back(file);
+    return true;
 }
 
 bool ScreenFiles::add(const platform::Framebuffer& screen, bool last, std::string* error)
 {
-    const bool alone = last && written_.empty();
-    const std::string file = alone ? path_ : screen_path(path_, written_.size() + 1, written_.size() + 2);
-    if (!platform::write_png(file, screen, error)) {
-        *error = "cannot write " + *error;
+    if (failed_) {
+        *error = "a screen of this run could not be written";
         return false;
     }
-    written_.push_back(file);
+    const std::size_t taken = written_.size() + queued_.size();
+    const bool alone = last && taken == 0;
+    while (!pool_.has_room())
+        if (!write_next(error))
+            return false;
+    queued_.push_back(alone ? path_ : screen_path(path_, taken + 1, taken + 2));
+    pool_.submit(screen);
+    while (pool_.pending() != 0 && (last || pool_.front_ready()))
+        if (!write_next(error))
+            return false;
     return true;
 }
 

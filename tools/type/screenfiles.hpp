@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tools/type/encodepool.hpp"
 
 namespace platform {
 struct Framebuffer;
@@ -25,18 +29,27 @@ std::size_t lines_per_screen(int dots, int y, int leading = 0);
 // name begins no extension.
 std::string screen_path(const std::string& path, std::size_t number, std::size_t count);
 
-// The screens of one run, each written as soon as it is drawn (whole or
-// not at all, by platform::write_png). A run that fails removes the screens
-// it wrote: the destructor does, unless finish() came first.
+// The screens of one run. Each is encoded as PNG on other threads while
+// the next is drawn (an EncodePool), and written in order, whole or not at
+// all (by platform::write_whole_file), on the caller's thread as soon as it
+// is encoded; the last add writes them all. A run that fails removes the
+// screens it wrote: the destructor does, unless finish() came first.
 class ScreenFiles {
 public:
-    explicit ScreenFiles(std::string path) : path_(std::move(path)) {}
+    // encoders: threads that encode (0: the caller's thread does).
+    explicit ScreenFiles(std::string path, std::size_t encoders = default_encoders())
+        : path_(std::move(path)), pool_(encoders)
+    {
+    }
     ~ScreenFiles();
     ScreenFiles(const ScreenFiles&) = delete;
     ScreenFiles& operator=(const ScreenFiles&) = delete;
 
-    // Writes the next screen: to path when it is the first and the last,
-    // else numbered. On failure returns false with one line in *error.
+    // Takes the next screen (a copy): to path when it is the first and the
+    // last, else numbered. Writes every screen encoded by then, waiting
+    // for room when the pool holds its most, and for all of them when
+    // last. On failure (a screen that cannot be encoded or written) returns
+    // false with one line in *error, and so does every later add.
     bool add(const platform::Framebuffer& screen, bool last, std::string* error);
 
     // Keeps the screens written and removes what an earlier run left beside
@@ -47,9 +60,16 @@ public:
     std::string finish();
 
 private:
+    // Writes the oldest screen in the pool, waiting for its encoding.
+    bool write_next(std::string* error);
+
     std::string path_;
     std::vector<std::string> written_;
+    std::deque<std::string> queued_; // the files of the screens in the pool
     bool kept_ = false;
+    bool failed_ = false; // a screen could not be written: the run is over
+    // Last: destroyed first, so its threads stop before the rest goes.
+    EncodePool pool_;
 };
 
 } // namespace typetool
