@@ -16,8 +16,10 @@ window, or headless with PNG snapshots of every screen.
 
 The package also holds big5vga-mkfont, which builds the font files from
 installed fonts (the package's own were built from AR PL UMing and
-Terminus), and big5vga-type, which draws any Big5 or UTF-8 text file with
-the same fonts and writers and saves the screen as PNG.]=])
+Terminus); big5vga-type, which draws any Big5 or UTF-8 text file, or BBS
+art in ANSI colours, with the same fonts and writers and saves the screen
+as PNG; and big5vga-export, which writes font files of this format as BDF
+fonts and a preview sheet.]=])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

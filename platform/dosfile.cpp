@@ -26,11 +26,9 @@ bool is_directory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry of directory whose name equals name but for ASCII case. An
-// exact match wins; among other matches the smallest name, so that the
-// choice does not depend on the order of the directory. False with errno
-// set when there is none.
-bool find_entry(const std::string& directory, const std::string& name, std::string* found)
+} // namespace
+
+bool dosfindentry(const std::string& directory, const std::string& name, std::string* found)
 {
     struct stat st;
     if (lstat((directory + "/" + name).c_str(), &st) == 0) {
@@ -52,6 +50,8 @@ bool find_entry(const std::string& directory, const std::string& name, std::stri
     errno = ENOENT;
     return any;
 }
+
+namespace {
 
 // The installed drive C: beside the executable: PREFIX/share/big5vga/c for
 // PREFIX/bin/big5vga, wherever PREFIX has been moved to. "" when there is
@@ -90,7 +90,7 @@ Root drive_c_root()
     if (root && *root)
         return {root, Origin::variable};
     std::string folder;
-    if (find_entry(".", "et3", &folder) && is_directory(folder))
+    if (dosfindentry(".", "et3", &folder) && is_directory(folder))
         return {".", Origin::current_directory};
     const std::string installed = installed_drive_c();
     if (!installed.empty())
@@ -181,7 +181,7 @@ bool host_path(const char* dospath, HostPath* host)
     std::string path = host->root.path;
     for (const std::string& wanted : host->wanted) {
         std::string found;
-        if (!find_entry(path, wanted, &found))
+        if (!dosfindentry(path, wanted, &found))
             return false;
         path += "/" + found;
         host->found.push_back(found);

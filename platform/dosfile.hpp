@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Opens a DOS path as fopen opens a host path. "c:\et3\STDFONT.24" names
 // $BIG5VGA_DRIVE_C/et3/STDFONT.24. Without the variable, drive C: is the
@@ -18,3 +19,9 @@
 // whole at once (up to 64 MiB) and served from memory: its stream seeks and
 // reads as a file's does, past the end too, and costs no system call.
 std::FILE* dosfopen(const char* path, const char* mode);
+
+// The entry of directory whose name equals name but for ASCII case, as
+// dosfopen matches each name of a path. An exact match wins; among other
+// matches the smallest name, so that the choice does not depend on the
+// order of the directory. False with errno set when there is none.
+bool dosfindentry(const std::string& directory, const std::string& name, std::string* found);

@@ -22,7 +22,7 @@ run() {
 
 # The programs, and their manual pages as man finds them.
 programs_and_pages() {
-  for program in big5vga big5vga-mkfont big5vga-type; do
+  for program in big5vga big5vga-mkfont big5vga-type big5vga-export; do
     [ -x "$prefix/bin/$program" ] || fail "no program bin/$program"
     page=$prefix/share/man/man1/$program.1.gz
     if ! gzip -t "$page" 2>/dev/null; then
@@ -128,7 +128,7 @@ window_from_elsewhere() {
 }
 
 tool_versions() {
-  for tool in big5vga-mkfont big5vga-type; do
+  for tool in big5vga-mkfont big5vga-type big5vga-export; do
     if ! out=$("$prefix/bin/$tool" --version 2>&1); then
       fail "$tool --version failed: $out"
     elif ! grep -qF "$version" <<<"$out"; then

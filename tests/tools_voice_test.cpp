@@ -1,4 +1,4 @@
-// Both tools, run as a user runs them, answer in one voice: the same help
+// The tools, run as a user runs them, answer in one voice: the same help
 // and version options, the same wording and status for a usage error, and
 // a failed write of what they print is a failure.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
-const char* const tools[] = {"big5vga-type", "big5vga-mkfont"};
+const char* const tools[] = {"big5vga-type", "big5vga-mkfont", "big5vga-export"};
 
 RunResult run(const std::string& tool, const std::vector<std::string>& args)
 {

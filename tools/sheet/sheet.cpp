@@ -92,10 +92,10 @@ void drawcell(Picture& p, int x, int y, const Glyph& g)
         }
 }
 
-void drawtext(Picture& p, int x, int y, const std::string& text, const SheetFile& ascii)
+void drawtext(Picture& p, int x, int y, const std::string& text, const SheetFile& ascii, std::size_t slot)
 {
     for (unsigned char c : text) {
-        const Glyph g(ascii, asc24, c);
+        const Glyph g(ascii, slot, c);
         for (int cy = 0; cy < g.layout().height; ++cy)
             for (int cx = 0; cx < g.layout().width; ++cx)
                 if (g.ink(cx, cy))
@@ -162,18 +162,19 @@ std::vector<std::uint8_t> sheetpng(const std::array<SheetFile, 8>& files, std::s
     constexpr int top = 4 + 2 * rowheight;
     Picture p{top + static_cast<int>(rows.size()) * rowheight + 4, {}};
     p.pixels.assign(static_cast<std::size_t>(width * p.height), paper);
-    const SheetFile& ascii = files[asc24];
-    drawtext(p, 4, 2, "24-dot", ascii);
-    drawtext(p, label + panel24 + between, 2, "15-dot", ascii);
-    drawtext(p, label, 2 + rowheight, "grey: font  blue: drawn  pink: blank  orange: cut", ascii);
+    const std::size_t labelslot = files[asc24].shown ? asc24 : asc15;
+    const SheetFile& ascii = files[labelslot];
+    drawtext(p, 4, 2, "24-dot", ascii, labelslot);
+    drawtext(p, label + panel24 + between, 2, "15-dot", ascii, labelslot);
+    drawtext(p, label, 2 + rowheight, "grey: font  blue: drawn  pink: blank  orange: cut", ascii, labelslot);
     int y = top;
     for (const Row& row : rows) {
-        drawtext(p, 4, y, row.label, ascii);
+        drawtext(p, 4, y, row.label, ascii, labelslot);
         for (std::size_t i = 0; i < perrow; ++i) {
             const int column = static_cast<int>(i);
-            if (const auto& r = row.big[i])
+            if (const auto& r = row.big[i]; r && files[r->slot].shown)
                 drawcell(p, label + column * pitch24, y, Glyph(files[r->slot], r->slot, r->record));
-            if (const auto& r = row.small[i])
+            if (const auto& r = row.small[i]; r && files[r->slot].shown)
                 drawcell(p, label + panel24 + between + column * pitch15, y + 4, Glyph(files[r->slot], r->slot, r->record));
         }
         y += rowheight;

@@ -23,6 +23,9 @@ enum class Mark : std::uint8_t {
 struct SheetFile {
     std::span<const std::uint8_t> bytes;
     std::span<const Mark> marks;
+    // False for a file not read at all (a tool showing one set): its cells
+    // stay empty, where a file read empty shows every record blank.
+    bool shown = true;
 };
 
 // A preview of every record of a set of font files (in fontlayout's
@@ -30,7 +33,8 @@ struct SheetFile {
 // codes, each labelled with its first code: the single-byte files first
 // (byte 00, 20, ...), then the double-byte codes in Big5 order (A140,
 // A160, ...), the 24-dot glyph left and the 15-dot glyph right, each on
-// its mark's background. Labels are written with ASCFONT.24's glyphs. On
+// its mark's background. Labels are written with ASCFONT.24's glyphs
+// (ASCFONT.15's when ASCFONT.24 is not shown). On
 // failure returns an empty vector and sets *error to one line.
 std::vector<std::uint8_t> sheetpng(const std::array<SheetFile, 8>& files, std::string* error);
 

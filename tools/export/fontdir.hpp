@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "font/fontlayout.hpp"
+
+namespace fontexport {
+
+// One font file as read.
+struct SourceFile {
+    const FontFileLayout* layout = nullptr;
+    std::string path;                // the host path it was read from
+    std::vector<std::uint8_t> bytes; // exactly records * record bytes
+    bool blank(int record) const;
+    const std::uint8_t* record(int record) const
+    {
+        return bytes.data() + static_cast<std::size_t>(record) * static_cast<std::size_t>(layout->recordbytes);
+    }
+};
+
+// The four files of one set, in fontlayout's order: STDFONT, SPCFONT,
+// SPCFSUPP, ASCFONT.
+struct SourceSet {
+    int dots = 0;
+    std::array<SourceFile, 4> files;
+};
+
+// Reads the four files of the set of `dots` (24 or 15) from dir, names
+// matched without regard to case as DOS paths are (dosfindentry). A file shorter than its records reads
+// as blank where it ends, as the system reads it; bytes past the last
+// record are ignored. Only regular files are read: a FIFO or a device is
+// refused without waiting on it or reading it. On failure returns false
+// and sets *error to one line, "PATH: reason".
+bool readset(const std::string& dir, int dots, SourceSet* set, std::string* error);
+
+} // namespace fontexport

@@ -1,0 +1,34 @@
+#include "tools/export/sheet.hpp"
+
+#include <array>
+
+#include "tools/sheet/sheet.hpp"
+
+namespace fontexport {
+
+Sheet makesheet(const SourceSet* set24, const SourceSet* set15, std::string* error)
+{
+    Sheet out;
+    // Without marks the sheet marks a record without ink blank, any other
+    // a glyph: what a file read from a disk can say of its records.
+    std::array<sheet::SheetFile, 8> files{};
+    for (sheet::SheetFile& f : files)
+        f.shown = false;
+    for (const SourceSet* set : {set24, set15}) {
+        if (!set)
+            continue;
+        for (const SourceFile& file : set->files) {
+            sheet::SheetFile& f = files[static_cast<std::size_t>(file.layout - fontlayout.data())];
+            f.bytes = file.bytes;
+            f.shown = true;
+            for (int r = 0; r < file.layout->records; ++r) {
+                ++out.records;
+                out.blank += file.blank(r);
+            }
+        }
+    }
+    out.png = sheet::sheetpng(files, error);
+    return out;
+}
+
+} // namespace fontexport
