@@ -26,7 +26,7 @@ depended=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{ print $1 }')
 needed=$(for program in "$work"/root/usr/bin/*; do readelf -d "$program"; done | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 [ -n "$needed" ] || { echo "FAIL: the programs need no shared library: are they the package's?" >&2; failed=1; }
 for soname in $needed; do
-  path=$(ldconfig -p | awk -v soname="$soname" '$1 == soname { print $NF; exit }')
+  path=$(ldconfig -p | awk -v soname="$soname" '$1 == soname && !found { print $NF; found = 1 }')
   owner=
   for candidate in "$path" "${path#/usr}" "/usr$path"; do
     owner=$(dpkg-query -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1) || true
