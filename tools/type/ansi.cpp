@@ -514,31 +514,13 @@ bool could_begin_character(std::string_view bytes)
 
 } // namespace
 
-AnsiInput::~AnsiInput()
-{
-    if (owned_ && fd_ >= 0)
-        close(fd_);
-}
-
 bool AnsiInput::open(const std::string& path, std::string* error)
 {
     if (utf8_ && !converter_.ok()) {
         *error = converter_.error();
         return false;
     }
-    if (path == "-") {
-        fd_ = STDIN_FILENO;
-        name_ = "standard input";
-        return true;
-    }
-    name_ = "'" + path + "'";
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        *error = "cannot read " + name_ + ": " + std::strerror(errno);
-        return false;
-    }
-    owned_ = true;
-    return true;
+    return input_.open(path, error);
 }
 
 bool AnsiInput::read_piece(std::string* bytes, std::string* error)
@@ -546,10 +528,10 @@ bool AnsiInput::read_piece(std::string* bytes, std::string* error)
     bytes->resize(piece_size);
     ssize_t got;
     do
-        got = read(fd_, bytes->data(), piece_size);
+        got = read(input_.fd(), bytes->data(), piece_size);
     while (got < 0 && errno == EINTR);
     if (got < 0) {
-        *error = "cannot read " + name_ + ": " + std::strerror(errno);
+        *error = "cannot read " + input_.name() + ": " + std::strerror(errno);
         return false;
     }
     bytes->resize(static_cast<std::size_t>(got));

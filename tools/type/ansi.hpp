@@ -177,7 +177,6 @@ private:
 class AnsiInput {
 public:
     explicit AnsiInput(bool utf8) : utf8_(utf8) {}
-    ~AnsiInput();
     AnsiInput(const AnsiInput&) = delete;
     AnsiInput& operator=(const AnsiInput&) = delete;
 
@@ -202,9 +201,7 @@ private:
                  std::string* error);
 
     bool utf8_;
-    int fd_ = -1;
-    bool owned_ = false;
-    std::string name_;
+    InputFile input_;
     toolshared::Utf8ToBig5 converter_;
     std::string carry_;      // a UTF-8 character that the last piece cut short
     bool started_ = false;   // past the place of a byte order mark

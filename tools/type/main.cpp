@@ -65,6 +65,17 @@ void close_fonts(const Options& options)
         closefont15();
 }
 
+// Leaves graphics mode and closes the fonts, then says why a run that
+// failed did: the run's status.
+int end_drawing(const Options& options, int status, const std::string& error)
+{
+    closegraph();
+    close_fonts(options);
+    if (status != 0)
+        platform::report("%s", error.c_str());
+    return status;
+}
+
 // --ansi: the same order of checks and the same screen files as for plain
 // text, the input read in pieces as it comes and each page painted and
 // written once the text has left it.
@@ -107,13 +118,8 @@ int run_ansi(const Options& options)
         last = true;
         screen.finish();
     }
-    closegraph();
-    close_fonts(options);
-
-    if (status != 0) {
-        platform::report("%s", error.c_str());
+    if (end_drawing(options, status, error) != 0)
         return status;
-    }
     const std::string written = files.finish();
     if (!options.quiet) {
         note(input.lacking(), plural(input.lacking().count, "character", "characters") +
@@ -185,13 +191,8 @@ int run(const Options& options)
         writer(line.text.c_str(), options.x, static_cast<std::int16_t>(top), options.gap, options.colour);
         ++on_screen;
     }
-    closegraph();
-    close_fonts(options);
-
-    if (status != 0) {
-        platform::report("%s", error.c_str());
+    if (end_drawing(options, status, error) != 0)
         return status;
-    }
     const std::string written = files.finish();
     if (!options.quiet) {
         note(source.lacking(), plural(source.lacking().count, "character", "characters") +

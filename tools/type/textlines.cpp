@@ -35,13 +35,13 @@ std::string writer_limit() { return "; a writer takes at most " + std::to_string
 
 } // namespace
 
-LineReader::~LineReader()
+InputFile::~InputFile()
 {
     if (owned_ && fd_ >= 0)
         close(fd_);
 }
 
-bool LineReader::open(const std::string& path, std::string* error)
+bool InputFile::open(const std::string& path, std::string* error)
 {
     if (path == "-") {
         fd_ = STDIN_FILENO;
@@ -72,7 +72,7 @@ bool LineReader::fill()
     buffer_.resize(had + read_size);
     ssize_t got;
     do
-        got = read(fd_, buffer_.data() + had, read_size);
+        got = read(input_.fd(), buffer_.data() + had, read_size);
     while (got < 0 && errno == EINTR);
     buffer_.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
     if (got < 0)
@@ -87,7 +87,7 @@ LineReader::Got LineReader::next(std::string* line, std::size_t limit, std::stri
     start_ = next_;
     if (next_ == buffer_.size() && !fill() && next_ == buffer_.size()) {
         if (read_error_) {
-            *error = "cannot read " + name_ + ": " + std::strerror(read_error_);
+            *error = "cannot read " + input_.name() + ": " + std::strerror(read_error_);
             return Got::failed;
         }
         return Got::end;
@@ -116,7 +116,7 @@ LineReader::Got LineReader::next(std::string* line, std::size_t limit, std::stri
         if (!fill()) {
             scanned = start_ + offset;
             if (read_error_) {
-                *error = "cannot read " + name_ + ": " + std::strerror(read_error_);
+                *error = "cannot read " + input_.name() + ": " + std::strerror(read_error_);
                 return Got::failed;
             }
             break; // the last line, with no LF after it

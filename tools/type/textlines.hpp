@@ -33,6 +33,28 @@ struct Loss {
     }
 };
 
+// The file a run reads: a host file, or standard input as "-", closed with
+// the object when it was opened here.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Opens path for reading. On failure false with one line in *error.
+    bool open(const std::string& path, std::string* error);
+
+    int fd() const { return fd_; }
+    // How messages name it: "standard input" or the path in quotes.
+    const std::string& name() const { return name_; }
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;
+    std::string name_;
+};
+
 // Reads a host file or standard input line by line, holding only the line
 // at hand and a bounded read-ahead, however long or endless the input.
 // Lines end at LF; a CR just before the LF is dropped; an LF at the very end
@@ -41,14 +63,9 @@ struct Loss {
 // typed input.
 class LineReader {
 public:
-    LineReader() = default;
-    ~LineReader();
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-
     // Opens path, "-" for standard input. On failure false with one line in
     // *error.
-    bool open(const std::string& path, std::string* error);
+    bool open(const std::string& path, std::string* error) { return input_.open(path, error); }
 
     enum class Got { line, end, too_long, failed };
     // The next line into *line. A line longer than limit bytes is
@@ -69,9 +86,7 @@ private:
     // Reads once more into buffer_; false at the end or on failure.
     bool fill();
 
-    int fd_ = -1;
-    bool owned_ = false;
-    std::string name_;
+    InputFile input_;
     std::string buffer_;
     std::size_t start_ = 0; // where the last line given starts in buffer_
     std::size_t next_ = 0;  // where the next line starts in buffer_
