@@ -92,7 +92,7 @@ window_from_elsewhere() {
   fi
   mkdir -p "$work/home"
   mkfifo "$work/displayfd"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   display=
   read -r display <"$work/displayfd" || true

@@ -128,8 +128,10 @@ private:
             const std::string fd = std::to_string(fds[1]);
             const std::string screen =
                 std::to_string(desktop_width) + "x" + std::to_string(desktop_height) + "x24";
+            // -noreset: by default the server resets when its last client
+            // goes, and a program started in that moment finds no server.
             execl(server.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
