@@ -7,8 +7,6 @@
 // the X connection and pumps SDL's events when that is readable; where no
 // descriptor can be had it wakes in short steps to pump them.
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +21,7 @@
 #include "framebuffer.hpp"
 #include "keysource.hpp"
 #include "report.hpp"
+#include "sdlfunctions.hpp"
 
 namespace platform {
 namespace {
@@ -472,6 +471,8 @@ private:
 
 std::unique_ptr<Display> open_window_display(std::string* error)
 {
+    if (!load_sdl(error))
+        return nullptr;
     auto window = std::make_unique<WindowDisplay>();
     if (!window->open(error))
         return nullptr;
