@@ -24,6 +24,8 @@ failed=0
 # must come from a package that Depends names.
 depended=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{ print $1 }')
 needed=$(for program in "$work"/root/usr/bin/*; do readelf -d "$program"; done | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+# SDL is loaded at run time when the window opens: it counts as needed.
+needed="$needed libSDL2-2.0.so.0"
 [ -n "$needed" ] || { echo "FAIL: the programs need no shared library: are they the package's?" >&2; failed=1; }
 for soname in $needed; do
   path=$(ldconfig -p | awk -v soname="$soname" '$1 == soname && !found { print $NF; found = 1 }')
