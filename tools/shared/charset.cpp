@@ -6,6 +6,21 @@
 
 namespace toolshared {
 
+bool utf8_could_begin(std::string_view bytes)
+{
+    if (bytes.size() >= 4)
+        return false;
+    // Padded with continuation bytes of some value (one of these suits every
+    // lead's second byte), such a beginning is a whole character.
+    for (const char pad : {'\x80', '\x90', '\xA0'}) {
+        std::string padded(bytes);
+        padded.append(4 - bytes.size(), pad);
+        if (utf8_length(padded.data(), padded.size()) > bytes.size())
+            return true;
+    }
+    return false;
+}
+
 std::size_t utf8_length(const char* text, std::size_t size)
 {
     if (size == 0)

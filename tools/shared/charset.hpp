@@ -15,6 +15,11 @@ namespace toolshared {
 // short by the end of text.
 std::size_t utf8_length(const char* text, std::size_t size);
 
+// Whether bytes, fewer than a character's four, could begin a well-formed
+// UTF-8 character that more bytes complete: what a piece of text cut at any
+// place may end in.
+bool utf8_could_begin(std::string_view bytes);
+
 // One of glibc's iconv converters, opened once and used for whole pieces
 // of text, each converted from a fresh state.
 class Iconv {

@@ -496,22 +496,6 @@ namespace {
 constexpr std::size_t piece_size = 64 * 1024;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// Whether bytes, fewer than a character's four, could begin a well-formed
-// UTF-8 character that more bytes complete: padded with continuation bytes
-// of some value (one of these suits every lead's second byte), they do.
-bool could_begin_character(std::string_view bytes)
-{
-    if (bytes.size() >= 4)
-        return false;
-    for (const char pad : {'\x80', '\x90', '\xA0'}) {
-        std::string padded(bytes);
-        padded.append(4 - bytes.size(), pad);
-        if (toolshared::utf8_length(padded.data(), padded.size()) > bytes.size())
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 bool AnsiInput::open(const std::string& path, std::string* error)
@@ -580,7 +564,7 @@ bool AnsiInput::convert(std::string_view bytes, bool at_end, std::string* big5, 
         const std::string_view rest = bytes.substr(i);
         const std::size_t length = toolshared::utf8_length(rest.data(), rest.size());
         if (length == 0) {
-            if (!at_end && could_begin_character(rest)) {
+            if (!at_end && toolshared::utf8_could_begin(rest)) {
                 carry_ = rest;
                 return true;
             }

@@ -149,16 +149,7 @@ bool looks_like_utf8(std::string_view bytes, bool complete)
         if (length == 0) {
             // A character cut short by the window's end is no sign either
             // way: it counts as valid when some continuation would make it so.
-            const std::string_view rest = bytes.substr(i);
-            if (complete || rest.size() >= 4)
-                return false;
-            for (const char pad : {'\x80', '\x90', '\xA0'}) {
-                std::string padded(rest);
-                padded.append(4 - rest.size(), pad);
-                if (toolshared::utf8_length(padded.data(), padded.size()) > rest.size())
-                    return true;
-            }
-            return false;
+            return !complete && toolshared::utf8_could_begin(bytes.substr(i));
         }
         multibyte = multibyte || length > 1;
         i += length;
