@@ -608,14 +608,7 @@ protected:
         o.input = input;
         return testsupport::run_program(testsupport::program_path("big5vga-type"), o);
     }
-    std::vector<std::string> written() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(out.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> written() const { return testsupport::file_names(out.path()); }
     void expect_screen(const std::string& file, const Want& want, const std::string& name) const
     {
         const std::optional<Framebuffer> actual = testsupport::screen_from_png((out.path() / file).string());

@@ -115,14 +115,7 @@ protected:
     }
     fs::path png() const { return out.path() / "screen.png"; }
     fs::path png(int n) const { return out.path() / ("screen-" + std::to_string(n) + ".png"); }
-    std::vector<std::string> written() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(out.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> written() const { return testsupport::file_names(out.path()); }
 
     // The files of a successful run, in order, checked against the model.
     void expect_screens(const std::vector<Framebuffer>& expected, const std::string& name) const

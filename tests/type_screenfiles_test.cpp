@@ -46,15 +46,6 @@ std::string contents(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> names_in(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // 0 encoders is the drawing thread alone; 1, 3 and 16 put the screens on
 // other threads, 16 more than the screens in flight. Each file holds its
 // own screen, and the bytes are the same whatever the threads.
@@ -76,7 +67,7 @@ TEST(ScreenFiles, ManyScreensAreTheSameFilesWhateverTheThreads)
         }
         EXPECT_EQ(said, std::to_string(count) + " screens: " + (dir.path() / "s-1.png").string() + " \u2026 " +
                             (dir.path() / ("s-" + std::to_string(count) + ".png")).string());
-        EXPECT_EQ(names_in(dir.path()).size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(testsupport::file_names(dir.path()).size(), static_cast<std::size_t>(count));
         std::vector<std::string> bytes;
         for (int i = 0; i < count; ++i) {
             const fs::path file = dir.path() / ("s-" + std::to_string(i + 1) + ".png");
@@ -118,7 +109,7 @@ TEST(ScreenFiles, AWriteFailureInTheMiddleLeavesNoScreens)
         EXPECT_TRUE(failed);
         EXPECT_NE(error.find("cannot write " + (dir.path() / "s-9.png").string()), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"s-25.png", "s-9.png"}));
+        EXPECT_EQ(testsupport::file_names(dir.path()), (std::vector<std::string>{"s-25.png", "s-9.png"}));
         EXPECT_EQ(contents(dir.path() / "s-25.png"), "an earlier run's");
     }
 }

@@ -78,14 +78,7 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         return picture();
     }
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(out.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> files() const { return testsupport::file_names(out.path()); }
     void touch(const std::string& name) const { testsupport::write_file(out.path() / name, "old"); }
 
     TempDir drive;

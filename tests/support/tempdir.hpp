@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -26,5 +27,8 @@ void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 // The whole content of a file; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
+
+// The names of the entries of dir, sorted.
+std::vector<std::string> file_names(const std::filesystem::path& dir);
 
 } // namespace testsupport
