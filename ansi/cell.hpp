@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// One cell of the ANSI screen: one byte, as Big5 BBS clients keep it, with
+// the colours and attributes it was written in. A Big5 lead byte and the
+// byte of the next cell on the same row draw as one double-byte character,
+// whatever wrote them: this is what gives a character two colours, and a
+// byte written over the second half of a character pairs with the lead
+// that is left.
+namespace ansi {
+
+namespace cellflag {
+inline constexpr std::uint8_t blink = 1;        // SGR 5 or 6
+inline constexpr std::uint8_t conceal = 2;      // SGR 8: drawn in its background
+inline constexpr std::uint8_t line_drawing = 4; // written in DEC line drawing (ESC ( 0): never pairs
+} // namespace cellflag
+
+struct Cell {
+    std::uint8_t byte = ' ';
+    std::uint8_t foreground = 7; // VGA colour 0-15, bold and reverse applied
+    std::uint8_t background = 0; // VGA colour 0-7; iCE colours brighten it when painted
+    std::uint8_t flags = 0;      // cellflag bits
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// Whether cells[column] and cells[column + 1] draw as one double-byte
+// character: a Big5 lead and a byte that completes a Big5 code, neither in
+// line drawing. Pairing runs from the row's first cell, so a cell that is
+// the second half of a pair never leads one.
+bool pairs_at(std::span<const Cell> row, int column);
+
+} // namespace ansi
