@@ -17,7 +17,8 @@
 // opened, after one line on standard error that names the host path tried,
 // where drive C: came from, and why. A file opened for reading only is read
 // whole at once (up to 64 MiB) and served from memory: its stream seeks and
-// reads as a file's does, past the end too, and costs no system call.
+// reads as a file's does, past the end too, and costs no system call; it
+// takes no lock, so one thread at a time uses it.
 std::FILE* dosfopen(const char* path, const char* mode);
 
 // The entry of directory whose name equals name but for ASCII case, as

@@ -57,6 +57,7 @@ namespace {
 
 using platform::image_header_bytes;
 using platform::image_planes;
+using platform::screen_height;
 using platform::screen_width;
 
 // Eight pixels travel as one 64-bit word, the leftmost pixel in its lowest
@@ -152,10 +153,48 @@ std::uint64_t topixels(const std::uint8_t* row, std::size_t b, std::size_t strid
            spread[3][row[3 * stride + b]];
 }
 
+// Rows first to end - 1 of a block whose every column is on the screen
+// and whose width is a multiple of 8, the strip painter's among them:
+// every plane byte converts straight from the screen.
+void whole_rows(const std::uint8_t* pixels, int left, int top, int width, int first, int end, std::uint8_t* rows_out)
+{
+    const std::size_t planebytes = platform::plane_bytes(width);
+    const std::size_t rowbytes = platform::row_bytes(width);
+    const std::uint8_t* line = pixels + (static_cast<long>(top + first) * screen_width + left);
+    std::uint8_t* row = rows_out + static_cast<std::size_t>(first) * rowbytes;
+    if (width == 8) {
+        int r = first;
+        for (; r + 1 < end; r += 2, line += 2 * screen_width, row += 2 * rowbytes)
+            toplanes2(load8(line), load8(line + screen_width), row, rowbytes);
+        if (r < end)
+            toplanes(load8(line), row, 1);
+        return;
+    }
+    for (int r = first; r < end; ++r, line += screen_width, row += rowbytes)
+        for (std::size_t b = 0; b < planebytes; ++b)
+            toplanes(load8(line + 8 * b), row + b, planebytes);
+}
+
 } // namespace
 
 void getimage(int left, int top, int right, int bottom, void* image)
 {
+    auto* out = static_cast<std::uint8_t*>(image);
+    const std::uint8_t* const pixels = framebuffer().pixels.data();
+
+    // The usual block, wholly on the screen and a whole number of plane
+    // bytes wide, with an image that fits 16 bits: no edge to mind.
+    if (left >= 0 && top >= 0 && right < screen_width && bottom < screen_height && left <= right && top <= bottom &&
+        (right - left + 1) % 8 == 0 &&
+        image_header_bytes + static_cast<std::size_t>(bottom - top + 1) * platform::row_bytes(right - left + 1) +
+                platform::image_trailer_bytes <
+            0xFFFF) {
+        platform::write_word(out, static_cast<unsigned>(right - left));
+        platform::write_word(out + 2, static_cast<unsigned>(bottom - top));
+        whole_rows(pixels, left, top, right - left + 1, 0, bottom - top + 1, out + image_header_bytes);
+        return;
+    }
+
     // An empty block has no image; one whose image passes 16 bits cannot
     // have a buffer of the size imagesize gives for it.
     const unsigned size = imagesize(left, top, right, bottom);
@@ -164,7 +203,6 @@ void getimage(int left, int top, int right, int bottom, void* image)
     const int width = right - left + 1;
     const int height = bottom - top + 1;
 
-    auto* out = static_cast<std::uint8_t*>(image);
     platform::write_word(out, static_cast<unsigned>(width - 1));
     platform::write_word(out + 2, static_cast<unsigned>(height - 1));
 
@@ -194,7 +232,6 @@ void getimage(int left, int top, int right, int bottom, void* image)
     const auto convert = [planebytes](std::uint8_t* row, std::size_t b, std::uint64_t eight) {
         toplanes(eight, row + b, planebytes);
     };
-    const std::uint8_t* const pixels = framebuffer().pixels.data();
     const auto gather = [&columns, pixels](long start, std::size_t b) {
         std::uint64_t eight = 0;
         for (int i = 0; i < 8; ++i) {
@@ -205,22 +242,9 @@ void getimage(int left, int top, int right, int bottom, void* image)
         return eight;
     };
 
-    // The usual block, the strip painter's among them: every column on the
-    // screen and every plane byte whole.
+    // Rows off the bottom alone: the rest is the usual block.
     if (columns.begin == 0 && columns.end == width && width % 8 == 0) {
-        const std::uint8_t* line = pixels + (static_cast<long>(top + rows.begin) * screen_width + left);
-        std::uint8_t* row = rows_out + static_cast<std::size_t>(rows.begin) * rowbytes;
-        if (width == 8) {
-            int r = rows.begin;
-            for (; r + 1 < rows.end; r += 2, line += 2 * screen_width, row += 2 * rowbytes)
-                toplanes2(load8(line), load8(line + screen_width), row, rowbytes);
-            if (r < rows.end)
-                toplanes(load8(line), row, 1);
-            return;
-        }
-        for (int r = rows.begin; r < rows.end; ++r, line += screen_width, row += rowbytes)
-            for (std::size_t b = 0; b < planebytes; ++b)
-                convert(row, b, load8(line + 8 * b));
+        whole_rows(pixels, left, top, width, rows.begin, rows.end, rows_out);
         return;
     }
 

@@ -1,5 +1,8 @@
 #include "render/strip.hpp"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/graphics.hpp"
 
 namespace {
@@ -10,6 +13,8 @@ constexpr int imagebytes = 196;
 constexpr int minrows = 3;
 constexpr int maxrows = (imagebytes - 6) / 4;
 static_assert(maxrows == 47);
+// A strip of the fewest rows has this many planes at most in the buffer.
+constexpr int maxplanes = (imagebytes - 6) / minrows;
 
 } // namespace
 
@@ -24,14 +29,32 @@ void putstrip(const std::uint8_t* strip, std::int16_t rows, std::int16_t x, std:
 
     // Block image: two header words, then each row's planes, colour bit
     // P - 1 first. The size is 6 + rows * P, so this division gives P.
-    const auto planes = static_cast<std::int16_t>((size - 4) / rows);
-    for (std::int16_t i = 0; i < rows; ++i) {
-        for (std::int16_t j = 0; j < planes; ++j) {
-            const std::uint8_t s = strip[i];
-            std::uint8_t& b = image[4 + i * planes + j];
-            const std::uint8_t m = (colour & (1 << (planes - 1 - j))) ? 0xFF : 0x00;
-            b = static_cast<std::uint8_t>((s & m) | (b & ~s));
+    const int planes = (size - 4) / rows;
+    std::uint8_t* row = image + 4;
+    if (planes == 4) {
+        // A row's four plane bytes as one word, in memory order: byte j is
+        // 0xFF where colour bit 3 - j is set. A strip byte spread over the
+        // word chooses, bit by bit, the colour or what the screen had.
+        std::uint32_t colourword = 0;
+        for (int j = 0; j < 4; ++j)
+            if (colour & (8 >> j))
+                colourword |= std::uint32_t{0xFF} << (8 * j);
+        if constexpr (std::endian::native == std::endian::big)
+            colourword = __builtin_bswap32(colourword);
+        for (int i = 0; i < rows; ++i, row += 4) {
+            const std::uint32_t s = strip[i] * 0x01010101u;
+            std::uint32_t planeword;
+            std::memcpy(&planeword, row, sizeof planeword);
+            planeword = (s & colourword) | (planeword & ~s);
+            std::memcpy(row, &planeword, sizeof planeword);
         }
+    } else {
+        std::uint8_t masks[maxplanes];
+        for (int j = 0; j < planes && j < maxplanes; ++j)
+            masks[j] = planes - 1 - j < 8 && (colour >> (planes - 1 - j)) & 1 ? 0xFF : 0x00;
+        for (int i = 0; i < rows && planes <= maxplanes; ++i, row += planes)
+            for (int j = 0; j < planes; ++j)
+                row[j] = static_cast<std::uint8_t>((strip[i] & masks[j]) | (row[j] & ~strip[i]));
     }
 
     putimage(x, y, image, COPY_PUT);
