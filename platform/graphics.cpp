@@ -1,7 +1,6 @@
 #include "graphics.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -78,79 +77,123 @@ void store8(std::uint8_t* p, std::uint64_t eight)
     std::memcpy(p, &eight, sizeof eight);
 }
 
-// The four plane bytes of eight pixels, colour bit 3 first: bit b of
-// pixel i goes to bit 7 - i of plane 3 - b's byte. SSE2 is on every x86-64;
-// elsewhere, or with BIG5VGA_PORTABLE_PLANES (the tests build both), plain
-// 64-bit arithmetic does it.
-#if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
-// Reversed, pixel 0 sits in the top byte; shifting each 16-bit lane left
-// by 7 - b brings bit b of every byte to that byte's top bit (a lane's low
-// byte never reaches its high byte's top bit), where movemask collects it.
-void toplanes(std::uint64_t eight, std::uint8_t* plane, std::size_t stride)
+// Eight pixels and their four plane bytes, one formula both ways. The low
+// halves of the eight pixels fold into one 32-bit word, byte j holding
+// pixel j + 4 in its low half and pixel j in its high half: a 4 x 8
+// matrix of bits, byte j bit k at bit 8j + k. Plane p's byte wants bit 7 - i
+// to be colour bit 3 - p of pixel i, and that is the matrix turned about
+// its antidiagonal within each half: the bit at byte m, bit k of a half goes
+// to byte 3 - k, bit 3 - m of that half. Two exchanges of bit pairs do it,
+// byte bit 0 with the complement of bit bit 0 (9 places apart), byte bit
+// 1 with the complement of bit bit 1 (18 apart); each exchange undoes
+// itself and they touch different pairs, so the same two take the planes
+// back to the folded pixels. Byte p of the result is plane p.
+constexpr std::uint32_t fold(std::uint64_t eight)
 {
-    const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(eight)));
-    plane[0] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 4)));
-    plane[stride] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 5)));
-    plane[2 * stride] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 6)));
-    plane[3 * stride] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 7)));
+    return (static_cast<std::uint32_t>(eight >> 32) & 0x0F0F0F0Fu) |
+           ((static_cast<std::uint32_t>(eight) << 4) & 0xF0F0F0F0u);
 }
 
-// The same for two rows of an 8-pixel-wide block at once: the second row
-// in the high half, so each movemask gives both rows' bytes of a plane.
-void toplanes2(std::uint64_t first, std::uint64_t second, std::uint8_t* plane, std::size_t rowbytes)
+constexpr std::uint64_t unfold(std::uint32_t folded)
 {
-    const __m128i v = _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(second)),
-                                     static_cast<long long>(__builtin_bswap64(first)));
-    for (int p = 0; p < image_planes; ++p) {
-        const auto both = static_cast<unsigned>(_mm_movemask_epi8(_mm_sll_epi16(v, _mm_cvtsi32_si128(4 + p))));
-        plane[p] = static_cast<std::uint8_t>(both & 0xFF);
-        plane[rowbytes + static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(both >> 8);
-    }
+    return ((folded >> 4) & 0x0F0F0F0Fu) | (static_cast<std::uint64_t>(folded & 0x0F0F0F0Fu) << 32);
 }
-#else
-// The multiplier moves every pixel's bit to its own place in the top byte;
-// no two products meet, so nothing carries.
-std::uint8_t planebyte(std::uint64_t eight, int bit)
+
+constexpr std::uint32_t exchange(std::uint32_t word)
 {
-    const std::uint64_t bits = (eight >> bit) & 0x0101010101010101u;
-    return static_cast<std::uint8_t>((bits * 0x8040201008040201u) >> 56);
+    std::uint32_t t = (word ^ (word >> 9)) & 0x00550055u;
+    word ^= t ^ (t << 9);
+    t = (word ^ (word >> 18)) & 0x00003333u;
+    word ^= t ^ (t << 18);
+    return word;
 }
+
+// The four plane bytes of eight pixels, plane p in byte p.
+constexpr std::uint32_t planeword(std::uint64_t eight) { return exchange(fold(eight)); }
+
+// The eight pixels of four plane bytes.
+constexpr std::uint64_t pixelword(std::uint32_t planes) { return unfold(exchange(planes)); }
+
+// Pixel 0 colour 8 lights plane 0's bit 7; pixel 7 colour 1 plane 3's
+// bit 0; pixel 2 colour 5 bit 5 of planes 1 and 3.
+static_assert(planeword(0x08) == 0x80);
+static_assert(planeword(std::uint64_t{0x01} << 56) == 0x01000000);
+static_assert(planeword(std::uint64_t{0x05} << 16) == 0x20002000);
+static_assert(pixelword(planeword(0x0F0E0D0C0B0A0908u)) == 0x0F0E0D0C0B0A0908u);
 
 void toplanes(std::uint64_t eight, std::uint8_t* plane, std::size_t stride)
 {
+    const std::uint32_t planes = planeword(eight);
     for (int p = 0; p < image_planes; ++p)
-        plane[static_cast<std::size_t>(p) * stride] = planebyte(eight, image_planes - 1 - p);
+        plane[static_cast<std::size_t>(p) * stride] = static_cast<std::uint8_t>(planes >> (8 * p));
 }
-
-void toplanes2(std::uint64_t first, std::uint64_t second, std::uint8_t* plane, std::size_t rowbytes)
-{
-    toplanes(first, plane, 1);
-    toplanes(second, plane + rowbytes, 1);
-}
-#endif
-
-// The other way: byte i of spread[plane][v] is bit 7 - i of v, moved to
-// the colour bit of that plane (plane 0 is colour bit 3).
-constexpr std::array<std::array<std::uint64_t, 256>, image_planes> spread_table()
-{
-    std::array<std::array<std::uint64_t, 256>, image_planes> table{};
-    for (int plane = 0; plane < image_planes; ++plane) {
-        const auto colourbit = static_cast<unsigned>(image_planes - 1 - plane);
-        for (unsigned v = 0; v < 256; ++v)
-            for (unsigned i = 0; i < 8; ++i)
-                table[static_cast<std::size_t>(plane)][v] |= static_cast<std::uint64_t>((v >> (7 - i)) & 1u)
-                                                            << (8 * i + colourbit);
-    }
-    return table;
-}
-constexpr std::array<std::array<std::uint64_t, 256>, image_planes> spread = spread_table();
 
 // The eight pixels of plane byte b of an image row.
 std::uint64_t topixels(const std::uint8_t* row, std::size_t b, std::size_t stride)
 {
     static_assert(image_planes == 4);
-    return spread[0][row[b]] | spread[1][row[stride + b]] | spread[2][row[2 * stride + b]] |
-           spread[3][row[3 * stride + b]];
+    return pixelword(static_cast<std::uint32_t>(row[b] | row[stride + b] << 8 | row[2 * stride + b] << 16) |
+                     static_cast<std::uint32_t>(row[3 * stride + b]) << 24);
+}
+
+// An 8-pixel-wide block's rows: four plane bytes a row, one word, in the
+// image's byte order. SSE2 is on every x86-64 and does four rows at once,
+// one 32-bit lane a row; elsewhere, or with BIG5VGA_PORTABLE_PLANES (the
+// tests build both), a row at a time.
+void narrow_toplanes(const std::uint8_t* line, std::uint8_t* row, int rows)
+{
+    int r = 0;
+#if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
+    const __m128i low = _mm_set1_epi32(0x0F0F0F0F);
+    const __m128i high = _mm_set1_epi32(static_cast<int>(0xF0F0F0F0u));
+    const __m128i by9 = _mm_set1_epi32(0x00550055);
+    const __m128i by18 = _mm_set1_epi32(0x00003333);
+    for (; r + 4 <= rows; r += 4, line += 4 * screen_width, row += 16) {
+        const auto at = [line](int k) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + k * screen_width));
+        };
+        const __m128 first = _mm_castsi128_ps(_mm_unpacklo_epi64(at(0), at(1)));
+        const __m128 second = _mm_castsi128_ps(_mm_unpacklo_epi64(at(2), at(3)));
+        // Pixels 0-3 of the four rows, and pixels 4-7.
+        const __m128i left = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i right = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m128i w = _mm_or_si128(_mm_and_si128(right, low), _mm_and_si128(_mm_slli_epi32(left, 4), high));
+        __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
+        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
+        t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
+        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 18)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), w);
+    }
+#endif
+    for (; r < rows; ++r, line += screen_width, row += 4)
+        toplanes(load8(line), row, 1);
+}
+
+void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
+{
+    int r = 0;
+#if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
+    const __m128i low = _mm_set1_epi32(0x0F0F0F0F);
+    const __m128i by9 = _mm_set1_epi32(0x00550055);
+    const __m128i by18 = _mm_set1_epi32(0x00003333);
+    for (; r + 4 <= rows; r += 4, line += 4 * screen_width, row += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
+        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
+        t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
+        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 18)));
+        const __m128i left = _mm_and_si128(_mm_srli_epi32(w, 4), low);
+        const __m128i right = _mm_and_si128(w, low);
+        const __m128i first = _mm_unpacklo_epi32(left, right);
+        const __m128i second = _mm_unpackhi_epi32(left, right);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + screen_width), _mm_unpackhi_epi64(first, first));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + 2 * screen_width), second);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + 3 * screen_width), _mm_unpackhi_epi64(second, second));
+    }
+#endif
+    for (; r < rows; ++r, row += 4, line += screen_width)
+        store8(line, topixels(row, 0, 1));
 }
 
 // Rows first to end - 1 of a block whose every column is on the screen
@@ -163,11 +206,7 @@ void whole_rows(const std::uint8_t* pixels, int left, int top, int width, int fi
     const std::uint8_t* line = pixels + (static_cast<long>(top + first) * screen_width + left);
     std::uint8_t* row = rows_out + static_cast<std::size_t>(first) * rowbytes;
     if (width == 8) {
-        int r = first;
-        for (; r + 1 < end; r += 2, line += 2 * screen_width, row += 2 * rowbytes)
-            toplanes2(load8(line), load8(line + screen_width), row, rowbytes);
-        if (r < end)
-            toplanes(load8(line), row, 1);
+        narrow_toplanes(line, row, end - first);
         return;
     }
     for (int r = first; r < end; ++r, line += screen_width, row += rowbytes)
@@ -285,8 +324,7 @@ void putimage(int left, int top, const void* image, int op)
     // An 8-pixel-wide block, the strip painter's, has one plane byte a
     // plane; alone it keeps the compiler from vectorising a loop of one.
     if (width == 8) {
-        for (int r = 0; r < rows; ++r, row += rowbytes, line += screen_width)
-            store8(line, topixels(row, 0, 1));
+        narrow_topixels(row, line, rows);
         return;
     }
     for (int r = 0; r < rows; ++r, row += rowbytes, line += screen_width) {
