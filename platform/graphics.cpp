@@ -148,7 +148,15 @@ void narrow_toplanes(const std::uint8_t* line, std::uint8_t* row, int rows)
     const __m128i high = _mm_set1_epi32(static_cast<int>(0xF0F0F0F0u));
     const __m128i by9 = _mm_set1_epi32(0x00550055);
     const __m128i by18 = _mm_set1_epi32(0x00003333);
-    for (; r + 4 <= rows; r += 4, line += 4 * screen_width, row += 16) {
+    // A last group of fewer than four rows is done as the four rows that
+    // end the block, again for those already done: they come out the same.
+    for (; r < rows && rows >= 4; r += 4, line += 4 * screen_width, row += 16) {
+        if (r + 4 > rows) {
+            const int back = r + 4 - rows;
+            r -= back;
+            line -= back * screen_width;
+            row -= 4 * back;
+        }
         const auto at = [line](int k) {
             return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + k * screen_width));
         };
@@ -176,7 +184,13 @@ void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
     const __m128i low = _mm_set1_epi32(0x0F0F0F0F);
     const __m128i by9 = _mm_set1_epi32(0x00550055);
     const __m128i by18 = _mm_set1_epi32(0x00003333);
-    for (; r + 4 <= rows; r += 4, line += 4 * screen_width, row += 16) {
+    for (; r < rows && rows >= 4; r += 4, line += 4 * screen_width, row += 16) {
+        if (r + 4 > rows) {
+            const int back = r + 4 - rows;
+            r -= back;
+            line -= back * screen_width;
+            row -= 4 * back;
+        }
         __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
         __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
         w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));

@@ -38,7 +38,7 @@ struct MemoryFile {
 
 // Larger than a font record, so that a record takes one refill; small,
 // since every seek is followed by one. Longer reads take several.
-constexpr std::size_t read_chunk = 128;
+constexpr std::size_t read_chunk = 80;
 
 // Files up to this size get the buffer that a seek does not refill; a
 // larger one, read from memory all the same, gets a small buffer.

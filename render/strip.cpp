@@ -28,8 +28,9 @@ void putstrip(const std::uint8_t* strip, std::int16_t rows, std::int16_t x, std:
     getimage(x, y, x + 7, y + rows - 1, image);
 
     // Block image: two header words, then each row's planes, colour bit
-    // P - 1 first. The size is 6 + rows * P, so this division gives P.
-    const int planes = (size - 4) / rows;
+    // P - 1 first. The size is 6 + rows * P, so this division gives P;
+    // the usual four are known without it.
+    const int planes = size == 6 + 4 * rows ? 4 : (size - 4) / rows;
     std::uint8_t* row = image + 4;
     if (planes == 4) {
         // A row's four plane bytes as one word, in memory order: byte j is
