@@ -35,6 +35,7 @@
 #include "font/glyphfetch.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
+#include "platform/windowpaint.hpp"
 #include "render/strip.hpp"
 #include "render/writers.hpp"
 #include "tools/mkfont/fontlocate.hpp"
@@ -275,6 +276,27 @@ void registerparts(const Settings& s, const Text& order24, const Text& shuffled2
                                                        putimage(p.x, p.y, image, COPY_PUT);
                                                benchmark::ClobberMemory();
                                                setitems(state, places.size());
+                                           }),
+              s, false);
+
+    // The window's repaint at scale 2, from the framebuffer into a picture
+    // of the window's size as SDL's window surface holds it; showing that
+    // picture is the display's and not counted.
+    configure(benchmark::RegisterBenchmark("part/repaint2",
+                                           [](benchmark::State& state) {
+                                               std::vector<std::uint32_t> window(1280 * 960);
+                                               std::uint32_t colours[platform::colour_count];
+                                               for (int i = 0; i < platform::colour_count; ++i) {
+                                                   const platform::Rgb c = platform::vga_palette[i];
+                                                   colours[i] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
+                                               }
+                                               for (auto _ : state) {
+                                                   platform::paint_scaled(platform::framebuffer(), colours,
+                                                                          0xFF000000u, 2, window.data(), 1280 * 4,
+                                                                          1280, 960);
+                                                   benchmark::ClobberMemory();
+                                               }
+                                               setitems(state, 1);
                                            }),
               s, false);
 

@@ -128,6 +128,7 @@ void TableReporter::print(const std::string& title) const
         {"part/putstrip", "putstrip, per 8x24 strip", 1, "ns"},
         {"part/getimage", "getimage, per 8x24 block", 1, "ns"},
         {"part/putimage", "putimage, per 8x24 block", 1, "ns"},
+        {"part/repaint2", "window repaint at scale 2, per screen", 1e6, "ms"},
         {"part/getwide24/order", "getwide24, per record, in order", 1, "ns"},
         {"part/getwide24/shuffled", "getwide24, per record, shuffled", 1, "ns"},
         {"part/getwide15/order", "getwide15, per record, in order", 1, "ns"},
