@@ -59,7 +59,8 @@ void readrecord(std::FILE* stream, std::int32_t offset, std::uint8_t* raw, std::
     std::size_t got = 0;
     if (std::fseek(stream, offset, SEEK_SET) == 0)
         got = std::fread(raw, 1, size, stream);
-    std::memset(raw + got, 0, size - got);
+    if (got < size)
+        std::memset(raw + got, 0, size - got);
 }
 
 // Rearranges a row-major record of Rows x BytesPerRow into strip-major

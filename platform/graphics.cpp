@@ -148,17 +148,9 @@ void narrow_toplanes(const std::uint8_t* line, std::uint8_t* row, int rows)
     const __m128i high = _mm_set1_epi32(static_cast<int>(0xF0F0F0F0u));
     const __m128i by9 = _mm_set1_epi32(0x00550055);
     const __m128i by18 = _mm_set1_epi32(0x00003333);
-    // A last group of fewer than four rows is done as the four rows that
-    // end the block, again for those already done: they come out the same.
-    for (; r < rows && rows >= 4; r += 4, line += 4 * screen_width, row += 16) {
-        if (r + 4 > rows) {
-            const int back = r + 4 - rows;
-            r -= back;
-            line -= back * screen_width;
-            row -= 4 * back;
-        }
-        const auto at = [line](int k) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + k * screen_width));
+    const auto four = [&](const std::uint8_t* from, std::uint8_t* to) {
+        const auto at = [from](int k) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width));
         };
         const __m128 first = _mm_castsi128_ps(_mm_unpacklo_epi64(at(0), at(1)));
         const __m128 second = _mm_castsi128_ps(_mm_unpacklo_epi64(at(2), at(3)));
@@ -170,11 +162,19 @@ void narrow_toplanes(const std::uint8_t* line, std::uint8_t* row, int rows)
         w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
         t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
         w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 18)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), w);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), w);
+    };
+    for (; r + 4 <= rows; r += 4)
+        four(line + r * screen_width, row + 4 * r);
+    // The last rows, fewer than four, as the four that end the block: those
+    // done again come out the same.
+    if (r < rows && rows >= 4) {
+        four(line + (rows - 4) * screen_width, row + 4 * (rows - 4));
+        return;
     }
 #endif
-    for (; r < rows; ++r, line += screen_width, row += 4)
-        toplanes(load8(line), row, 1);
+    for (; r < rows; ++r)
+        toplanes(load8(line + r * screen_width), row + 4 * r, 1);
 }
 
 void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
@@ -184,14 +184,8 @@ void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
     const __m128i low = _mm_set1_epi32(0x0F0F0F0F);
     const __m128i by9 = _mm_set1_epi32(0x00550055);
     const __m128i by18 = _mm_set1_epi32(0x00003333);
-    for (; r < rows && rows >= 4; r += 4, line += 4 * screen_width, row += 16) {
-        if (r + 4 > rows) {
-            const int back = r + 4 - rows;
-            r -= back;
-            line -= back * screen_width;
-            row -= 4 * back;
-        }
-        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const auto four = [&](const std::uint8_t* from, std::uint8_t* to) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
         w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
         t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
@@ -200,14 +194,20 @@ void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
         const __m128i right = _mm_and_si128(w, low);
         const __m128i first = _mm_unpacklo_epi32(left, right);
         const __m128i second = _mm_unpackhi_epi32(left, right);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(line), first);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + screen_width), _mm_unpackhi_epi64(first, first));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + 2 * screen_width), second);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + 3 * screen_width), _mm_unpackhi_epi64(second, second));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + screen_width), _mm_unpackhi_epi64(first, first));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 2 * screen_width), second);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 3 * screen_width), _mm_unpackhi_epi64(second, second));
+    };
+    for (; r + 4 <= rows; r += 4)
+        four(row + 4 * r, line + r * screen_width);
+    if (r < rows && rows >= 4) {
+        four(row + 4 * (rows - 4), line + (rows - 4) * screen_width);
+        return;
     }
 #endif
-    for (; r < rows; ++r, row += 4, line += screen_width)
-        store8(line, topixels(row, 0, 1));
+    for (; r < rows; ++r)
+        store8(line + r * screen_width, topixels(row + 4 * r, 0, 1));
 }
 
 // Rows first to end - 1 of a block whose every column is on the screen
@@ -326,6 +326,13 @@ void putimage(int left, int top, const void* image, int op)
     const int rows = platform::drawn_rows(left, top, width, height);
     if (rows == 0)
         return;
+    // An 8-pixel-wide block, the strip painter's, has one plane byte a
+    // plane: four bytes a row.
+    if (width == 8) {
+        narrow_topixels(in + image_header_bytes,
+                        framebuffer().pixels.data() + static_cast<std::size_t>(top) * screen_width + left, rows);
+        return;
+    }
 
     // drawn_rows has put every drawn pixel on the screen.
     const std::size_t planebytes = platform::plane_bytes(width);
@@ -335,12 +342,6 @@ void putimage(int left, int top, const void* image, int op)
     const std::size_t whole = static_cast<std::size_t>(width / 8);
     const int rest = width % 8;
     std::uint8_t* line = pixels + static_cast<std::size_t>(top) * screen_width + left;
-    // An 8-pixel-wide block, the strip painter's, has one plane byte a
-    // plane; alone it keeps the compiler from vectorising a loop of one.
-    if (width == 8) {
-        narrow_topixels(row, line, rows);
-        return;
-    }
     for (int r = 0; r < rows; ++r, row += rowbytes, line += screen_width) {
         for (std::size_t b = 0; b < whole; ++b)
             store8(line + 8 * b, topixels(row, b, planebytes));
