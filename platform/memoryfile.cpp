@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -21,35 +20,19 @@ namespace {
 //
 // Every glyph costs one fseek and one fread, and glibc's stdio decides
 // what they cost beneath. A seek on a cookie stream always goes to the
-// cookie, and glibc first rounds the place down to a multiple of the
-// buffer's size with a mask (size - 1) and refills the buffer from there;
-// a record that crosses the end of that block takes a second refill. The
-// buffer here is one byte more than a power of two beyond the file's
-// size: the mask then clears a bit that no place in the file has, the seek
-// refills nothing, and the read that follows takes one short refill of
-// read_chunk bytes at the record itself. The buffer is only written as
-// far as a refill reaches; the rest of it is never touched.
+// cookie, and glibc then refills the buffer with the block of the buffer's
+// size that holds the place; the read copies from there, and a record
+// that crosses the end of the block takes a second refill. 256 bytes is
+// small to copy and crossed by few records: a 72-byte one in about a
+// quarter of the places, a 15-byte one in one in sixteen. Measured per
+// record, a buffer of 128 bytes, and one large enough that seeks refill
+// nothing, cost more.
 struct MemoryFile {
     char* bytes; // malloc'd, size bytes
     std::size_t size;
     off64_t position;
-    char* buffer; // the stream's, malloc'd
+    char buffer[256]; // the stream's
 };
-
-// Larger than a font record, so that a record takes one refill; small,
-// since every seek is followed by one. Longer reads take several.
-constexpr std::size_t read_chunk = 80;
-
-// Files up to this size get the buffer that a seek does not refill; a
-// larger one, read from memory all the same, gets a small buffer.
-constexpr std::size_t seekless_limit = std::size_t{1} << 20;
-
-std::size_t buffer_size(std::size_t file_size)
-{
-    if (file_size >= seekless_limit)
-        return read_chunk;
-    return std::bit_ceil(file_size + 1) + 1;
-}
 
 ssize_t memory_read(void* cookie, char* buffer, std::size_t wanted)
 {
@@ -57,7 +40,7 @@ ssize_t memory_read(void* cookie, char* buffer, std::size_t wanted)
     if (static_cast<std::uint64_t>(file->position) >= file->size)
         return 0;
     const std::size_t at = static_cast<std::size_t>(file->position);
-    const std::size_t count = std::min({wanted, read_chunk, file->size - at});
+    const std::size_t count = std::min(wanted, file->size - at);
     std::memcpy(buffer, file->bytes + at, count);
     file->position += static_cast<off64_t>(count);
     return static_cast<ssize_t>(count);
@@ -86,7 +69,6 @@ int memory_seek(void* cookie, off64_t* offset, int whence)
 void free_file(MemoryFile* file)
 {
     std::free(file->bytes);
-    std::free(file->buffer);
     delete file;
 }
 
@@ -138,23 +120,18 @@ std::FILE* memory_stream(int fd, off_t size_hint)
 {
     if (size_hint < 0 || static_cast<std::uint64_t>(size_hint) > memory_file_limit)
         return nullptr;
-    MemoryFile* file = new (std::nothrow) MemoryFile{nullptr, 0, 0, nullptr};
+    MemoryFile* file = new (std::nothrow) MemoryFile{nullptr, 0, 0, {}};
     if (!file)
         return nullptr;
-    std::size_t buffer_bytes = 0;
     std::FILE* stream = nullptr;
-    if (read_whole(fd, size_hint, &file->bytes, &file->size)) {
-        buffer_bytes = buffer_size(file->size);
-        file->buffer = static_cast<char*>(std::malloc(buffer_bytes));
-    }
-    if (file->buffer)
+    if (read_whole(fd, size_hint, &file->bytes, &file->size))
         stream = fopencookie(file, "r", {memory_read, nullptr, memory_seek, memory_close});
     if (!stream) {
         free_file(file);
         return nullptr;
     }
     // The stream leaves the buffer before its close frees it.
-    (void)std::setvbuf(stream, file->buffer, _IOFBF, buffer_bytes);
+    (void)std::setvbuf(stream, file->buffer, _IOFBF, sizeof file->buffer);
     (void)__fsetlocking(stream, FSETLOCKING_BYCALLER);
     // Only read from: a failed close loses nothing.
     (void)close(fd);
