@@ -24,7 +24,7 @@ namespace {
 // size that holds the place; the read copies from there, and a record
 // that crosses the end of the block takes a second refill. 256 bytes is
 // small to copy and crossed by few records: a 72-byte one in about a
-// quarter of the places, a 15-byte one in one in sixteen. Measured per
+// quarter of the places, a 15-byte one in one in eighteen. Measured per
 // record, a buffer of 128 bytes, and one large enough that seeks refill
 // nothing, cost more.
 struct MemoryFile {
