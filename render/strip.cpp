@@ -1,5 +1,6 @@
 #include "render/strip.hpp"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -15,6 +16,15 @@ constexpr int maxrows = (imagebytes - 6) / 4;
 static_assert(maxrows == 47);
 // A strip of the fewest rows has this many planes at most in the buffer.
 constexpr int maxplanes = (imagebytes - 6) / minrows;
+
+// Each byte in all four bytes of a word: a strip byte spread over a row's
+// four planes.
+constexpr std::array<std::uint32_t, 256> fourfold = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t b = 0; b < 256; ++b)
+        table[b] = b * 0x01010101u;
+    return table;
+}();
 
 } // namespace
 
@@ -43,7 +53,7 @@ void putstrip(const std::uint8_t* strip, std::int16_t rows, std::int16_t x, std:
         if constexpr (std::endian::native == std::endian::big)
             colourword = __builtin_bswap32(colourword);
         for (int i = 0; i < rows; ++i, row += 4) {
-            const std::uint32_t s = strip[i] * 0x01010101u;
+            const std::uint32_t s = fourfold[strip[i]];
             std::uint32_t planeword;
             std::memcpy(&planeword, row, sizeof planeword);
             planeword = (s & colourword) | (planeword & ~s);
