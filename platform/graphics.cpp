@@ -149,11 +149,13 @@ void narrow_toplanes(const std::uint8_t* line, std::uint8_t* row, int rows)
     const __m128i by9 = _mm_set1_epi32(0x00550055);
     const __m128i by18 = _mm_set1_epi32(0x00003333);
     const auto four = [&](const std::uint8_t* from, std::uint8_t* to) {
-        const auto at = [from](int k) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width));
+        const auto two = [from](int k) {
+            const __m128 top = _mm_castsi128_ps(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width)));
+            return _mm_loadh_pi(top, reinterpret_cast<const __m64*>(from + (k + 1) * screen_width));
         };
-        const __m128 first = _mm_castsi128_ps(_mm_unpacklo_epi64(at(0), at(1)));
-        const __m128 second = _mm_castsi128_ps(_mm_unpacklo_epi64(at(2), at(3)));
+        const __m128 first = two(0);
+        const __m128 second = two(2);
         // Pixels 0-3 of the four rows, and pixels 4-7.
         const __m128i left = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
         const __m128i right = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
@@ -195,9 +197,9 @@ void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
         const __m128i first = _mm_unpacklo_epi32(left, right);
         const __m128i second = _mm_unpackhi_epi32(left, right);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(to), first);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + screen_width), _mm_unpackhi_epi64(first, first));
+        _mm_storeh_pi(reinterpret_cast<__m64*>(to + screen_width), _mm_castsi128_ps(first));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 2 * screen_width), second);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 3 * screen_width), _mm_unpackhi_epi64(second, second));
+        _mm_storeh_pi(reinterpret_cast<__m64*>(to + 3 * screen_width), _mm_castsi128_ps(second));
     };
     for (; r + 4 <= rows; r += 4)
         four(row + 4 * r, line + r * screen_width);
@@ -244,7 +246,11 @@ void getimage(int left, int top, int right, int bottom, void* image)
             0xFFFF) {
         platform::write_word(out, static_cast<unsigned>(right - left));
         platform::write_word(out + 2, static_cast<unsigned>(bottom - top));
-        whole_rows(pixels, left, top, right - left + 1, 0, bottom - top + 1, out + image_header_bytes);
+        const std::uint8_t* line = pixels + static_cast<long>(top) * screen_width + left;
+        if (right - left == 7)
+            narrow_toplanes(line, out + image_header_bytes, bottom - top + 1);
+        else
+            whole_rows(pixels, left, top, right - left + 1, 0, bottom - top + 1, out + image_header_bytes);
         return;
     }
 
