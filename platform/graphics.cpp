@@ -6,6 +6,12 @@
 #include <cstring>
 #if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
 #include <emmintrin.h>
+// GCC and Clang on x86-64 build AVX2 functions beside the rest; the tests
+// build without them too (BIG5VGA_SSE2_PLANES), for processors that lack it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(BIG5VGA_SSE2_PLANES)
+#define BIG5VGA_AVX2_PLANES 1
+#include <immintrin.h>
+#endif
 #endif
 
 #include "blockimage.hpp"
@@ -139,8 +145,8 @@ std::uint64_t topixels(const std::uint8_t* row, std::size_t b, std::size_t strid
 // An 8-pixel-wide block's rows: four plane bytes a row, one word, in the
 // image's byte order. SSE2 is on every x86-64 and does four rows at once,
 // one 32-bit lane a row; elsewhere, or with BIG5VGA_PORTABLE_PLANES (the
-// tests build both), a row at a time.
-void narrow_toplanes(const std::uint8_t* line, std::uint8_t* row, int rows)
+// tests build both), a row at a time. The names without _sse below choose.
+void narrow_toplanes_sse(const std::uint8_t* line, std::uint8_t* row, int rows)
 {
     int r = 0;
 #if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
@@ -179,7 +185,7 @@ void narrow_toplanes(const std::uint8_t* line, std::uint8_t* row, int rows)
         toplanes(load8(line + r * screen_width), row + 4 * r, 1);
 }
 
-void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
+void narrow_topixels_sse(const std::uint8_t* row, std::uint8_t* line, int rows)
 {
     int r = 0;
 #if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
@@ -210,6 +216,117 @@ void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
 #endif
     for (; r < rows; ++r)
         store8(line + r * screen_width, topixels(row + 4 * r, 0, 1));
+}
+
+#if defined(BIG5VGA_AVX2_PLANES)
+// The same eight rows at once where the processor has AVX2, which x86-64
+// does not promise: asked once, at the first block. Within each 128-bit
+// half the steps are SSE2's; a block of fewer than eight rows goes there.
+bool has_avx2()
+{
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+// Lambdas would not take the target; these helpers are inlined into the
+// AVX2 functions below.
+#define BIG5VGA_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+BIG5VGA_AVX2 __m256i exchange8(__m256i w)
+{
+    const __m256i by9 = _mm256_set1_epi32(0x00550055);
+    const __m256i by18 = _mm256_set1_epi32(0x00003333);
+    __m256i t = _mm256_and_si256(_mm256_xor_si256(w, _mm256_srli_epi32(w, 9)), by9);
+    w = _mm256_xor_si256(w, _mm256_xor_si256(t, _mm256_slli_epi32(t, 9)));
+    t = _mm256_and_si256(_mm256_xor_si256(w, _mm256_srli_epi32(w, 18)), by18);
+    return _mm256_xor_si256(w, _mm256_xor_si256(t, _mm256_slli_epi32(t, 18)));
+}
+
+// Rows k and k + 1, eight pixels each, in the low and high halves.
+BIG5VGA_AVX2 __m128 tworows(const std::uint8_t* from, int k)
+{
+    const __m128 top = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width)));
+    return _mm_loadh_pi(top, reinterpret_cast<const __m64*>(from + (k + 1) * screen_width));
+}
+
+BIG5VGA_AVX2 void eight_toplanes(const std::uint8_t* from, std::uint8_t* to)
+{
+    const __m256i low = _mm256_set1_epi32(0x0F0F0F0F);
+    const __m256i high = _mm256_set1_epi32(static_cast<int>(0xF0F0F0F0u));
+    // Rows 0-3 in the low half, 4-7 in the high one.
+    const __m256 first = _mm256_set_m128(tworows(from, 4), tworows(from, 0));
+    const __m256 second = _mm256_set_m128(tworows(from, 6), tworows(from, 2));
+    const __m256i left = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256i w =
+        _mm256_or_si256(_mm256_and_si256(right, low), _mm256_and_si256(_mm256_slli_epi32(left, 4), high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), exchange8(w));
+}
+
+BIG5VGA_AVX2 void putrows(__m128i pair, std::uint8_t* to, int k)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k * screen_width), pair);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(to + (k + 1) * screen_width), _mm_castsi128_ps(pair));
+}
+
+BIG5VGA_AVX2 void eight_topixels(const std::uint8_t* from, std::uint8_t* to)
+{
+    const __m256i low = _mm256_set1_epi32(0x0F0F0F0F);
+    const __m256i w = exchange8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+    const __m256i left = _mm256_and_si256(_mm256_srli_epi32(w, 4), low);
+    const __m256i right = _mm256_and_si256(w, low);
+    // Rows 0, 1 and 4, 5; rows 2, 3 and 6, 7.
+    const __m256i first = _mm256_unpacklo_epi32(left, right);
+    const __m256i second = _mm256_unpackhi_epi32(left, right);
+    putrows(_mm256_castsi256_si128(first), to, 0);
+    putrows(_mm256_castsi256_si128(second), to, 2);
+    putrows(_mm256_extracti128_si256(first, 1), to, 4);
+    putrows(_mm256_extracti128_si256(second, 1), to, 6);
+}
+
+__attribute__((target("avx2"))) void narrow_toplanes_avx2(const std::uint8_t* line, std::uint8_t* row, int rows)
+{
+    int r = 0;
+    for (; r + 8 <= rows; r += 8)
+        eight_toplanes(line + r * screen_width, row + 4 * r);
+    if (r < rows)
+        eight_toplanes(line + (rows - 8) * screen_width, row + 4 * (rows - 8));
+}
+
+__attribute__((target("avx2"))) void narrow_topixels_avx2(const std::uint8_t* row, std::uint8_t* line, int rows)
+{
+    int r = 0;
+    for (; r + 8 <= rows; r += 8)
+        eight_topixels(row + 4 * r, line + r * screen_width);
+    if (r < rows)
+        eight_topixels(row + 4 * (rows - 8), line + (rows - 8) * screen_width);
+}
+#undef BIG5VGA_AVX2
+#endif
+
+void narrow_toplanes(const std::uint8_t* line, std::uint8_t* row, int rows)
+{
+#if defined(BIG5VGA_AVX2_PLANES)
+    if (rows >= 8 && has_avx2()) {
+        narrow_toplanes_avx2(line, row, rows);
+        return;
+    }
+#endif
+    narrow_toplanes_sse(line, row, rows);
+}
+
+void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
+{
+#if defined(BIG5VGA_AVX2_PLANES)
+    if (rows >= 8 && has_avx2()) {
+        narrow_topixels_avx2(row, line, rows);
+        return;
+    }
+#endif
+    narrow_topixels_sse(row, line, rows);
 }
 
 // Rows first to end - 1 of a block whose every column is on the screen
