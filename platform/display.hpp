@@ -27,6 +27,13 @@ std::unique_ptr<Display> open_headless_display();
 // *error, when no desktop display can be opened.
 std::unique_ptr<Display> open_window_display(std::string* error);
 
+// What BIG5VGA_VIDEO asks for: headless (by name, or unset with no
+// desktop named by DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER), a window
+// by name, or a window when one can be opened. A value that is neither
+// name is said on standard error and taken as headless.
+enum class VideoChoice { headless, window, window_if_possible };
+VideoChoice video_choice();
+
 // The display that BIG5VGA_VIDEO asks for: "headless", "window", or unset
 // for a window when one can be opened. A window that cannot be had falls
 // back to headless; when it was asked for by name, one line on standard
