@@ -43,6 +43,8 @@ public:
     Spawned(const Spawned&) = delete;
     Spawned& operator=(const Spawned&) = delete;
 
+    // The process id, for tests that signal it or read /proc.
+    pid_t pid() const { return pid_; }
     void write_input(const std::string& bytes);
     void close_input();
     // Whether it has ended, waiting at most seconds for it to.

@@ -334,7 +334,7 @@ private:
         screen_bytes_.clear();
         charset_.to_screen(bytes, &screen_bytes_);
         view_.screen().feed(screen_bytes_);
-        changed_ = true;
+        changed_ = fresh_ = true;
     }
 
     // The command is gone: what it wrote last is shown, and the terminal
@@ -398,11 +398,12 @@ private:
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             return;
         if (playing_) {
-            // Any key, or the input's end, ends the wait.
-            if (played_ >= play_bytes_.size() || n <= 0)
-                done_ = true;
+            // A key ends the wait once the file is shown, and so does the
+            // input's end; keys while it plays are dropped.
             if (n <= 0)
                 stdin_done_ = true;
+            if (played_ >= play_bytes_.size())
+                done_ = true;
             return;
         }
         if (n > 0) {
@@ -484,6 +485,8 @@ private:
     {
         using platform::WindowKey;
         namespace keymod = platform::keymod;
+        // A key that does anything here but type its character takes the
+        // text that SDL sends after it.
         text_belongs_to_key_ = true;
         const bool paging_key = event.key == WindowKey::page_up || event.key == WindowKey::page_down;
         const bool shift = (event.modifiers & keymod::shift) != 0;
@@ -509,8 +512,12 @@ private:
             paste(window_->clipboard());
             return;
         }
-        clear_note();
-        send(key_bytes(event, view_.screen().modes().application_cursor, options_.backspace));
+        const std::string bytes = key_bytes(event, view_.screen().modes().application_cursor, options_.backspace);
+        if (bytes.empty() && event.key == WindowKey::character)
+            text_belongs_to_key_ = false;
+        if (!bytes.empty())
+            clear_note();
+        send(bytes);
     }
 
     void typed(std::string_view text)
@@ -600,11 +607,11 @@ private:
         if (window_)
             for (const Band& band : bands)
                 window_->show(platform::framebuffer(), band.top, band.bottom);
-        if (changed_) {
+        if (fresh_) {
             snapshot_due_ = true;
             still_until_ = now + still;
         }
-        changed_ = false;
+        changed_ = fresh_ = false;
         last_paint_ = now;
     }
 
@@ -641,10 +648,13 @@ private:
 
     int finish(int status)
     {
-        const Clock::time_point now = Clock::now();
+        // A screen that changed since the last snapshot is saved, though
+        // it has not been still for long.
+        const bool unsaved = snapshot_due_ || fresh_;
         changed_ = true;
-        paint(now);
-        if (snapshot_due_)
+        fresh_ = false;
+        paint(Clock::now());
+        if (unsaved)
             platform::video_snapshot();
         if (options_.snapshot) {
             std::string error;
@@ -672,7 +682,8 @@ private:
     bool master_open_ = false;
     bool ended_seen_ = false;
     bool done_ = false;
-    bool changed_ = true;
+    bool changed_ = true; // something to paint
+    bool fresh_ = false;  // what is shown changed: a snapshot is due once it is still
     bool painted_blink_ = true;
     bool painted_cursor_ = true;
     bool snapshot_due_ = false;
