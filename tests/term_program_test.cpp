@@ -118,7 +118,7 @@ TEST_F(TermProgram, TheScreenIsTheEnginesPictureOfTheBytesWithTheStatusLineBelow
             ASSERT_EQ(actual.at(x, y), 0) << x << "," << y;
     int grey = 0;
     for (int x = 0; x < 640; ++x)
-        grey += actual.at(x, 464) == 7;
+        grey += actual.at(x, 479) == 7;
     EXPECT_GT(grey, 600);
 }
 
