@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "display.hpp"
-#include "framebuffer.hpp"
-#include "keysource.hpp"
-#include "report.hpp"
-#include "sdlfunctions.hpp"
-#include "windowkeys.hpp"
+#include "platform/display.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/keysource.hpp"
+#include "platform/report.hpp"
+#include "platform/sdlfunctions.hpp"
+#include "platform/windowkeys.hpp"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
-#include "windowkeys.hpp"
+#include "platform/windowkeys.hpp"
 
-#include "cp437.hpp"
-#include "doskeys.hpp"
+#include "platform/cp437.hpp"
+#include "platform/doskeys.hpp"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "keydecoder.hpp"
+#include "platform/keydecoder.hpp"
 
 // The window's keys as DOS keys, apart from SDL: the window names each key
 // press by a WindowKey and the modifiers held, and hands over its typed
