@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "eventwindow.hpp"
-#include "framebuffer.hpp"
-#include "report.hpp"
-#include "sdlfunctions.hpp"
-#include "windowfit.hpp"
+#include "platform/eventwindow.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/report.hpp"
+#include "platform/sdlfunctions.hpp"
+#include "platform/windowfit.hpp"
 
 namespace platform {
 namespace {
@@ -28,14 +28,14 @@ struct KeyName {
     WindowKey key;
 };
 
-// The keys that give no text of their own; every other key with a
-// printable keycode is a WindowKey::character.
+// The keys that type no character; a key with a printable keycode types
+// that one (a letter is WindowKey::a to z, the rest WindowKey::other).
 constexpr KeyName named_keys[] = {
     {SDLK_RETURN, WindowKey::enter},     {SDLK_KP_ENTER, WindowKey::enter},  {SDLK_BACKSPACE, WindowKey::backspace},
     {SDLK_TAB, WindowKey::tab},          {SDLK_ESCAPE, WindowKey::escape},   {SDLK_UP, WindowKey::up},
     {SDLK_DOWN, WindowKey::down},        {SDLK_RIGHT, WindowKey::right},     {SDLK_LEFT, WindowKey::left},
     {SDLK_HOME, WindowKey::home},        {SDLK_END, WindowKey::end},         {SDLK_INSERT, WindowKey::insert},
-    {SDLK_DELETE, WindowKey::del},       {SDLK_PAGEUP, WindowKey::page_up},  {SDLK_PAGEDOWN, WindowKey::page_down},
+    {SDLK_DELETE, WindowKey::del},       {SDLK_PAGEUP, WindowKey::pgup},     {SDLK_PAGEDOWN, WindowKey::pgdn},
     {SDLK_F1, WindowKey::f1},            {SDLK_F2, WindowKey::f2},           {SDLK_F3, WindowKey::f3},
     {SDLK_F4, WindowKey::f4},            {SDLK_F5, WindowKey::f5},           {SDLK_F6, WindowKey::f6},
     {SDLK_F7, WindowKey::f7},            {SDLK_F8, WindowKey::f8},           {SDLK_F9, WindowKey::f9},
@@ -49,16 +49,10 @@ WindowEvent event_of(WindowEvent::Kind kind)
     return event;
 }
 
-std::uint8_t modifiers_of(Uint16 mod)
+unsigned modifiers_of(Uint16 mod)
 {
-    std::uint8_t held = 0;
-    if (mod & KMOD_SHIFT)
-        held |= keymod::shift;
-    if (mod & KMOD_CTRL)
-        held |= keymod::ctrl;
-    if (mod & KMOD_ALT)
-        held |= keymod::alt;
-    return held;
+    return ((mod & KMOD_SHIFT) ? key_shift : 0u) | ((mod & KMOD_CTRL) ? key_ctrl : 0u) |
+           ((mod & KMOD_ALT) ? key_alt : 0u);
 }
 
 int button_of(Uint8 button)
@@ -206,23 +200,27 @@ private:
     void key_down(const SDL_KeyboardEvent& key, std::vector<WindowEvent>& events)
     {
         const SDL_Keysym& keysym = key.keysym;
-        const std::uint8_t held = modifiers_of(keysym.mod);
-        if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (held & keymod::alt)) {
+        const unsigned held = modifiers_of(keysym.mod);
+        if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (held & key_alt)) {
             toggle_full_screen();
             return;
         }
         WindowEvent pressed = event_of(WindowEvent::Kind::key);
         pressed.modifiers = held;
         pressed.repeat = key.repeat != 0;
+        bool named = false;
         for (const KeyName& name : named_keys)
-            if (name.sym == keysym.sym)
+            if (name.sym == keysym.sym) {
                 pressed.key = name.key;
-        if (pressed.key == WindowKey::none) {
+                named = true;
+            }
+        if (!named) {
             // A printable key's keycode is its unshifted character.
             if (keysym.sym < 0x20 || keysym.sym >= 0x7F)
                 return;
-            pressed.key = WindowKey::character;
             pressed.character = static_cast<char32_t>(keysym.sym);
+            if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z)
+                pressed.key = static_cast<WindowKey>(static_cast<int>(WindowKey::a) + (keysym.sym - SDLK_a));
         }
         events.push_back(pressed);
     }

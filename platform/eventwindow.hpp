@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/windowkeys.hpp"
+
 // A window for a program that wants more of the desktop than the DOS key
 // codes of the key waits: keys with their modifiers, typed text from the
 // input method, the mouse, the clipboard and the primary selection, and a
@@ -16,35 +18,6 @@
 namespace platform {
 
 struct Framebuffer;
-
-// Keys that give no text of their own. character: a key that types a
-// character (a letter, a digit, punctuation), given with the key's own
-// unshifted character in WindowEvent::character.
-enum class WindowKey : std::uint8_t {
-    none,
-    character,
-    enter,
-    backspace,
-    tab,
-    escape,
-    up,
-    down,
-    right,
-    left,
-    home,
-    end,
-    insert,
-    del,
-    page_up,
-    page_down,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-};
-
-namespace keymod {
-inline constexpr std::uint8_t shift = 1;
-inline constexpr std::uint8_t ctrl = 2;
-inline constexpr std::uint8_t alt = 4;
-} // namespace keymod
 
 namespace mousebutton {
 inline constexpr int left = 1;
@@ -62,9 +35,12 @@ struct WindowEvent {
         close,   // the close button or the window manager asks the window to go
     };
     Kind kind = Kind::key;
-    WindowKey key = WindowKey::none;
-    char32_t character = 0;    // WindowKey::character: 'a' for A, '1' for 1 and !
-    std::uint8_t modifiers = 0; // keymod bits held with a key
+    // The key (windowkeys.hpp); a key that types a character also gives
+    // that character, unshifted: 'a' for A (WindowKey::a), '1' for 1 and
+    // ! (WindowKey::other). 0 for the keys that type none.
+    WindowKey key = WindowKey::other;
+    char32_t character = 0;
+    unsigned modifiers = 0;    // key_shift, key_ctrl, key_alt held with a key
     bool repeat = false;       // the key is held and repeats
     std::string text;          // Kind::text
     int button = 0;            // press, release: a mousebutton

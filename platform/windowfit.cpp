@@ -1,11 +1,11 @@
-#include "windowfit.hpp"
+#include "platform/windowfit.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
-#include "report.hpp"
-#include "sdlfunctions.hpp"
+#include "platform/report.hpp"
+#include "platform/sdlfunctions.hpp"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framebuffer.hpp"
+#include "platform/framebuffer.hpp"
 
 struct SDL_Window;
 

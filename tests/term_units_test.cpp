@@ -17,10 +17,9 @@ namespace {
 
 using platform::WindowEvent;
 using platform::WindowKey;
-namespace keymod = platform::keymod;
 using termtool::Encoding;
 
-WindowEvent key(WindowKey which, std::uint8_t modifiers = 0, char32_t character = 0)
+WindowEvent key(WindowKey which, unsigned modifiers = 0, char32_t character = 0)
 {
     WindowEvent event;
     event.kind = WindowEvent::Kind::key;
@@ -34,7 +33,7 @@ WindowEvent key(WindowKey which, std::uint8_t modifiers = 0, char32_t character 
 // (infocmp -1 screen) rather than from the table under test.
 struct KeyCase {
     WindowKey key;
-    std::uint8_t modifiers;
+    unsigned modifiers;
     char32_t character;
     const char* normal;
     const char* application; // with ESC[?1h
@@ -44,7 +43,7 @@ const KeyCase key_cases[] = {
     {WindowKey::enter, 0, 0, "\r", "\r"},
     {WindowKey::backspace, 0, 0, "\x7f", "\x7f"},
     {WindowKey::tab, 0, 0, "\t", "\t"},
-    {WindowKey::tab, keymod::shift, 0, "\x1b[Z", "\x1b[Z"},
+    {WindowKey::tab, platform::key_shift, 0, "\x1b[Z", "\x1b[Z"},
     {WindowKey::escape, 0, 0, "\x1b", "\x1b"},
     {WindowKey::up, 0, 0, "\x1b[A", "\x1bOA"},
     {WindowKey::down, 0, 0, "\x1b[B", "\x1bOB"},
@@ -54,8 +53,8 @@ const KeyCase key_cases[] = {
     {WindowKey::insert, 0, 0, "\x1b[2~", "\x1b[2~"},
     {WindowKey::del, 0, 0, "\x1b[3~", "\x1b[3~"},
     {WindowKey::end, 0, 0, "\x1b[4~", "\x1b[4~"},
-    {WindowKey::page_up, 0, 0, "\x1b[5~", "\x1b[5~"},
-    {WindowKey::page_down, 0, 0, "\x1b[6~", "\x1b[6~"},
+    {WindowKey::pgup, 0, 0, "\x1b[5~", "\x1b[5~"},
+    {WindowKey::pgdn, 0, 0, "\x1b[6~", "\x1b[6~"},
     {WindowKey::f1, 0, 0, "\x1bOP", "\x1bOP"},
     {WindowKey::f2, 0, 0, "\x1bOQ", "\x1bOQ"},
     {WindowKey::f3, 0, 0, "\x1bOR", "\x1bOR"},
@@ -69,29 +68,29 @@ const KeyCase key_cases[] = {
     {WindowKey::f11, 0, 0, "\x1b[23~", "\x1b[23~"},
     {WindowKey::f12, 0, 0, "\x1b[24~", "\x1b[24~"},
     // Modifiers the entry has no keys for send the plain key.
-    {WindowKey::up, keymod::shift, 0, "\x1b[A", "\x1bOA"},
-    {WindowKey::f5, keymod::ctrl, 0, "\x1b[15~", "\x1b[15~"},
+    {WindowKey::up, platform::key_shift, 0, "\x1b[A", "\x1bOA"},
+    {WindowKey::f5, platform::key_ctrl, 0, "\x1b[15~", "\x1b[15~"},
     // Alt: ESC, then the key.
-    {WindowKey::up, keymod::alt, 0, "\x1b\x1b[A", "\x1b\x1bOA"},
-    {WindowKey::backspace, keymod::alt, 0, "\x1b\x7f", "\x1b\x7f"},
-    {WindowKey::character, keymod::alt, 'x', "\x1bx", "\x1bx"},
-    {WindowKey::character, keymod::alt | keymod::shift, 'x', "\x1bX", "\x1bX"},
-    {WindowKey::character, keymod::alt, '1', "\x1b"
+    {WindowKey::up, platform::key_alt, 0, "\x1b\x1b[A", "\x1b\x1bOA"},
+    {WindowKey::backspace, platform::key_alt, 0, "\x1b\x7f", "\x1b\x7f"},
+    {WindowKey::x, platform::key_alt, 'x', "\x1bx", "\x1bx"},
+    {WindowKey::x, platform::key_alt | platform::key_shift, 'x', "\x1bX", "\x1bX"},
+    {WindowKey::other, platform::key_alt, '1', "\x1b"
                                              "1",
      "\x1b"
      "1"},
     // Ctrl: the control byte.
-    {WindowKey::character, keymod::ctrl, 'a', "\x01", "\x01"},
-    {WindowKey::character, keymod::ctrl, 'c', "\x03", "\x03"},
-    {WindowKey::character, keymod::ctrl, 'z', "\x1a", "\x1a"},
-    {WindowKey::character, keymod::ctrl | keymod::shift, 'd', "\x04", "\x04"},
-    {WindowKey::character, keymod::ctrl, '[', "\x1b", "\x1b"},
-    {WindowKey::character, keymod::ctrl, '\\', "\x1c", "\x1c"},
-    {WindowKey::character, keymod::ctrl, ']', "\x1d", "\x1d"},
-    {WindowKey::character, keymod::ctrl | keymod::alt, 'b', "\x1b\x02", "\x1b\x02"},
+    {WindowKey::a, platform::key_ctrl, 'a', "\x01", "\x01"},
+    {WindowKey::c, platform::key_ctrl, 'c', "\x03", "\x03"},
+    {WindowKey::z, platform::key_ctrl, 'z', "\x1a", "\x1a"},
+    {WindowKey::d, platform::key_ctrl | platform::key_shift, 'd', "\x04", "\x04"},
+    {WindowKey::other, platform::key_ctrl, '[', "\x1b", "\x1b"},
+    {WindowKey::other, platform::key_ctrl, '\\', "\x1c", "\x1c"},
+    {WindowKey::other, platform::key_ctrl, ']', "\x1d", "\x1d"},
+    {WindowKey::b, platform::key_ctrl | platform::key_alt, 'b', "\x1b\x02", "\x1b\x02"},
     // Characters typed alone come as text, not from the key.
-    {WindowKey::character, 0, 'a', "", ""},
-    {WindowKey::character, keymod::shift, 'a', "", ""},
+    {WindowKey::a, 0, 'a', "", ""},
+    {WindowKey::a, platform::key_shift, 'a', "", ""},
 };
 
 TEST(Keys, EveryKeySendsWhatTheScreenEntrySays)
@@ -109,7 +108,7 @@ TEST(Keys, EveryKeySendsWhatTheScreenEntrySays)
 TEST(Keys, BackspaceSendsTheChosenByte)
 {
     EXPECT_EQ(termtool::key_bytes(key(WindowKey::backspace), false, 0x08), "\x08");
-    EXPECT_EQ(termtool::key_bytes(key(WindowKey::backspace, keymod::alt), false, 0x08), "\x1b\x08");
+    EXPECT_EQ(termtool::key_bytes(key(WindowKey::backspace, platform::key_alt), false, 0x08), "\x1b\x08");
 }
 
 TEST(Keys, TheTableHasOneRowForEachKeyAndModifier)

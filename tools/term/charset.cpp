@@ -1,5 +1,7 @@
 #include "tools/term/charset.hpp"
 
+#include "platform/cp437.hpp"
+
 namespace termtool {
 namespace {
 
@@ -9,13 +11,50 @@ constexpr const char* line_drawing[32] = {
     "⎺", "⎻", "─", "⎼", "⎽", "├", "┤", "┴", "┬", "│", "≤", "≥", "π", "≠", "£", "·",
 };
 
+void append_utf8(char32_t c, std::string* out)
+{
+    if (c < 0x80) {
+        out->push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The code point of a well-formed UTF-8 character.
+char32_t decode_utf8(std::string_view character)
+{
+    const auto lead = static_cast<unsigned char>(character[0]);
+    char32_t c = character.size() == 1 ? lead : lead & (0x7F >> character.size());
+    for (std::size_t i = 1; i < character.size(); ++i)
+        c = (c << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+    return c;
+}
+
+// The code page 437 byte of the upper half that shows c, or -1.
+int cp437_byte(char32_t c)
+{
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        if (platform::cp437[static_cast<std::size_t>(byte)] == c)
+            return byte;
+    return -1;
+}
+
 } // namespace
 
 Charset::Charset(Encoding encoding) : encoding_(encoding)
 {
-    for (const toolshared::Iconv* converter : {&big5_to_utf8_, &cp437_to_utf8_, &utf8_to_cp437_})
-        if (!converter->ok())
-            error_ = converter->error();
+    if (!big5_to_utf8_.ok())
+        error_ = big5_to_utf8_.error();
     if (!to_big5_.ok())
         error_ = to_big5_.error();
 }
@@ -92,8 +131,8 @@ std::size_t Charset::from_utf8(std::string_view text, std::string* out)
                 ++lacking;
             break;
         case Encoding::cp437:
-            if (auto converted = utf8_to_cp437_.convert(character); converted && converted->size() == 1)
-                out->append(*converted);
+            if (const int code = cp437_byte(decode_utf8(character)); code >= 0)
+                out->push_back(static_cast<char>(code));
             else
                 ++lacking;
             break;
@@ -120,9 +159,7 @@ std::string Charset::cells_to_utf8(std::span<const ansi::Cell> row, int first, i
             continue;
         }
         if (encoding_ == Encoding::cp437) {
-            const char one = static_cast<char>(cell.byte);
-            const auto converted = cp437_to_utf8_.convert(std::string_view(&one, 1));
-            text += converted ? *converted : "?";
+            append_utf8(platform::cp437[cell.byte], &text);
             continue;
         }
         if (ansi::pairs_at(row, c)) {

@@ -42,8 +42,6 @@ private:
     std::string held_; // the start of a UTF-8 character cut by a read
     toolshared::Utf8ToBig5 to_big5_;
     toolshared::Iconv big5_to_utf8_{"UTF-8", "BIG5"};
-    toolshared::Iconv cp437_to_utf8_{"UTF-8", "IBM437"};
-    toolshared::Iconv utf8_to_cp437_{"IBM437", "UTF-8"};
 };
 
 } // namespace termtool

@@ -6,13 +6,15 @@ namespace termtool {
 namespace {
 
 using platform::WindowKey;
-namespace keymod = platform::keymod;
+using platform::key_alt;
+using platform::key_ctrl;
+using platform::key_shift;
 
 constexpr std::array<KeyRow, 27> rows{{
     {WindowKey::enter, 0, "\r", ""},
     {WindowKey::backspace, 0, "\x7f", ""},
     {WindowKey::tab, 0, "\t", ""},
-    {WindowKey::tab, keymod::shift, "\x1b[Z", ""},
+    {WindowKey::tab, key_shift, "\x1b[Z", ""},
     {WindowKey::escape, 0, "\x1b", ""},
     {WindowKey::up, 0, "\x1b[A", "\x1bOA"},
     {WindowKey::down, 0, "\x1b[B", "\x1bOB"},
@@ -22,8 +24,8 @@ constexpr std::array<KeyRow, 27> rows{{
     {WindowKey::insert, 0, "\x1b[2~", ""},
     {WindowKey::del, 0, "\x1b[3~", ""},
     {WindowKey::end, 0, "\x1b[4~", ""},
-    {WindowKey::page_up, 0, "\x1b[5~", ""},
-    {WindowKey::page_down, 0, "\x1b[6~", ""},
+    {WindowKey::pgup, 0, "\x1b[5~", ""},
+    {WindowKey::pgdn, 0, "\x1b[6~", ""},
     {WindowKey::f1, 0, "\x1bOP", ""},
     {WindowKey::f2, 0, "\x1bOQ", ""},
     {WindowKey::f3, 0, "\x1bOR", ""},
@@ -65,22 +67,22 @@ std::span<const KeyRow> key_table() { return rows; }
 
 std::string key_bytes(const platform::WindowEvent& key, bool application_cursor, unsigned char backspace)
 {
-    const bool alt = (key.modifiers & keymod::alt) != 0;
+    const bool alt = (key.modifiers & key_alt) != 0;
     const std::string prefix = alt ? "\x1b" : "";
-    if (key.key == WindowKey::character) {
+    if (key.character != 0) {
         const char32_t c = key.character;
-        if (key.modifiers & keymod::ctrl) {
+        if (key.modifiers & key_ctrl) {
             const int control = control_byte(c);
             return control < 0 ? std::string() : prefix + static_cast<char>(control);
         }
         if (!alt || c < 0x20 || c >= 0x7F)
             return {};
-        const bool upper = (key.modifiers & keymod::shift) && c >= 'a' && c <= 'z';
+        const bool upper = (key.modifiers & key_shift) && c >= 'a' && c <= 'z';
         return prefix + static_cast<char>(upper ? c - 'a' + 'A' : c);
     }
     if (key.key == WindowKey::backspace)
         return prefix + static_cast<char>(backspace);
-    const std::uint8_t held = key.modifiers & static_cast<std::uint8_t>(~keymod::alt);
+    const unsigned held = key.modifiers & ~key_alt;
     const KeyRow* found = nullptr;
     for (const KeyRow& row : rows) {
         if (row.key != key.key)

@@ -17,7 +17,7 @@ namespace termtool {
 
 struct KeyRow {
     platform::WindowKey key;
-    std::uint8_t modifiers;      // keymod bits that must be held (beside any Alt)
+    unsigned modifiers;          // key_shift, key_ctrl that must be held (beside any Alt)
     std::string_view normal;     // the bytes sent
     std::string_view application; // the bytes in the application cursor mode; empty: as normal
 };

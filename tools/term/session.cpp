@@ -484,14 +484,13 @@ private:
     void key(const platform::WindowEvent& event)
     {
         using platform::WindowKey;
-        namespace keymod = platform::keymod;
         // A key that does anything here but type its character takes the
         // text that SDL sends after it.
         text_belongs_to_key_ = true;
-        const bool paging_key = event.key == WindowKey::page_up || event.key == WindowKey::page_down;
-        const bool shift = (event.modifiers & keymod::shift) != 0;
+        const bool paging_key = event.key == WindowKey::pgup || event.key == WindowKey::pgdn;
+        const bool shift = (event.modifiers & platform::key_shift) != 0;
         if (paging_key && (shift || waiting_for_key_to_end())) {
-            if (event.key == WindowKey::page_up)
+            if (event.key == WindowKey::pgup)
                 view_.page_back();
             else
                 view_.page_forward();
@@ -508,12 +507,12 @@ private:
             changed_ = true;
             return;
         }
-        if (event.key == WindowKey::insert && shift && !(event.modifiers & (keymod::ctrl | keymod::alt))) {
+        if (event.key == WindowKey::insert && shift && !(event.modifiers & (platform::key_ctrl | platform::key_alt))) {
             paste(window_->clipboard());
             return;
         }
         const std::string bytes = key_bytes(event, view_.screen().modes().application_cursor, options_.backspace);
-        if (bytes.empty() && event.key == WindowKey::character)
+        if (bytes.empty() && event.character != 0)
             text_belongs_to_key_ = false;
         if (!bytes.empty())
             clear_note();
