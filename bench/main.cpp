@@ -410,11 +410,10 @@ int main(int argc, char** argv)
     reporter.note("big5vga-type draws its text as " + std::to_string(screens) +
                   " screens of 20 lines of 26 characters.");
     reporter.label("program/term-play", "big5vga-term --play, " + std::to_string(settings.typebytes >> 10) +
-                                            " KiB of dense art at once");
+                                            " KiB of art");
     char due[32];
     std::snprintf(due, sizeof due, "%.3f", static_cast<double>(termplaybytes) * 10.0 / termplaybaud);
-    reporter.label("program/term-9600", "big5vga-term --play --baud " + std::to_string(termplaybaud) + ", " +
-                                            std::to_string(termplaybytes) + " bytes: " + due + " s due");
+    reporter.label("program/term-9600", "big5vga-term --baud " + std::to_string(termplaybaud) + ", " + due + " s due");
 
     benchmark::RunSpecifiedBenchmarks(&reporter);
     closefont15();
