@@ -13,20 +13,28 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+extern char** environ;
 
 namespace termtool {
 namespace {
 
-// In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void fail_in_child(const char* what, const char* name)
+// In the child between fork and exec: only async-signal-safe calls. The
+// reason goes on the screen, and its errno to the parent through report.
+[[noreturn]] void fail_in_child(const char* what, const char* name, int report)
 {
     const int saved = errno;
-    const char* why = strerror(saved);
+    const char* why = strerrordesc_np(saved);
+    if (!why)
+        why = "unknown error";
     const char* parts[] = {"big5vga-term: ", what, " ", name, ": ", why, "\r\n"};
     for (const char* part : parts) {
         const ssize_t n = write(STDERR_FILENO, part, strlen(part));
         (void)n;
     }
+    const ssize_t n = write(report, &saved, sizeof saved);
+    (void)n;
     _exit(127);
 }
 
@@ -93,11 +101,33 @@ bool Child::start(const ChildSetup& setup, std::string* error)
     for (const std::string& arg : setup.command)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // The environment is made here: between fork and exec nothing may
+    // allocate. The size comes from the pty, not from COLUMNS and LINES.
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry = *e;
+        if (!entry.starts_with("TERM=") && !entry.starts_with("COLUMNS=") && !entry.starts_with("LINES="))
+            variables.emplace_back(entry);
+    }
+    variables.push_back(std::string("TERM=") + setup.term);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
+    // Closed on exec: end of file there means the command runs.
+    int exec_report[2];
+    if (pipe2(exec_report, O_CLOEXEC) != 0) {
+        *error = std::string("cannot start a process: ") + std::strerror(errno);
+        close(slave);
+        return false;
+    }
     pid_ = fork();
     if (pid_ < 0) {
         *error = std::string("cannot start a process: ") + std::strerror(errno);
         close(slave);
+        close(exec_report[0]);
+        close(exec_report[1]);
         return false;
     }
     if (pid_ == 0) {
@@ -113,14 +143,23 @@ bool Child::start(const ChildSetup& setup, std::string* error)
         if (dup2(slave, STDIN_FILENO) < 0 || dup2(slave, STDOUT_FILENO) < 0 || dup2(slave, STDERR_FILENO) < 0)
             _exit(127);
         // Nothing of the terminal's own (the X connection, pipes) goes on.
-        close_range(3, ~0U, 0);
-        setenv("TERM", setup.term, 1);
-        unsetenv("COLUMNS");
-        unsetenv("LINES");
-        execvp(argv[0], argv.data());
-        fail_in_child("cannot run", argv[0]);
+        int report = exec_report[1];
+        if (report != 3)
+            report = dup3(report, 3, O_CLOEXEC);
+        close_range(4, ~0U, 0);
+        execvpe(argv[0], argv.data(), envp.data());
+        fail_in_child("cannot run", argv[0], report);
     }
     close(slave);
+    close(exec_report[1]);
+    int exec_errno = 0;
+    ssize_t got;
+    do
+        got = read(exec_report[0], &exec_errno, sizeof exec_errno);
+    while (got < 0 && errno == EINTR);
+    close(exec_report[0]);
+    if (got == static_cast<ssize_t>(sizeof exec_errno))
+        run_error_ = "cannot run '" + setup.command.front() + "': " + std::strerror(exec_errno);
     const int flags = fcntl(master_, F_GETFL);
     if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
         *error = std::string("cannot set up the pseudo-terminal: ") + std::strerror(errno);

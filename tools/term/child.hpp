@@ -34,6 +34,9 @@ public:
     // when no pty or process can be had.
     bool start(const ChildSetup& setup, std::string* error);
 
+    // Why the command could not be run (its status is then 127), or "".
+    const std::string& run_error() const { return run_error_; }
+
     int master() const { return master_; }
     pid_t pid() const { return pid_; }
 
@@ -61,6 +64,7 @@ private:
     pid_t pid_ = -1;
     bool ended_ = false;
     int status_ = 0;
+    std::string run_error_;
 };
 
 } // namespace termtool

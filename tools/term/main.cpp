@@ -12,6 +12,7 @@
 #include "platform/display.hpp"
 #include "platform/eventwindow.hpp"
 #include "platform/report.hpp"
+#include "platform/wholefile.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/term/options.hpp"
 #include "tools/term/session.hpp"
@@ -69,6 +70,10 @@ int main(int argc, char** argv)
             return toolshared::failure(error);
         played = played_bytes(std::move(played));
     }
+    // Before any work: a snapshot that cannot be written would lose the
+    // session's picture at its end.
+    if (options.snapshot && !platform::check_output_place(*options.snapshot, &error))
+        return toolshared::failure("cannot write the snapshot " + error);
     if (options.drive_c)
         setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
     openfont15("c:\\et3\\");

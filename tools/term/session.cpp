@@ -135,6 +135,8 @@ public:
         std::string error;
         if (!child_.start(setup, &error))
             return toolshared::failure(error);
+        if (!child_.run_error().empty())
+            platform::report("%s", child_.run_error().c_str());
         master_open_ = true;
         loop();
         return finish(child_.status());
@@ -263,8 +265,7 @@ private:
                 events |= POLLOUT;
             master_at = watch(child_.master(), events);
         }
-        if (window_ && window_->wait_fd() >= 0)
-            watch(window_->wait_fd(), POLLIN);
+        const std::size_t window_at = window_ && window_->wait_fd() >= 0 ? watch(window_->wait_fd(), POLLIN) : none;
         // Standard input waits while the command has not read what came.
         const bool hear_input = !window_ && !stdin_done_ && pending_.size() - written_ < piece;
         const std::size_t stdin_at = hear_input ? watch(STDIN_FILENO, POLLIN) : none;
@@ -286,6 +287,10 @@ private:
             read_master();
         if (window_)
             take_events();
+        // A display that went away gives no close event: the window is
+        // gone all the same.
+        if (has(window_at, POLLHUP | POLLERR | POLLNVAL))
+            hang_up();
         if (has(stdin_at, POLLIN | POLLHUP | POLLERR))
             read_input();
         if (child_.ended() && !ended_seen_)
@@ -382,7 +387,7 @@ private:
         if (playing_ || child_.ended() || bytes.empty())
             return;
         if (pending_.size() - written_ + bytes.size() > typed_room) {
-            note("the command reads nothing: input dropped");
+            note("the command has not read the last 1 MiB: input dropped");
             return;
         }
         pending_.append(bytes);
@@ -577,23 +582,25 @@ private:
             note(std::string());
     }
 
+    // The status line: the command (or a note) on the left; on the right,
+    // which is never cut, how the command ended and the encoding.
     void update_status()
     {
-        std::string left = note_.empty() ? label_ : note_;
+        std::string right = encoding_label(options_.encoding);
         if (child_.ended()) {
             const int status = child_.status();
-            left = label_ + (status > 128 ? ": ended by signal " + std::to_string(status - 128) + " (status " +
-                                                std::to_string(status) + ")"
-                                          : ": ended with status " + std::to_string(status));
+            std::string end = status > 128 ? "ended by signal " + std::to_string(status - 128) + ", status " +
+                                                 std::to_string(status)
+                                           : "ended with status " + std::to_string(status);
             if (window_)
-                left += "; press a key";
+                end += "; press a key";
+            right = end + "  " + right;
         } else if (playing_ && played_ >= play_bytes_.size() && window_) {
-            left = label_ + ": shown; press a key";
+            right = "shown; press a key  " + right;
         }
-        std::string right = encoding_label(options_.encoding);
         if (view_.paged_back())
-            right = "back " + std::to_string(view_.scrollback_size()) + "  " + right;
-        view_.set_status(left, right);
+            right = "scrollback  " + right;
+        view_.set_status(note_.empty() ? label_ : note_, right);
     }
 
     void paint(Clock::time_point now)

@@ -148,12 +148,13 @@ void View::set_status(const std::string& left, const std::string& right)
     std::array<ansi::Cell, columns> line{};
     for (ansi::Cell& cell : line)
         cell = ansi::Cell{' ', status_foreground, status_background, 0};
-    // The left part gives way to the right one, never a half character.
-    const std::size_t right_length = std::min<std::size_t>(right.size(), columns - 1);
-    const std::size_t right_start = columns - right_length;
-    std::size_t room = std::min(left.size(), right_start - 1);
+    // One blank cell at each end and between the parts; the left part
+    // gives way to the right one, never by half a character.
+    const std::size_t right_length = std::min<std::size_t>(right.size(), columns - 2);
+    const std::size_t right_start = columns - 1 - right_length;
+    const std::size_t room = right_start >= 2 ? right_start - 2 : 0;
     std::size_t kept = 0;
-    while (kept < room) {
+    while (kept < std::min(left.size(), room)) {
         const auto byte = static_cast<unsigned char>(left[kept]);
         const std::size_t width = byte >= 0x81 && byte <= 0xFE && kept + 1 < left.size() ? 2 : 1;
         if (kept + width > room)
@@ -163,8 +164,8 @@ void View::set_status(const std::string& left, const std::string& right)
     for (std::size_t i = 0; i < kept; ++i)
         line[i + 1].byte = static_cast<std::uint8_t>(left[i]);
     for (std::size_t i = 0; i < right_length; ++i) {
-        line[right_start + i - 1].byte = static_cast<std::uint8_t>(right[i]);
-        line[right_start + i - 1].foreground = status_right_foreground;
+        line[right_start + i].byte = static_cast<std::uint8_t>(right[i]);
+        line[right_start + i].foreground = status_right_foreground;
     }
     if (line != status_) {
         status_ = line;
