@@ -277,7 +277,12 @@ TEST_F(TermProgram, AFloodNeitherHangsNorGrowsItAndAStillScreenCostsNothing)
         std::vector<std::string> args = {"--ready", ready, "--sleep", "1500"};
         if (flood)
             args.insert(args.end(), {"--flood", "4000000", "--ask", "100000"});
-        testsupport::Spawned term(program_path("big5vga-term"), options(child(args)));
+        RunOptions run = options(child(args));
+        // Under AddressSanitizer freed memory is held back for a while,
+        // which would read as growth: none is, here.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":quarantine_size_mb=0";
+        testsupport::Spawned term(program_path("big5vga-term"), run);
         ASSERT_TRUE(appears(ready, 60s));
         std::this_thread::sleep_for(300ms);
         if (!flood) {

@@ -51,12 +51,18 @@ View::View(const ansi::Look& look) : look_(look), screen_(columns, rows, ansi::L
 
 void View::scrolled_off(std::span<const ansi::Cell> row)
 {
-    scrollback_.emplace_back(row.begin(), row.end());
-    scrollback_.back().resize(columns);
-    if (scrollback_.size() > scrollback_lines)
+    if (scrollback_.size() < scrollback_lines) {
+        scrollback_.emplace_back();
+        if (back_ != 0)
+            ++back_; // the view stays on the lines it shows
+    } else {
+        // Full: the oldest line's cells take the new one, no allocation.
+        scrollback_.push_back(std::move(scrollback_.front()));
         scrollback_.pop_front();
-    else if (back_ != 0)
-        ++back_; // the view stays on the lines it shows
+    }
+    std::vector<ansi::Cell>& line = scrollback_.back();
+    line.assign(row.begin(), row.end());
+    line.resize(columns);
     back_ = std::min(back_, scrollback_.size());
 }
 
