@@ -113,7 +113,6 @@ private:
     bool status_dirty_ = true;
     std::array<ansi::Cell, columns> status_{};
     bool blink_on_ = true;
-    bool cursor_on_ = false;
     CellPlace cursor_drawn_{-1, -1};
     std::vector<Band> bands_;
 };
