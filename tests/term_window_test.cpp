@@ -219,6 +219,14 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     keys(id, names);
     EXPECT_TRUE(logged(log, expected)) << testing::PrintToString(testsupport::read_file(log));
 
+    // A key held down repeats.
+    ASSERT_EQ(tool("xdotool", {"keydown", "b"}).status, 0);
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(tool("xdotool", {"keyup", "b"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return testsupport::read_file(log).starts_with(expected + "bbb"); }, 5s));
+    const std::string repeated = testsupport::read_file(log).substr(expected.size());
+    EXPECT_EQ(repeated.find_first_not_of('b'), std::string::npos) << testing::PrintToString(repeated);
+
     // The child ends by itself: the terminal waits for a key, then ends
     // with the child's status.
     keys(id, {"q"});
