@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,71 @@ TEST(Keys, EveryKeySendsWhatTheScreenEntrySays)
                                         << static_cast<int>(c.character));
         EXPECT_EQ(termtool::key_bytes(event, false, 0x7F), c.normal);
         EXPECT_EQ(termtool::key_bytes(event, true, 0x7F), c.application);
+    }
+}
+
+// The key strings of the screen entry as ncurses' infocmp gives them,
+// escapes read: \E, ^X, \r and the like.
+std::map<std::string, std::string> entry_keys()
+{
+    std::map<std::string, std::string> keys;
+    FILE* pipe = popen("infocmp -1 screen", "r");
+    if (!pipe)
+        return keys;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text = line;
+        const std::size_t start = text.find_first_not_of("\t ");
+        const std::size_t equals = text.find('=');
+        if (start == std::string::npos || equals == std::string::npos || text[start] != 'k')
+            continue;
+        const std::string name = text.substr(start, equals - start);
+        const std::string value = text.substr(equals + 1, text.rfind(',') - equals - 1);
+        std::string bytes;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'E') {
+                bytes.push_back('\x1b');
+                ++i;
+            } else if (value[i] == '^' && i + 1 < value.size()) {
+                bytes.push_back(value[i + 1] == '?' ? '\x7f' : static_cast<char>(value[i + 1] & 0x1F));
+                ++i;
+            } else {
+                bytes.push_back(value[i]);
+            }
+        }
+        keys[name] = bytes;
+    }
+    pclose(pipe);
+    return keys;
+}
+
+TEST(Keys, EveryKeyOfTheScreenEntryIsWhatItsKeySends)
+{
+    const auto keys = entry_keys();
+    ASSERT_FALSE(keys.empty()) << "ncurses-bin's infocmp and ncurses-base's screen entry";
+    // The arrows of the entry are those of the application cursor mode,
+    // which its smkx turns on.
+    const std::map<std::string, WindowEvent> sent_by = {
+        {"kbs", key(WindowKey::backspace)},  {"kcbt", key(WindowKey::tab, platform::key_shift)},
+        {"kcub1", key(WindowKey::left)},     {"kcud1", key(WindowKey::down)},
+        {"kcuf1", key(WindowKey::right)},    {"kcuu1", key(WindowKey::up)},
+        {"kdch1", key(WindowKey::del)},      {"kend", key(WindowKey::end)},
+        {"khome", key(WindowKey::home)},     {"kich1", key(WindowKey::insert)},
+        {"knp", key(WindowKey::pgdn)},       {"kpp", key(WindowKey::pgup)},
+        {"kf1", key(WindowKey::f1)},         {"kf2", key(WindowKey::f2)},
+        {"kf3", key(WindowKey::f3)},         {"kf4", key(WindowKey::f4)},
+        {"kf5", key(WindowKey::f5)},         {"kf6", key(WindowKey::f6)},
+        {"kf7", key(WindowKey::f7)},         {"kf8", key(WindowKey::f8)},
+        {"kf9", key(WindowKey::f9)},         {"kf10", key(WindowKey::f10)},
+        {"kf11", key(WindowKey::f11)},       {"kf12", key(WindowKey::f12)},
+    };
+    for (const auto& [name, bytes] : keys) {
+        // kmous begins the mouse's reports, which the terminal never sends.
+        if (name == "kmous")
+            continue;
+        const auto found = sent_by.find(name);
+        ASSERT_NE(found, sent_by.end()) << "no key sends the entry's " << name;
+        EXPECT_EQ(termtool::key_bytes(found->second, true, 0x7F), bytes) << name;
     }
 }
 
