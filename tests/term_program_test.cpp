@@ -253,19 +253,6 @@ long status_kb(pid_t pid, const std::string& field)
     return -1;
 }
 
-// Clock ticks of CPU time a process has used.
-long cpu_ticks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(all.substr(all.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15)
-            ticks += std::stol(field);
-    return ticks;
-}
 
 TEST_F(TermProgram, AFloodNeitherHangsNorGrowsItAndAStillScreenCostsNothing)
 {
@@ -287,9 +274,9 @@ TEST_F(TermProgram, AFloodNeitherHangsNorGrowsItAndAStillScreenCostsNothing)
         std::this_thread::sleep_for(300ms);
         if (!flood) {
             // Nothing moves on a headless screen: no CPU at all.
-            const long before = cpu_ticks(term.pid());
+            const long before = testsupport::cpu_ticks(term.pid());
             std::this_thread::sleep_for(1s);
-            EXPECT_LE(cpu_ticks(term.pid()) - before, 2);
+            EXPECT_LE(testsupport::cpu_ticks(term.pid()) - before, 2);
         }
         peak[flood] = status_kb(term.pid(), "VmHWM");
         const RunResult r = term.finish();

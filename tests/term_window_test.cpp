@@ -38,18 +38,6 @@ const std::array<std::array<std::uint8_t, 3>, 16> vga = {{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-long cpu_ticks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(all.substr(all.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15)
-            ticks += std::stol(field);
-    return ticks;
-}
 
 class TermWindow : public testing::Test {
 protected:
@@ -252,9 +240,9 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
 
     // A blinking word and a blinking cursor: at most 3% of a core.
     std::this_thread::sleep_for(500ms);
-    const long before = cpu_ticks(run.pid());
+    const long before = testsupport::cpu_ticks(run.pid());
     std::this_thread::sleep_for(3s);
-    EXPECT_LE(cpu_ticks(run.pid()) - before, 9);
+    EXPECT_LE(testsupport::cpu_ticks(run.pid()) - before, 9);
 
     // Row 1 holds 中文 in columns 2-5; the drag begins on the second half
     // of 中 and ends on the first half of 文.

@@ -26,6 +26,10 @@ struct RunOptions {
     int timeout_seconds = 60;       // killed after this
 };
 
+// Clock ticks of CPU time (user and system) a running process has used,
+// from /proc; -1 when it cannot be read.
+long cpu_ticks(pid_t pid);
+
 // The path of a program built beside the tests (big5vga, big5vga-type, ...).
 std::string program_path(const std::string& name);
 

@@ -51,14 +51,14 @@ const char usage[] =
     "Exit status: the command's, 128+N when signal N ended it; 1 when it\n"
     "cannot be started; 2 for a usage error.\n";
 
-const char* encoding_name(Encoding encoding)
+const char* encoding_label(Encoding encoding)
 {
     switch (encoding) {
-    case Encoding::big5: return "big5";
-    case Encoding::utf8: return "utf-8";
-    case Encoding::cp437: return "cp437";
+    case Encoding::big5: return "Big5";
+    case Encoding::utf8: return "UTF-8";
+    case Encoding::cp437: return "CP437";
     }
-    return "big5";
+    return "";
 }
 
 namespace {

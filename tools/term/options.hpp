@@ -31,7 +31,8 @@ Parsed parse_options(const std::vector<std::string>& args, Options* options, std
 // The --help text.
 extern const char usage[];
 
-// The name an encoding is given by on the command line and the status line.
-const char* encoding_name(Encoding encoding);
+// The name the status line and the notes give an encoding: Big5, UTF-8,
+// CP437.
+const char* encoding_label(Encoding encoding);
 
 } // namespace termtool

@@ -55,16 +55,6 @@ int remaining_ms(Clock::time_point when, Clock::time_point now)
     return static_cast<int>(std::chrono::ceil<milliseconds>(when - now).count());
 }
 
-const char* encoding_label(Encoding encoding)
-{
-    switch (encoding) {
-    case Encoding::big5: return "Big5";
-    case Encoding::utf8: return "UTF-8";
-    case Encoding::cp437: return "CP437";
-    }
-    return "";
-}
-
 // The signals the terminal hears through a descriptor rather than a handler.
 class Signals {
 public:
