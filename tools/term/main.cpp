@@ -78,6 +78,7 @@ int main(int argc, char** argv)
         setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
     openfont15("c:\\et3\\");
 
+    hold_signals();
     std::string title = "big5vga-term";
     if (options.play)
         title += ": " + *options.play;

@@ -1,6 +1,7 @@
 #include "tools/term/session.hpp"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -55,16 +56,22 @@ int remaining_ms(Clock::time_point when, Clock::time_point now)
     return static_cast<int>(std::chrono::ceil<milliseconds>(when - now).count());
 }
 
+sigset_t held_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGCHLD, SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, sig);
+    return set;
+}
+
 // The signals the terminal hears through a descriptor rather than a handler.
 class Signals {
 public:
     Signals()
     {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : {SIGCHLD, SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&set, sig);
-        sigprocmask(SIG_BLOCK, &set, &old_);
+        hold_signals();
+        const sigset_t set = held_signals();
         fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
         if (fd_ < 0)
             platform::report("cannot watch signals: %s", std::strerror(errno));
@@ -90,7 +97,6 @@ public:
 
 private:
     int fd_ = -1;
-    sigset_t old_;
 };
 
 class Session {
@@ -696,6 +702,13 @@ private:
 };
 
 } // namespace
+
+void hold_signals()
+{
+    const sigset_t set = held_signals();
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
+        platform::report("cannot hold signals");
+}
 
 int run_command(const Options& options, std::unique_ptr<platform::EventWindow> window)
 {

@@ -12,6 +12,11 @@
 // the signals, never spinning.
 namespace termtool {
 
+// Holds the signals a run waits on (SIGCHLD, SIGINT, SIGTERM, SIGHUP) for
+// its descriptor, before any thread is started (SDL's): a thread that has
+// them open would take one and die of it. The command gets none held.
+void hold_signals();
+
 // Runs options.command and returns big5vga-term's exit status: the
 // command's (128 + N when signal N ended it), or status_failure when it
 // cannot be started. window: the window to show it in; nullptr runs
