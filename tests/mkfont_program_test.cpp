@@ -322,6 +322,36 @@ TEST(MkfontProgram, QuietWritesTheSameFilesAndSaysOnlyErrors)
     EXPECT_NE(missing.err.find("no installed font matches 'No Such Font Family'"), std::string::npos) << missing.err;
 }
 
+// On a machine without the default fonts, the message names the Debian
+// package that installs the one missing; a font the user named has no
+// package to name. fontconfig is pointed at an empty font directory.
+TEST(MkfontProgram, AMissingDefaultFontNamesItsDebianPackage)
+{
+    TempDir out, fonts, cache;
+    const fs::path config = cache.path() / "fonts.conf";
+    testsupport::write_file(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.str() + "</dir><cachedir>" +
+                                        cache.str() + "</cachedir></fontconfig>\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{out.str()}, "no installed font matches 'AR PL UMing TW'; install Debian's package fonts-arphic-uming"},
+        {{"--cjk", "/usr/share/fonts/truetype/arphic/uming.ttc", out.str()},
+         "no installed font matches 'Terminus'; install Debian's package fonts-terminus-otb"},
+        {{"--cjk", "Some Other Font", out.str()}, "no installed font matches 'Some Other Font'"},
+    };
+    for (const Case& c : cases) {
+        RunOptions o;
+        o.args = c.args;
+        o.env["FONTCONFIG_FILE"] = config.string();
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-mkfont"), o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("big5vga-mkfont: ") + c.says + "\n");
+        EXPECT_TRUE(names(out.path()).empty());
+    }
+}
+
 // Each mistake gives one line on standard error, a non-zero status and no
 // files at all.
 TEST(MkfontProgram, MistakesGiveOneLineAndWriteNothing)
