@@ -44,6 +44,21 @@ std::string findfonttosfnt()
 
 namespace {
 
+// Calls step(bytes done so far) until size bytes are done, again where a
+// signal broke it off; false when a step fails or moves nothing.
+template <class Step> bool whole(std::size_t size, Step step)
+{
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = step(done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // A file in memory that a child process inherits and opens by name.
 class MemoryFile {
 public:
@@ -63,15 +78,7 @@ public:
 
     bool write(const std::string& text)
     {
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        return whole(text.size(), [&](std::size_t done) { return ::write(fd_, text.data() + done, text.size() - done); });
     }
     // Everything in it, however it was written (a child may seek).
     bool read(std::vector<std::uint8_t>* bytes) const
@@ -80,15 +87,9 @@ public:
         if (fstat(fd_, &st) != 0)
             return false;
         bytes->assign(static_cast<std::size_t>(st.st_size), 0);
-        for (std::size_t done = 0; done < bytes->size();) {
-            const ssize_t n = pread(fd_, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        return whole(bytes->size(), [&](std::size_t done) {
+            return pread(fd_, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
+        });
     }
 
 private:
