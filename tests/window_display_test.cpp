@@ -474,9 +474,13 @@ TEST_P(WindowScale, TheWindowShowsEachScreenAsItsSnapshotAtAWholeScale)
 INSTANTIATE_TEST_SUITE_P(Settings, WindowScale,
                          ::testing::Values(ScaleCase{"one", "1", 1, false}, ScaleCase{"two", "2", 2, false},
                                            ScaleCase{"unset", std::nullopt, 2, false},
+                                           ScaleCase{"three, too large for the desktop", "3", 2, true},
                                            ScaleCase{"seventeen", "17", 2, true},
                                            ScaleCase{"fraction", "1.5", 2, true}),
-                         [](const ::testing::TestParamInfo<ScaleCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ScaleCase>& param) {
+                             std::string name = param.param.name;
+                             return name.substr(0, name.find(','));
+                         });
 
 TEST_F(Window, KeysBecomeDosCodesOneCodeAWait)
 {
@@ -512,6 +516,56 @@ TEST_F(Window, AltEnterIsNoKey)
     send(id, {"alt+Return", "alt+KP_Enter", "x"});
     EXPECT_TRUE(eventually([&] { return run.out().find("120\n") != std::string::npos; }, 10s));
     EXPECT_EQ(run.out(), "ready\n120\n");
+}
+
+// With no window manager nothing honours a request for full screen:
+// Alt+Enter sizes the window itself to the usable desktop (all of Xvfb's),
+// the picture whole and centred at the largest scale, and Alt+Enter again
+// puts it back where it was. The window never asks to be smaller than the
+// picture at scale 1.
+TEST_F(Window, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture)
+{
+    TerminalRun run(program_path("window_keyprobe"), window_env("1"), scratch_.path());
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u) << run.err();
+    ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)); }));
+    const auto screen = testsupport::read_png(snapshot(1).string());
+    ASSERT_TRUE(screen);
+    testsupport::WindowPlace before;
+    ASSERT_TRUE(testsupport::window_place(display(), id, &before));
+    EXPECT_EQ(before.min_width, 640);
+    EXPECT_EQ(before.min_height, 480);
+    EXPECT_EQ(before.width, 640);
+    EXPECT_EQ(before.height, 480);
+
+    struct Step {
+        const char* name;
+        int x, y, width, height, scale;
+    };
+    for (const Step step : {Step{"full screen", 0, 0, desktop_width, desktop_height, 2},
+                            Step{"back", before.x, before.y, 640, 480, 1}}) {
+        SCOPED_TRACE(step.name);
+        send(id, {"alt+Return"});
+        testsupport::WindowPlace now;
+        EXPECT_TRUE(eventually([&] {
+            return testsupport::window_place(display(), id, &now) && now.x == step.x && now.y == step.y &&
+                   now.width == step.width && now.height == step.height;
+        }, 10s)) << "the window is " << now.width << "x" << now.height << " at " << now.x << "," << now.y;
+        std::string last = "never grabbed";
+        EXPECT_TRUE(eventually(
+            [&] {
+                const auto image = grab(id);
+                if (!image || image->width != step.width || image->height != step.height)
+                    return false;
+                last = difference(*image, *screen, step.scale, (step.width - 640 * step.scale) / 2,
+                                  (step.height - 480 * step.scale) / 2);
+                return last.empty();
+            },
+            15s))
+            << last;
+    }
+    EXPECT_EQ(run.out(), "ready\n") << "Alt+Enter is no key";
+    EXPECT_EQ(run.err(), "");
 }
 
 // A window resized stays at the largest whole scale that fits, centred on
