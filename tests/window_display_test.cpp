@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -371,6 +372,15 @@ protected:
 
     fs::path snapshot(int n) const { return snapshots_.path() / ("screen-" + std::to_string(n) + ".png"); }
 
+    // The first screen that run shows in window id (0: none was found),
+    // from its snapshot; *screen stays empty when there is none.
+    void first_screen(unsigned long id, const TerminalRun& run, std::optional<testsupport::PngImage>* screen) const
+    {
+        ASSERT_NE(id, 0u) << run.err();
+        ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)); }));
+        *screen = testsupport::read_png(snapshot(1).string());
+    }
+
     // Sends keys to the window, focused first: without a window manager
     // nothing else gives it the keyboard.
     void send(unsigned long id, const std::vector<std::string>& keys) const
@@ -432,6 +442,29 @@ void expect_shows(const std::optional<testsupport::PngImage>& image, const fs::p
     if (image->width == 640 * scale && image->height == 480 * scale) {
         EXPECT_EQ(difference(*image, *screen, scale, 0, 0), "") << "against " << snapshot;
     }
+}
+
+// Waits for the window that grab grabs to be width x height and show the
+// screen at scale, centred on black: "" once it does, else what was wrong
+// at the last look. Repainting follows a change of size a moment later.
+std::string shows_centred(const std::function<std::optional<testsupport::PngImage>()>& grab,
+                          const testsupport::PngImage& screen, int width, int height, int scale)
+{
+    std::string last = "never grabbed";
+    eventually(
+        [&] {
+            const auto image = grab();
+            if (!image)
+                return false;
+            if (image->width != width || image->height != height) {
+                last = "the window is " + std::to_string(image->width) + "x" + std::to_string(image->height);
+                return false;
+            }
+            last = difference(*image, screen, scale, (width - 640 * scale) / 2, (height - 480 * scale) / 2);
+            return last.empty();
+        },
+        15s);
+    return last;
 }
 
 struct ScaleCase {
@@ -527,9 +560,8 @@ TEST_F(Window, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture)
 {
     TerminalRun run(program_path("window_keyprobe"), window_env("1"), scratch_.path());
     const unsigned long id = window_id();
-    ASSERT_NE(id, 0u) << run.err();
-    ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)); }));
-    const auto screen = testsupport::read_png(snapshot(1).string());
+    std::optional<testsupport::PngImage> screen;
+    first_screen(id, run, &screen);
     ASSERT_TRUE(screen);
     testsupport::WindowPlace before;
     ASSERT_TRUE(testsupport::window_place(display(), id, &before));
@@ -551,18 +583,7 @@ TEST_F(Window, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture)
             return testsupport::window_place(display(), id, &now) && now.x == step.x && now.y == step.y &&
                    now.width == step.width && now.height == step.height;
         }, 10s)) << "the window is " << now.width << "x" << now.height << " at " << now.x << "," << now.y;
-        std::string last = "never grabbed";
-        EXPECT_TRUE(eventually(
-            [&] {
-                const auto image = grab(id);
-                if (!image || image->width != step.width || image->height != step.height)
-                    return false;
-                last = difference(*image, *screen, step.scale, (step.width - 640 * step.scale) / 2,
-                                  (step.height - 480 * step.scale) / 2);
-                return last.empty();
-            },
-            15s))
-            << last;
+        EXPECT_EQ(shows_centred([&] { return grab(id); }, *screen, step.width, step.height, step.scale), "");
     }
     EXPECT_EQ(run.out(), "ready\n") << "Alt+Enter is no key";
     EXPECT_EQ(run.err(), "");
@@ -574,9 +595,8 @@ TEST_F(Window, AResizedWindowKeepsAWholeScaleCentredOnBlack)
 {
     TerminalRun run(program_path("window_keyprobe"), window_env("1"), scratch_.path());
     const unsigned long id = window_id();
-    ASSERT_NE(id, 0u) << run.err();
-    ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)); }));
-    const auto screen = testsupport::read_png(snapshot(1).string());
+    std::optional<testsupport::PngImage> screen;
+    first_screen(id, run, &screen);
     ASSERT_TRUE(screen);
 
     struct Size {
@@ -590,24 +610,8 @@ TEST_F(Window, AResizedWindowKeepsAWholeScaleCentredOnBlack)
                                    std::to_string(size.height)})
                       .status,
                   0);
-        const int left = (size.width - 640 * size.scale) / 2;
-        const int top = (size.height - 480 * size.scale) / 2;
-        std::string last = "never grabbed";
-        // Repainting follows the resize a moment later.
-        const bool shown = eventually(
-            [&] {
-                const auto image = grab(id);
-                if (!image)
-                    return false;
-                if (image->width != size.width || image->height != size.height) {
-                    last = "the window is " + std::to_string(image->width) + "x" + std::to_string(image->height);
-                    return false;
-                }
-                last = difference(*image, *screen, size.scale, left, top);
-                return last.empty();
-            },
-            15s);
-        EXPECT_TRUE(shown) << size.width << "x" << size.height << ": " << last;
+        EXPECT_EQ(shows_centred([&] { return grab(id); }, *screen, size.width, size.height, size.scale), "")
+            << size.width << "x" << size.height;
     }
 }
 
