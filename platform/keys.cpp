@@ -1,7 +1,7 @@
-#include "keys.hpp"
+#include "platform/keys.hpp"
 
-#include "keysource.hpp"
-#include "video.hpp"
+#include "platform/keysource.hpp"
+#include "platform/video.hpp"
 
 int getch()
 {

@@ -1,4 +1,4 @@
-#include "video.hpp"
+#include "platform/video.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "display.hpp"
-#include "framebuffer.hpp"
-#include "report.hpp"
-#include "snapshot.hpp"
+#include "platform/display.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/report.hpp"
+#include "platform/snapshot.hpp"
 
 namespace platform {
 namespace {

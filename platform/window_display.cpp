@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "display.hpp"
-#include "doskeys.hpp"
-#include "framebuffer.hpp"
-#include "keysource.hpp"
-#include "report.hpp"
-#include "sdlfunctions.hpp"
+#include "platform/display.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/keysource.hpp"
+#include "platform/report.hpp"
+#include "platform/sdlfunctions.hpp"
+#include "platform/windowkeys.hpp"
 
 namespace platform {
 namespace {
@@ -34,119 +34,38 @@ constexpr int max_scale = 16;
 // at SDL's events.
 constexpr int event_step_ms = 10;
 
-// Code page 437's upper half, 128 to 255, as Unicode.
-constexpr char32_t cp437_upper[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-// The code a typed character gives: itself when printable ASCII, its code
-// page 437 byte when it has one, else -1.
-int typed_code(char32_t c)
+// The key of the translation that an SDL key names.
+WindowKey window_key(SDL_Keycode k)
 {
-    if (c >= 0x20 && c < 0x7F)
-        return static_cast<int>(c);
-    for (int i = 0; i < 128; ++i)
-        if (cp437_upper[i] == c)
-            return 128 + i;
-    return -1;
-}
-
-// Decodes UTF-8 text into code points; a malformed sequence gives
-// U+FFFD, which has no code.
-template <typename Each>
-void each_code_point(const char* text, Each each)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s) {
-        const unsigned char lead = *s++;
-        int more = 0;
-        char32_t c = lead;
-        if (lead >= 0xF0 && lead < 0xF8) {
-            more = 3;
-            c = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            more = 2;
-            c = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            more = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0x80) {
-            each(U'\uFFFD');
-            continue;
-        }
-        for (; more > 0; --more) {
-            if ((*s & 0xC0) != 0x80)
-                break;
-            c = (c << 6) | (*s++ & 0x3F);
-        }
-        each(more == 0 ? c : U'\uFFFD');
-    }
-}
-
-// The second code of F1-F12 with the modifiers held, Alt before Ctrl
-// before Shift, as the BIOS ranked them.
-int function_scan(int number, Uint16 mod)
-{
-    if (number <= 10) {
-        const int base = (mod & KMOD_ALT)    ? doskey::alt_f1
-                         : (mod & KMOD_CTRL) ? doskey::ctrl_f1
-                         : (mod & KMOD_SHIFT) ? doskey::shift_f1
-                                              : doskey::f1;
-        return base + number - 1;
-    }
-    const int base = (mod & KMOD_ALT)    ? doskey::alt_f11
-                     : (mod & KMOD_CTRL) ? doskey::ctrl_f11
-                     : (mod & KMOD_SHIFT) ? doskey::shift_f11
-                                          : doskey::f11;
-    return base + number - 11;
-}
-
-// The DOS key a key press gives by itself, without text input: count 0
-// when it gives none here (a printable key, whose character comes as text).
-DosKey pressed_key(const SDL_Keysym& keysym)
-{
-    const SDL_Keycode k = keysym.sym;
-    const Uint16 mod = keysym.mod;
-    auto two = [](int scan) { return DosKey{{0, scan}, 2}; };
-    auto one = [](int code) { return DosKey{{code, 0}, 1}; };
-
     if (k >= SDLK_F1 && k <= SDLK_F12)
-        return two(function_scan(static_cast<int>(k - SDLK_F1) + 1, mod));
+        return static_cast<WindowKey>(static_cast<int>(WindowKey::f1) + static_cast<int>(k - SDLK_F1));
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<WindowKey>(static_cast<int>(WindowKey::a) + static_cast<int>(k - SDLK_a));
     switch (k) {
-    case SDLK_UP: return two(doskey::up);
-    case SDLK_DOWN: return two(doskey::down);
-    case SDLK_LEFT: return two(doskey::left);
-    case SDLK_RIGHT: return two(doskey::right);
-    case SDLK_HOME: return two(doskey::home);
-    case SDLK_END: return two(doskey::end);
-    case SDLK_PAGEUP: return two(doskey::pgup);
-    case SDLK_PAGEDOWN: return two(doskey::pgdn);
-    case SDLK_INSERT: return two(doskey::insert);
-    case SDLK_DELETE: return two(doskey::del);
+    case SDLK_UP: return WindowKey::up;
+    case SDLK_DOWN: return WindowKey::down;
+    case SDLK_LEFT: return WindowKey::left;
+    case SDLK_RIGHT: return WindowKey::right;
+    case SDLK_HOME: return WindowKey::home;
+    case SDLK_END: return WindowKey::end;
+    case SDLK_PAGEUP: return WindowKey::pgup;
+    case SDLK_PAGEDOWN: return WindowKey::pgdn;
+    case SDLK_INSERT: return WindowKey::insert;
+    case SDLK_DELETE: return WindowKey::del;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return one(doskey::enter);
-    case SDLK_ESCAPE: return one(doskey::escape);
-    case SDLK_BACKSPACE: return one(doskey::backspace);
-    case SDLK_TAB: return one(doskey::tab);
-    default: break;
+    case SDLK_KP_ENTER: return WindowKey::enter;
+    case SDLK_ESCAPE: return WindowKey::escape;
+    case SDLK_BACKSPACE: return WindowKey::backspace;
+    case SDLK_TAB: return WindowKey::tab;
+    default: return WindowKey::other;
     }
-    if (k >= SDLK_a && k <= SDLK_z) {
-        const int letter = static_cast<int>(k - SDLK_a);
-        if (mod & KMOD_ALT)
-            return two(doskey::letter_scan[letter]);
-        if (mod & KMOD_CTRL)
-            return one(letter + 1);
-    }
-    return DosKey{};
+}
+
+// The modifiers of the translation that SDL's modifier bits hold.
+unsigned window_modifiers(Uint16 mod)
+{
+    return ((mod & KMOD_SHIFT) ? key_shift : 0u) | ((mod & KMOD_CTRL) ? key_ctrl : 0u) |
+           ((mod & KMOD_ALT) ? key_alt : 0u);
 }
 
 // BIG5VGA_SCALE when it is a whole number from 1 to max_scale; 0 when it is
@@ -389,7 +308,7 @@ private:
                 toggle_full_screen();
                 return;
             }
-            const DosKey key = pressed_key(keysym);
+            const DosKey key = pressed_key(window_key(keysym.sym), window_modifiers(keysym.mod));
             if (key.count == 0)
                 return;
             keys_.push_back(key);
@@ -401,11 +320,7 @@ private:
         case SDL_TEXTINPUT:
             if (after_press)
                 return;
-            each_code_point(event.text.text, [this](char32_t c) {
-                const int code = typed_code(c);
-                if (code >= 0)
-                    keys_.push_back(DosKey{{code, 0}, 1});
-            });
+            typed_keys(event.text.text, keys_);
             return;
         default: return;
         }
