@@ -8,6 +8,7 @@
 
 #include "font/big5index.hpp"
 #include "font/fontlayout.hpp"
+#include "platform/cp437.hpp"
 #include "tools/type/linebreaks.hpp"
 
 namespace typetool {
@@ -177,13 +178,10 @@ void UnicodeCharacters::decode(const std::string& input, std::size_t start, bool
                 character = utf8_.decode(std::string_view(input).substr(i, length));
         } else {
             length = big5_length(input, i);
-            const auto byte = static_cast<unsigned char>(input[i]);
             if (length == 2)
                 character = big5_.decode(std::string_view(input).substr(i, 2)).value_or(geta_mark);
-            else if (byte < 0x80)
-                character = byte;
-            else
-                character = cp437_.decode(std::string_view(input).substr(i, 1));
+            else if (const char32_t drawn = platform::cp437[static_cast<unsigned char>(input[i])])
+                character = drawn;
         }
         out->push_back(character.value_or(replacement));
         i += length;

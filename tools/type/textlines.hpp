@@ -113,23 +113,22 @@ struct PreparedLine {
 
 // The input characters of a line in Unicode, for the line-breaking rules:
 // UTF-8 as it is; a Big5 pair through iconv's BIG5 (a pair it lacks as
-// U+3013 GETA MARK, the sign of a character that cannot be shown), a byte
-// below 0x80 as itself and one above as code page 437, the glyph the font
-// draws for it.
+// U+3013 GETA MARK, the sign of a character that cannot be shown), a single
+// byte as the code page 437 character the font draws for it.
 class UnicodeCharacters {
 public:
-    UnicodeCharacters() : utf8_("UTF-8"), big5_("BIG5"), cp437_("IBM437") {}
+    UnicodeCharacters() : utf8_("UTF-8"), big5_("BIG5") {}
 
     // False, with one line in error(), when iconv lacks a converter.
-    bool ok() const { return utf8_.ok() && big5_.ok() && cp437_.ok(); }
-    const std::string& error() const { return !utf8_.ok() ? utf8_.error() : !big5_.ok() ? big5_.error() : cp437_.error(); }
+    bool ok() const { return utf8_.ok() && big5_.ok(); }
+    const std::string& error() const { return !utf8_.ok() ? utf8_.error() : big5_.error(); }
 
     // The characters of input from byte start on into *out, split as
     // prepare_line splits them; input is well-formed when utf8.
     void decode(const std::string& input, std::size_t start, bool utf8, std::u32string* out);
 
 private:
-    toolshared::CharDecoder utf8_, big5_, cp437_;
+    toolshared::CharDecoder utf8_, big5_;
 };
 
 // The input as lines ready for a writer, in Big5, decoded as from says
