@@ -25,6 +25,7 @@
     X(SDL_GetError)                                                                                                    \
     X(SDL_GetPrimarySelectionText)                                                                                     \
     X(SDL_GetWindowFlags)                                                                                              \
+    X(SDL_GetWindowPosition)                                                                                           \
     X(SDL_GetWindowSize)                                                                                               \
     X(SDL_GetWindowSizeInPixels)                                                                                       \
     X(SDL_GetWindowSurface)                                                                                            \
@@ -40,6 +41,8 @@
     X(SDL_SetHintWithPriority)                                                                                         \
     X(SDL_SetPrimarySelectionText)                                                                                     \
     X(SDL_SetWindowFullscreen)                                                                                         \
+    X(SDL_SetWindowMinimumSize)                                                                                        \
+    X(SDL_SetWindowPosition)                                                                                           \
     X(SDL_SetWindowSize)                                                                                               \
     X(SDL_ShowWindow)                                                                                                  \
     X(SDL_StartTextInput)                                                                                              \

@@ -8,6 +8,8 @@
 // descriptor can be had it wakes in short steps to pump them.
 
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstddef>
@@ -90,6 +92,51 @@ int fitting_scale(int width, int height)
     return std::clamp(std::min(width / screen_width, height / screen_height), 1, max_scale);
 }
 
+// Whether the desktop of an X11 window honours a request for full screen:
+// a window manager that says it supports _NET_WM_STATE_FULLSCREEN runs.
+// Without one nothing acts on the request, though SDL takes the window for
+// as large as the desktop. Xlib's functions are found in the library SDL
+// has loaded; other desktops (Wayland) always honour it.
+bool desktop_does_full_screen(const SDL_SysWMinfo& info)
+{
+    if (info.subsystem != SDL_SYSWM_X11)
+        return true;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib)
+        return true;
+    const auto intern = reinterpret_cast<decltype(&XInternAtom)>(dlsym(xlib, "XInternAtom"));
+    const auto property = reinterpret_cast<decltype(&XGetWindowProperty)>(dlsym(xlib, "XGetWindowProperty"));
+    const auto release = reinterpret_cast<decltype(&XFree)>(dlsym(xlib, "XFree"));
+    dlclose(xlib); // SDL keeps it loaded
+    if (!intern || !property || !release)
+        return true;
+    ::Display* display = info.info.x11.display;
+    const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+    const Atom supported = intern(display, "_NET_SUPPORTED", True);
+    const Atom full_screen = intern(display, "_NET_WM_STATE_FULLSCREEN", True);
+    if (check == None || supported == None || full_screen == None)
+        return false;
+    // The atoms the root window's property holds; false when it holds none.
+    const auto holds = [&](Atom name, Atom type, Atom wanted) {
+        Atom got_type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (property(display, DefaultRootWindow(display), name, 0, 4096, False, type, &got_type, &format, &count,
+                     &after, &data) == Success &&
+            data && format == 32) {
+            const auto* items = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count && !found; ++i)
+                found = wanted == None ? items[i] != 0 : items[i] == wanted;
+        }
+        if (data)
+            release(data);
+        return found;
+    };
+    return holds(check, XA_WINDOW, None) && holds(supported, XA_ATOM, full_screen);
+}
+
 class WindowDisplay final : public Display, public KeySource {
 public:
     WindowDisplay() = default;
@@ -125,27 +172,27 @@ public:
         }
         video_ = true;
 
+        // Made hidden at the scale asked for, then sized once its pixels
+        // are known, so that it is first shown at the size it keeps.
         const int asked = scale_asked();
-        int scale = asked;
-        if (scale == 0) {
-            SDL_Rect usable{};
-            scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fitting_scale(usable.w, usable.h) : 1;
-        }
-        window_ = SDL_CreateWindow("big5vga", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
-                                   screen_height * scale,
+        window_ = SDL_CreateWindow("big5vga", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   screen_width * std::max(asked, 1), screen_height * std::max(asked, 1),
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window_) {
             *error = SDL_GetError();
             close_window();
             return false;
         }
-        fit_real_pixels(asked, scale);
+        size_to_scale(asked);
         SDL_ShowWindow(window_);
 
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
-            x11_fd_ = ConnectionNumber(info.info.x11.display);
+        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE) {
+            if (info.subsystem == SDL_SYSWM_X11)
+                x11_fd_ = ConnectionNumber(info.info.x11.display);
+            full_screen_honoured_ = desktop_does_full_screen(info);
+        }
 
         SDL_StartTextInput();
         key_source_join(*this);
@@ -185,23 +232,38 @@ public:
     void timed_out() override { pump(); }
 
 private:
+    // Sizes the hidden window to a whole scale of the screen: the scale
+    // asked for (0: none), or the largest whose window fits the desktop's
+    // usable area, which is also what a larger one asked for gets, with one
+    // line saying so. The smallest size the window may be given is scale 1.
     // On a HiDPI desktop a window's pixels outnumber its points: the scale
-    // counts pixels, so the window is sized again in points.
-    void fit_real_pixels(int asked, int scale)
+    // counts pixels, and the window is sized in points.
+    void size_to_scale(int asked)
     {
         int points_w = 0, points_h = 0, pixels_w = 0, pixels_h = 0;
         SDL_GetWindowSize(window_, &points_w, &points_h);
         SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
-        if (points_w <= 0 || pixels_w <= points_w)
-            return;
-        const double ratio = static_cast<double>(pixels_w) / points_w;
-        if (asked == 0) {
-            SDL_Rect usable{};
-            if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-                scale = fitting_scale(static_cast<int>(usable.w * ratio), static_cast<int>(usable.h * ratio));
+        const double ratio = points_w > 0 && pixels_w > points_w ? static_cast<double>(pixels_w) / points_w : 1.0;
+        int scale = std::max(asked, 1);
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            const int fits = fitting_scale(static_cast<int>(usable.w * ratio), static_cast<int>(usable.h * ratio));
+            if (asked > fits)
+                report("BIG5VGA_SCALE=%d makes a window of %dx%d pixels, larger than the desktop's usable %dx%d; "
+                       "using %d, the largest that fits",
+                       asked, screen_width * asked, screen_height * asked, static_cast<int>(usable.w * ratio),
+                       static_cast<int>(usable.h * ratio), fits);
+            if (asked == 0 || asked > fits)
+                scale = fits;
         }
-        SDL_SetWindowSize(window_, static_cast<int>(screen_width * scale / ratio + 0.5),
-                          static_cast<int>(screen_height * scale / ratio + 0.5));
+        const auto points = [ratio](int pixels) { return static_cast<int>(pixels / ratio + 0.5); };
+        SDL_SetWindowMinimumSize(window_, points(screen_width), points(screen_height));
+        const int width = points(screen_width * scale);
+        const int height = points(screen_height * scale);
+        if (width != points_w || height != points_h) {
+            SDL_SetWindowSize(window_, width, height);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
 
     // Takes every event SDL has, until none is left, so that nothing stays
@@ -264,12 +326,36 @@ private:
         }
     }
 
+    // Full screen as the desktop gives it; where nothing honours that (X
+    // with no window manager, or one without full screen), the window is
+    // sized to the desktop's usable area itself, and put back after.
+    // Either way the picture is painted whole and centred at the size the
+    // window then has.
     void toggle_full_screen()
     {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-            report("cannot switch full screen: %s", SDL_GetError());
         repaint_ = true;
+        if (sized_to_desktop_) {
+            sized_to_desktop_ = false;
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            return;
+        }
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (full || full_screen_honoured_) {
+            if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                report("cannot switch full screen: %s", SDL_GetError());
+            return;
+        }
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+            report("cannot switch full screen: %s", SDL_GetError());
+            return;
+        }
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        sized_to_desktop_ = true;
+        SDL_SetWindowPosition(window_, usable.x, usable.y);
+        SDL_SetWindowSize(window_, usable.w, usable.h);
     }
 
     // The window's close button or the window manager: the window goes, and
@@ -379,6 +465,9 @@ private:
     bool repaint_ = false;
     bool text_follows_press_ = false;
     bool paint_failed_ = false;
+    bool full_screen_honoured_ = true;
+    bool sized_to_desktop_ = false;
+    SDL_Rect windowed_{}; // where the window was before it was sized to the desktop
     std::vector<DosKey> keys_;
 };
 

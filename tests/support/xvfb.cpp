@@ -15,9 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int desktop_width = 1920;
-constexpr int desktop_height = 1200;
-
 } // namespace
 
 std::string find_tool(const std::string& name)
@@ -64,7 +61,7 @@ void Xvfb::start(const std::string& server, const fs::path& log, int number)
         }
         const std::string name = ":" + std::to_string(number);
         const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(desktop_width) + "x" + std::to_string(desktop_height) + "x24";
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         // -noreset: by default the server resets when its last client
         // goes, and a program started in that moment finds no server.
         execl(server.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),

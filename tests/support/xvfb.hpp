@@ -28,7 +28,7 @@ bool eventually(Condition condition, std::chrono::milliseconds limit = std::chro
     }
 }
 
-// An X server of the test's own (Xvfb, 1920x1200, no TCP, never reset),
+// An X server of the test's own (Xvfb, width x height, no TCP, never reset),
 // its log in the file given. Its display number is drawn at random from a
 // wide range rather than the lowest free one: a server of another test
 // that is just going away frees its number before it removes its socket,
@@ -40,6 +40,10 @@ public:
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
+
+    // The size of the server's one screen.
+    static constexpr int width = 1920;
+    static constexpr int height = 1200;
 
     static bool installed();
     const std::string& display() const { return display_; }
