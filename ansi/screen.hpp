@@ -130,6 +130,7 @@ private:
     const Buffer& shown() const { return modes_.alternate ? alternate_ : main_; }
     Cell& cell(int r, int column) { return shown().cells[static_cast<std::size_t>(r * columns_ + column)]; }
     Cell styled(std::uint8_t byte) const;
+    void pen_changed(); // pen_cell_ made again from pen_
     Cell blank() const;
     void write(const Cell& c);
     void release_held();
@@ -163,6 +164,7 @@ private:
     int row_ = 0, column_ = 0;
     bool pending_wrap_ = false; // a character was written in the last column: the wrap waits
     Pen pen_;
+    Cell pen_cell_; // a cell written now, its byte aside
     bool line_drawing_[2] = {false, false}; // G0, G1
     int shift_ = 0;                         // 0: G0 (SI), 1: G1 (SO)
     int top_ = 0, bottom_ = 0;              // scroll margins, rows included

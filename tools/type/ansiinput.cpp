@@ -53,7 +53,8 @@ std::optional<std::string> AnsiInput::file_end(std::size_t count) const
     std::string bytes(static_cast<std::size_t>(size - from), '\0');
     std::size_t have = 0;
     while (have < bytes.size()) {
-        const ssize_t got = pread(input_.fd(), bytes.data() + have, bytes.size() - have, from + static_cast<off_t>(have));
+        const ssize_t got =
+            pread(input_.fd(), bytes.data() + have, bytes.size() - have, from + static_cast<off_t>(have));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -77,7 +77,8 @@ bool ArtPictures::add(std::span<const ansi::Cell> row, std::string* error)
     }
     const std::size_t at = kept_.size();
     kept_.resize(at + static_cast<std::size_t>(columns_));
-    std::copy_n(row.begin(), std::min(row.size(), static_cast<std::size_t>(columns_)), kept_.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy_n(row.begin(), std::min(row.size(), static_cast<std::size_t>(columns_)),
+                kept_.begin() + static_cast<std::ptrdiff_t>(at));
     page_held_ = screens_ && kept_.size() == static_cast<std::size_t>(rows_per_screen_ * columns_);
     return true;
 }
