@@ -1,9 +1,9 @@
-#include "display.hpp"
+#include "platform/display.hpp"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "report.hpp"
+#include "platform/report.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "dosfile.hpp"
+#include "platform/dosfile.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "report.hpp"
+#include "platform/report.hpp"
 
 namespace {
 

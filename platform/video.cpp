@@ -1,4 +1,4 @@
-#include "video.hpp"
+#include "platform/video.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "display.hpp"
-#include "framebuffer.hpp"
-#include "report.hpp"
-#include "snapshot.hpp"
+#include "platform/display.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/report.hpp"
+#include "platform/snapshot.hpp"
 
 namespace platform {
 namespace {
@@ -62,11 +62,29 @@ void remove_earlier_screens(const char* directory)
     closedir(dir);
 }
 
+// Makes directory when it is missing; false with errno when it cannot be
+// made, or is there but is no directory that can take files.
+bool make_snapshot_directory(const char* directory)
+{
+    if (mkdir(directory, 0777) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat st;
+    if (stat(directory, &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return access(directory, W_OK | X_OK) == 0;
+}
+
 void take_snapshot(const char* directory)
 {
     if (snapshots_failed)
         return;
-    if (mkdir(directory, 0777) != 0 && errno != EEXIST) {
+    if (!make_snapshot_directory(directory)) {
         report("cannot make snapshot directory %s: %s", directory, std::strerror(errno));
         snapshots_failed = true;
         return;
@@ -85,6 +103,15 @@ void take_snapshot(const char* directory)
 }
 
 } // namespace
+
+void video_check_snapshots()
+{
+    const char* directory = std::getenv("BIG5VGA_SNAPSHOTS");
+    if (!directory || !*directory || make_snapshot_directory(directory))
+        return;
+    report("cannot make snapshot directory %s (BIG5VGA_SNAPSHOTS): %s", directory, std::strerror(errno));
+    std::exit(1);
+}
 
 void video_enter()
 {
