@@ -17,6 +17,7 @@
 #include "platform/graphics.hpp"
 #include "tests/support/drivec.hpp"
 #include "tests/support/fontfixture.hpp"
+#include "tests/support/fontsopen.hpp"
 #include "tests/support/graphicsmode.hpp"
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"
@@ -190,22 +191,9 @@ struct Drawn {
     ansi::Skipped skipped;
 };
 
-class Ansi : public testsupport::GraphicsTest {
+class Ansi : public testsupport::FontsOpenTest {
 protected:
-    void SetUp() override
-    {
-        GraphicsTest::SetUp();
-        drive = std::make_unique<testsupport::DriveC>();
-        fonts = std::make_unique<FontDrive>(drive->path(), testsupport::random_record_bytes(17));
-        openfont15("c:\\et3\\");
-        openfont24("c:\\et3\\");
-    }
-    void TearDown() override
-    {
-        closefont15();
-        closefont24();
-        GraphicsTest::TearDown();
-    }
+    Ansi() : FontsOpenTest(17) {}
 
     // The text through the screen of a file (80x24 or 53x20 cells); its
     // rows, those that scrolled off and the last screen's down to the
@@ -244,8 +232,6 @@ protected:
         EXPECT_EQ(drawn.skipped.count, skipped) << drawn.skipped.first;
     }
 
-    std::unique_ptr<testsupport::DriveC> drive;
-    std::unique_ptr<FontDrive> fonts;
 };
 
 const std::string esc = "\x1b[";
@@ -945,6 +931,20 @@ TEST_F(AnsiProgram, BlinkIsSteadyOrABrightBackgroundAndSauceSaysWhich)
     ASSERT_EQ(r.status, 0) << r.err;
     expect_screen("art.png", ice, "blink-sauce-screens");
     fs::remove(file);
+    // From a pipe the record comes after the first screens are written:
+    // those keep the steady blink, and a note says what to give.
+    std::string rows;
+    for (int i = 0; i < 60; ++i)
+        rows += art;
+    r = run({"--screens"}, rows + "\x1a" + sauce_record("Sunrise", "someone", "a group", 1));
+    ASSERT_EQ(r.status, 0) << r.err;
+    Want steady_rows(15);
+    for (int i = 0; i < 24; ++i) {
+        steady_rows.put(i, 0, "blink", {brown, blue});
+        steady_rows.put(i, 5, " still", plain);
+    }
+    expect_screen("art-1.png", steady_rows, "blink-sauce-late");
+    EXPECT_NE(r.err.find("came after the screens were drawn: give --ice"), std::string::npos) << r.err;
 
     // Without the flag the record only names the art.
     r = run({}, art + "\x1a" + sauce_record("Dusk", "", "", 0));

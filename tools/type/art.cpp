@@ -85,6 +85,7 @@ bool ArtPictures::add(std::span<const ansi::Cell> row, std::string* error)
 
 bool ArtPictures::finish(std::span<const ansi::Cell> cells, int used_rows, const ansi::Look& look, std::string* error)
 {
+    look_ = look;
     const int last_rows = std::max(used_rows, rows_ == 0 ? 1 : 0);
     for (int r = 0; r < last_rows; ++r)
         if (!add(cells.subspan(static_cast<std::size_t>(r * columns_), static_cast<std::size_t>(columns_)), error))
@@ -97,7 +98,6 @@ bool ArtPictures::finish(std::span<const ansi::Cell> cells, int used_rows, const
         ++pages_written_;
         return files_.add(platform::framebuffer(), true, error);
     }
-    look_ = look;
     const ansi::Grid grid = ansi::grid_of(look_.dots);
     const std::size_t rows = rows_kept();
     const std::size_t band = static_cast<std::size_t>(platform::screen_height / grid.cell_height);
