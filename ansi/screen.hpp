@@ -13,7 +13,19 @@
 
 // Events to cells: the cursor, the pen, the cells, the saved cursor, the
 // scroll margins, the tab stops and the modes of a terminal screen of
-// columns x rows, knowing nothing of pixels.
+// columns x rows, knowing nothing of pixels. What it carries out is listed
+// at the top of screen.cpp: what BBS art and servers send, and every
+// string capability of terminfo's "screen" entry.
+//
+// Writing follows terminals: a character written in the last column leaves
+// the wrap pending until the next character (so a row of exactly the
+// screen's width and a CR LF make no blank row); a Big5 lead byte written
+// in the last column waits for the next byte, and when that completes a
+// character both go to the next row (a colour change between them waits
+// too). Erases, inserts, deletes and scrolls fill with the current
+// background. In a file, C0 bytes other than BS, HT, LF, CR, CAN and SUB,
+// and DEL, are characters (their code page 437 glyphs), as art viewers
+// show them; in a terminal they are carried out or ignored.
 namespace ansi {
 
 // What LF and SUB mean. In a file, LF also returns to the first column
