@@ -218,6 +218,22 @@ constexpr Table make_table()
 
 constexpr Table table = make_table();
 
+constexpr Transition transition(Parser::State s, ByteClass c)
+{
+    return table[static_cast<std::size_t>(s)][static_cast<std::size_t>(c)];
+}
+// What Parser::feed does without looking at the table.
+static_assert(transition(Parser::State::csi_param, ByteClass::digit).action == Action::digit &&
+              transition(Parser::State::csi_param, ByteClass::digit).next == Parser::State::csi_param);
+static_assert([] {
+    for (unsigned b = 0x20; b < 0x100; ++b)
+        if (b != 0x7F && b != 0x1B &&
+            (transition(Parser::State::ground, classes[b]).action != Action::print ||
+             transition(Parser::State::ground, classes[b]).next != Parser::State::ground))
+            return false;
+    return true;
+}());
+
 constexpr std::uint8_t escape_byte = 0x1B;
 // Parameters beyond this mean nothing more to a screen of cells, and stay
 // far from overflow.
@@ -227,7 +243,18 @@ constexpr int largest_parameter = 65535;
 
 void Parser::begin(const Place& where)
 {
-    sequence_ = Sequence{};
+    // Only what a sequence reads before writing it is reset: a parameter
+    // and its sub flag are set as the parameter begins.
+    sequence_.kind = Sequence::Kind::escape;
+    sequence_.private_marker = 0;
+    sequence_.intermediate_count = 0;
+    sequence_.final = 0;
+    sequence_.parameter_count = 0;
+    sequence_.overflow = false;
+    sequence_.text_length = 0;
+    sequence_.text_cut = false;
+    sequence_.string = {};
+    sequence_.string_cut = false;
     sequence_.where = where;
     string_length_ = 0;
     parameters_full_ = false;
@@ -256,6 +283,21 @@ void Parser::feed(std::string_view bytes, Handler& handler, std::span<const std:
 {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
+        // Two transitions that most bytes take, done without the table's
+        // jump (static_asserts below hold them to it): characters in the
+        // ground state, digits of a CSI parameter.
+        if (state_ == State::ground && b >= 0x20 && b != 0x7F) {
+            handler.print(b);
+            ++line_bytes_;
+            continue;
+        }
+        if (state_ == State::csi_param && b >= '0' && b <= '9' && sequence_.parameter_count != 0 && !parameters_full_) {
+            record(b);
+            int& p = sequence_.parameters[sequence_.parameter_count - 1];
+            p = std::min(largest_parameter, (p < 0 ? 0 : p) * 10 + (b - '0'));
+            ++line_bytes_;
+            continue;
+        }
         const Place here{line_, i < columns.size() ? columns[i] : line_bytes_ + 1};
         if (b == '\n') {
             ++line_;
@@ -299,6 +341,7 @@ void Parser::feed(std::string_view bytes, Handler& handler, std::span<const std:
                 if (sequence_.parameter_count == 0) {
                     sequence_.parameter_count = 1;
                     sequence_.parameters[0] = -1;
+                    sequence_.sub[0] = false;
                 }
                 int& p = sequence_.parameters[sequence_.parameter_count - 1];
                 if (!parameters_full_)
@@ -311,6 +354,7 @@ void Parser::feed(std::string_view bytes, Handler& handler, std::span<const std:
                 if (sequence_.parameter_count == 0) {
                     sequence_.parameter_count = 1;
                     sequence_.parameters[0] = -1;
+                    sequence_.sub[0] = false;
                 }
                 if (sequence_.parameter_count < Sequence::max_parameters) {
                     sequence_.parameters[sequence_.parameter_count] = -1;

@@ -111,7 +111,6 @@ private:
     void string_byte(std::uint8_t byte);
 
     State state_ = State::ground;
-    State string_state_ = State::ground; // the string an ESC interrupted
     bool delete_printed_ = false;
     bool parameters_full_ = false; // digits after the last kept parameter are dropped
     Sequence sequence_;

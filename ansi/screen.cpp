@@ -64,7 +64,8 @@ int count_of(const Sequence& s, std::size_t i) { return std::max(1, s.parameter(
 } // namespace
 
 Screen::Screen(int columns, int rows, LineFeed line_feed, int tab_width)
-    : columns_(std::max(2, columns)), rows_(std::max(2, rows)), line_feed_(line_feed), tab_width_(std::max(0, tab_width))
+    : columns_(std::max(2, columns)), rows_(std::max(2, rows)), line_feed_(line_feed),
+      tab_width_(std::max(0, tab_width))
 {
     parser_.set_delete_printed(line_feed_ == LineFeed::file);
     reset();
@@ -84,6 +85,7 @@ void Screen::reset()
     row_ = column_ = 0;
     pending_wrap_ = false;
     pen_ = Pen{};
+    pen_changed();
     line_drawing_[0] = line_drawing_[1] = false;
     shift_ = 0;
     top_ = 0;
@@ -127,7 +129,10 @@ std::span<const Cell> Screen::row(int r) const
                                                          static_cast<std::size_t>(columns_));
 }
 
-const Cell& Screen::at(int r, int column) const { return shown().cells[static_cast<std::size_t>(r * columns_ + column)]; }
+const Cell& Screen::at(int r, int column) const
+{
+    return shown().cells[static_cast<std::size_t>(r * columns_ + column)];
+}
 int Screen::cursor_row() const { return row_; }
 int Screen::cursor_column() const { return column_; }
 const Modes& Screen::modes() const { return modes_; }
@@ -167,6 +172,13 @@ void Screen::skip(const Sequence& s)
 
 Cell Screen::styled(std::uint8_t byte) const
 {
+    Cell c = pen_cell_;
+    c.byte = byte;
+    return c;
+}
+
+void Screen::pen_changed()
+{
     std::uint8_t front = pen_.foreground;
     std::uint8_t back = pen_.background;
     if (pen_.reverse != pen_.standout)
@@ -177,13 +189,11 @@ Cell Screen::styled(std::uint8_t byte) const
         front = static_cast<std::uint8_t>(front + 8);
     if (pen_.dim)
         front = front >= 8 ? static_cast<std::uint8_t>(front - 8) : front == 7 ? std::uint8_t{8} : front;
-    Cell c;
-    c.byte = byte;
+    Cell& c = pen_cell_;
     c.foreground = front;
     c.background = back;
     c.flags = static_cast<std::uint8_t>((pen_.blink ? cellflag::blink : 0) | (pen_.conceal ? cellflag::conceal : 0) |
                                         (pen_.underline ? cellflag::underline : 0));
-    return c;
 }
 
 Cell Screen::blank() const
@@ -400,6 +410,7 @@ void Screen::restore_cursor(const Saved& from)
     column_ = std::min(from.column, columns_ - 1);
     pending_wrap_ = from.pending_wrap;
     pen_ = from.pen;
+    pen_changed();
     line_drawing_[0] = from.line_drawing[0];
     line_drawing_[1] = from.line_drawing[1];
     shift_ = from.shift;
@@ -561,6 +572,7 @@ bool Screen::escape(const Sequence& s)
         else {
             move_to(0, 0);
             pen_ = Pen{};
+            pen_changed();
         }
         return true;
     case 'D':
@@ -755,6 +767,7 @@ bool Screen::control(const Sequence& s)
     switch (s.final) {
     case 'm': {
         const bool understood = graphic_rendition(s);
+        pen_changed();
         if (!understood)
             skip(s);
         return true;

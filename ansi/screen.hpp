@@ -13,7 +13,19 @@
 
 // Events to cells: the cursor, the pen, the cells, the saved cursor, the
 // scroll margins, the tab stops and the modes of a terminal screen of
-// columns x rows, knowing nothing of pixels.
+// columns x rows, knowing nothing of pixels. What it carries out is listed
+// at the top of screen.cpp: what BBS art and servers send, and every
+// string capability of terminfo's "screen" entry.
+//
+// Writing follows terminals: a character written in the last column leaves
+// the wrap pending until the next character (so a row of exactly the
+// screen's width and a CR LF make no blank row); a Big5 lead byte written
+// in the last column waits for the next byte, and when that completes a
+// character both go to the next row (a colour change between them waits
+// too). Erases, inserts, deletes and scrolls fill with the current
+// background. In a file, C0 bytes other than BS, HT, LF, CR, CAN and SUB,
+// and DEL, are characters (their code page 437 glyphs), as art viewers
+// show them; in a terminal they are carried out or ignored.
 namespace ansi {
 
 // What LF and SUB mean. In a file, LF also returns to the first column
@@ -130,6 +142,7 @@ private:
     const Buffer& shown() const { return modes_.alternate ? alternate_ : main_; }
     Cell& cell(int r, int column) { return shown().cells[static_cast<std::size_t>(r * columns_ + column)]; }
     Cell styled(std::uint8_t byte) const;
+    void pen_changed(); // pen_cell_ made again from pen_
     Cell blank() const;
     void write(const Cell& c);
     void release_held();
@@ -163,6 +176,7 @@ private:
     int row_ = 0, column_ = 0;
     bool pending_wrap_ = false; // a character was written in the last column: the wrap waits
     Pen pen_;
+    Cell pen_cell_; // a cell written now, its byte aside
     bool line_drawing_[2] = {false, false}; // G0, G1
     int shift_ = 0;                         // 0: G0 (SI), 1: G1 (SO)
     int top_ = 0, bottom_ = 0;              // scroll margins, rows included

@@ -8,7 +8,7 @@
 #include "font/fontfiles.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
-#include "tests/support/drivec.hpp"
+#include "tests/support/fontsopen.hpp"
 #include "tests/support/graphicsmode.hpp"
 #include "tests/support/screencompare.hpp"
 #include "tests/support/screenmodel.hpp"
@@ -163,22 +163,9 @@ Framebuffer model_row(const testsupport::FontDrive& fonts, const ansi::Look& loo
     return m.screen;
 }
 
-class AnsiPainter : public testsupport::GraphicsTest {
+class AnsiPainter : public testsupport::FontsOpenTest {
 protected:
-    void SetUp() override
-    {
-        GraphicsTest::SetUp();
-        drive = std::make_unique<testsupport::DriveC>();
-        fonts = std::make_unique<testsupport::FontDrive>(drive->path(), testsupport::random_record_bytes(29));
-        openfont15("c:\\et3\\");
-        openfont24("c:\\et3\\");
-    }
-    void TearDown() override
-    {
-        closefont15();
-        closefont24();
-        GraphicsTest::TearDown();
-    }
+    AnsiPainter() : FontsOpenTest(29) {}
     void check(const std::vector<Unit>& units, const ansi::Look& look, const std::string& name, int y = 32)
     {
         SCOPED_TRACE(name);
@@ -187,9 +174,6 @@ protected:
         ansi::paint_row(row, y, look);
         EXPECT_TRUE(testsupport::same_screen(platform::framebuffer(), model_row(*fonts, look, units, y), name));
     }
-
-    std::unique_ptr<testsupport::DriveC> drive;
-    std::unique_ptr<testsupport::FontDrive> fonts;
 };
 
 // A row of everything a cell can be.

@@ -148,7 +148,8 @@ TEST(AnsiScreen, DoubleByteCharactersAtTheRightEdge)
               {"lead-then-a-byte-that-completes-nothing", "012345678\xA4!", {"012345678\xA4", "!"}, 1, 1},
               {"lead-then-carriage-return", "012345678\xA4\r", {"012345678\xA4"}, 0, 0},
               // The second half of a character in the last column is no lead.
-              {"trail-in-the-last-column-stays", "01" + zhong + zhong + zhong + zhong, {"01" + zhong + zhong + zhong + zhong}, 0, 9},
+              {"trail-in-the-last-column-stays", "01" + zhong + zhong + zhong + zhong,
+               {"01" + zhong + zhong + zhong + zhong}, 0, 9},
               {"pair-ends-in-the-last-column", "01234567" + zhong + "x", {"01234567" + zhong, "x"}, 1, 1},
               {"lead-held-at-the-end", "012345678\xA4", {"012345678"}, 0, 9},
           },
@@ -191,7 +192,8 @@ TEST(AnsiScreen, TabStops)
 {
     check({
               {"every-eight-then-the-last-column", "a\tb\tc", {"a       b  c"}, 0, 11},
-              {"set-and-clear", csi + "3g" + csi + "4G\x1bH\rx\ty\r" + csi + "4G" + csi + "g\r\tz", {"x  y       z"}, 0, 11},
+              {"set-and-clear", csi + "3g" + csi + "4G\x1bH\rx\ty\r" + csi + "4G" + csi + "g\r\tz",
+               {"x  y       z"}, 0, 11},
               {"back-and-forward-tabs", csi + "3g" + csi + "3G\x1bH" + csi + "6G\x1bH" + csi + "9G" + csi + "2Z" +
                                             "a" + csi + "I" + "b",
                {"  a  b"}, 0, 6},

@@ -124,6 +124,17 @@ bool ScreenFiles::add(const platform::Framebuffer& screen, bool last, std::strin
     return true;
 }
 
+bool ScreenFiles::add_picture(std::span<const std::uint8_t> png, std::string* error)
+{
+    if (!platform::write_whole_file(path_, png, error)) {
+        *error = "cannot write " + *error;
+        failed_ = true;
+        return false;
+    }
+    written_.push_back(path_);
+    return true;
+}
+
 std::string ScreenFiles::finish()
 {
     kept_ = true;
