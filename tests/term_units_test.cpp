@@ -249,7 +249,8 @@ TEST(Charset, CellsAreCopiedAsUtf8)
     termtool::Charset big5(Encoding::big5);
     EXPECT_EQ(big5.cells_to_utf8(cells("\xa4\xa4\xa4\xe5 a"), 0, 5), "\xe4\xb8\xad\xe6\x96\x87 a");
     EXPECT_EQ(big5.cells_to_utf8(cells("lqk"), 0, 2), "lqk");
-    EXPECT_EQ(big5.cells_to_utf8(cells("lqk", ansi::cellflag::line_drawing), 0, 2), "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90");
+    EXPECT_EQ(big5.cells_to_utf8(cells("lqk", ansi::cellflag::line_drawing), 0, 2),
+              "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90");
     termtool::Charset cp437(Encoding::cp437);
     EXPECT_EQ(cp437.cells_to_utf8(cells("\xc4\x82"), 0, 1), "\xe2\x94\x80\xc3\xa9");
 }

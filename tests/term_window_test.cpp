@@ -144,7 +144,8 @@ const KeyCase normal_keys[] = {
     {"Insert", "\x1b[2~"}, {"Delete", "\x1b[3~"}, {"End", "\x1b[4~"}, {"Prior", "\x1b[5~"}, {"Next", "\x1b[6~"},
     {"F1", "\x1bOP"}, {"F2", "\x1bOQ"}, {"F3", "\x1bOR"}, {"F4", "\x1bOS"}, {"F5", "\x1b[15~"},
     {"F6", "\x1b[17~"}, {"F7", "\x1b[18~"}, {"F8", "\x1b[19~"}, {"F9", "\x1b[20~"}, {"F10", "\x1b[21~"},
-    {"F11", "\x1b[23~"}, {"F12", "\x1b[24~"}, {"alt+x", "\x1bx"}, {"alt+Up", "\x1b\x1b[A"}, {"ctrl+a", "\x01"},
+    {"F11", "\x1b[23~"}, {"F12", "\x1b[24~"}, {"alt+x", "\x1bx"}, {"alt+shift+x", "\x1bX"},
+    {"alt+shift+1", "\x1b!"}, {"alt+Up", "\x1b\x1b[A"}, {"ctrl+a", "\x01"},
     {"ctrl+c", "\x03"}, {"ctrl+z", "\x1a"}, {"a", "a"}, {"shift+a", "A"}, {"5", "5"},
     {"U4E2D", "\xa4\xa4"}, // typed text, from a key of 中, in Big5
 };
@@ -170,8 +171,8 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     for (int i = 0; i < 40; ++i)
         lines += "line " + std::to_string(i) + "\\r\\n";
     testsupport::Spawned run(program_path("big5vga-term"),
-                             term({"--print", lines, "--art", "--raw", "--log", log, "--ready", path("ready"), "--app-after", "m",
-                                   "--until", "q", "--status", "5"}));
+                             term({"--print", lines, "--art", "--raw", "--log", log, "--ready", path("ready"),
+                                   "--app-after", "m", "--until", "q", "--status", "5"}));
     ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
     const unsigned long id = window_id();
     ASSERT_NE(id, 0u);

@@ -163,7 +163,8 @@ std::string Charset::cells_to_utf8(std::span<const ansi::Cell> row, int first, i
             continue;
         }
         if (ansi::pairs_at(row, c)) {
-            const char two[2] = {static_cast<char>(cell.byte), static_cast<char>(row[static_cast<std::size_t>(c) + 1].byte)};
+            const char two[2] = {static_cast<char>(cell.byte),
+                                 static_cast<char>(row[static_cast<std::size_t>(c) + 1].byte)};
             const auto converted = big5_to_utf8_.convert(std::string_view(two, 2));
             text += converted ? *converted : "?";
             ++c;

@@ -425,6 +425,18 @@ private:
         window_->take_events(events_);
         for (const platform::WindowEvent& event : events_)
             handle(event);
+        send_alt_key();
+    }
+
+    // Alt with a character key: ESC and the character typed, which the
+    // text that follows the key gives with Shift applied (Alt+Shift+1 is
+    // ESC !); the key's own bytes when no text follows.
+    void send_alt_key()
+    {
+        if (alt_key_.empty())
+            return;
+        send(alt_key_);
+        alt_key_.clear();
     }
 
     bool waiting_for_key_to_end() const { return child_.ended() || (playing_ && played_ >= play_bytes_.size()); }
@@ -434,6 +446,14 @@ private:
         using Kind = platform::WindowEvent::Kind;
         const bool after_key = text_belongs_to_key_;
         text_belongs_to_key_ = false;
+        if (event.kind == platform::WindowEvent::Kind::text && !alt_key_.empty()) {
+            alt_key_.clear();
+            std::string bytes = "\x1b";
+            charset_.from_utf8(event.text, &bytes);
+            send(bytes);
+            return;
+        }
+        send_alt_key();
         switch (event.kind) {
         case Kind::close: hang_up(); return;
         case Kind::key: key(event); return;
@@ -479,7 +499,8 @@ private:
 
     static CellPlace place_of(const platform::WindowEvent& event)
     {
-        return CellPlace{std::clamp(event.y / cell_height, 0, rows - 1), std::clamp(event.x / cell_width, 0, columns - 1)};
+        return CellPlace{std::clamp(event.y / cell_height, 0, rows - 1),
+                         std::clamp(event.x / cell_width, 0, columns - 1)};
     }
 
     void key(const platform::WindowEvent& event)
@@ -515,6 +536,12 @@ private:
         const std::string bytes = key_bytes(event, view_.screen().modes().application_cursor, options_.backspace);
         if (bytes.empty() && event.character != 0)
             text_belongs_to_key_ = false;
+        if (!bytes.empty() && event.character != 0 && (event.modifiers & platform::key_alt) &&
+            !(event.modifiers & platform::key_ctrl)) {
+            clear_note();
+            alt_key_ = bytes;
+            return;
+        }
         if (!bytes.empty())
             clear_note();
         send(bytes);
@@ -690,6 +717,7 @@ private:
     bool painted_cursor_ = true;
     bool snapshot_due_ = false;
     bool text_belongs_to_key_ = false;
+    std::string alt_key_; // an Alt+character key whose text may follow
     Clock::time_point last_paint_{};
     Clock::time_point still_until_{};
     std::string pending_;
