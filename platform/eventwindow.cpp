@@ -127,6 +127,16 @@ public:
         return x11_fd_ >= 0 ? -1 : event_step_ms;
     }
 
+    void abandon() override
+    {
+        if (canvas_)
+            SDL_FreeSurface(canvas_);
+        canvas_ = nullptr;
+        window_ = nullptr;
+        video_ = false;
+        x11_fd_ = -1;
+    }
+
     void set_clipboard(std::string_view text) override
     {
         if (window_ && SDL_SetClipboardText(std::string(text).c_str()) != 0)

@@ -72,6 +72,11 @@ public:
     // 0 when events are already held, -1 for no limit.
     virtual int wait_ms() const = 0;
 
+    // The display's connection has ended (wait_fd() hung up): the window
+    // is forgotten without another word to the display, which would only
+    // end the program from inside Xlib. Every call after it does nothing.
+    virtual void abandon() = 0;
+
     // Puts UTF-8 text on the desktop's clipboard and primary selection; the
     // window answers other programs that ask for them while it is open.
     virtual void set_clipboard(std::string_view text) = 0;

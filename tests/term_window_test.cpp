@@ -277,4 +277,16 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
     EXPECT_EQ(r.status, 128 + 1) << r.err;
 }
 
+TEST_F(TermWindow, ADisplayThatEndsHangsTheChildUp)
+{
+    testsupport::Spawned run(program_path("big5vga-term"), term({"--art", "--ready", path("ready"), "--sleep", "60000"}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    ASSERT_NE(window_id(), 0u);
+    xvfb_.reset();
+    ASSERT_TRUE(run.ended_within(10));
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.status, 128 + 1) << r.err;
+    EXPECT_NE(r.err.find("the display closed the connection"), std::string::npos) << r.err;
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // big5vga-term: a command in an 80x24 pseudo-terminal, its screen drawn
 // with big5vga's fonts in the window. See usage in options.cpp.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -79,6 +80,9 @@ int main(int argc, char** argv)
     openfont15("c:\\et3\\");
 
     hold_signals();
+    // A write to a connection that closed (the display's) fails instead of
+    // ending the program; the command starts with SIGPIPE as it should.
+    signal(SIGPIPE, SIG_IGN);
     std::string title = "big5vga-term";
     if (options.play)
         title += ": " + *options.play;

@@ -281,12 +281,15 @@ private:
             write_pending();
         if (has(master_at, POLLIN | POLLHUP | POLLERR))
             read_master();
-        if (window_)
-            take_events();
-        // A display that went away gives no close event: the window is
-        // gone all the same.
-        if (has(window_at, POLLHUP | POLLERR | POLLNVAL))
+        // A display that went away (its server ended) gives no close event:
+        // the window is gone all the same, and the command is hung up.
+        if (has(window_at, POLLHUP | POLLERR | POLLNVAL)) {
+            window_->abandon();
+            platform::report("the display closed the connection");
             hang_up();
+        } else if (window_) {
+            take_events();
+        }
         if (has(stdin_at, POLLIN | POLLHUP | POLLERR))
             read_input();
         if (child_.ended() && !ended_seen_)
