@@ -122,6 +122,20 @@ protected:
         return true;
     }
 
+    // The window's status line, pixel rows 464-479, as RGB; empty when it
+    // cannot be grabbed.
+    std::vector<std::array<std::uint8_t, 3>> status_line(unsigned long id) const
+    {
+        const std::string grab = path("status.png");
+        fs::remove(grab);
+        if (tool("import", {"-window", std::to_string(id), "PNG24:" + grab}).status != 0)
+            return {};
+        const auto image = testsupport::read_png(grab);
+        if (!image || image->width != 640 || image->height != 480)
+            return {};
+        return {image->rgb.begin() + 464 * 640, image->rgb.end()};
+    }
+
     bool logged(const std::string& log, const std::string& bytes) const
     {
         return eventually([&] { return testsupport::read_file(log) == bytes; }, 10s);
@@ -164,7 +178,9 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     const auto screen = testsupport::screen_from_png(path("headless.png"));
     ASSERT_TRUE(screen);
 
+    // Keys of 中 and é, bound before the window reads the keyboard's map.
     ASSERT_TRUE(testsupport::bind_keysym(display(), "U4E2D"));
+    ASSERT_TRUE(testsupport::bind_keysym(display(), "eacute"));
     const std::string log = path("log");
     // Forty lines before the art, which scroll off the top.
     std::string lines;
@@ -207,6 +223,13 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     }
     keys(id, names);
     EXPECT_TRUE(logged(log, expected)) << testing::PrintToString(testsupport::read_file(log));
+
+    // A character Big5 lacks is not sent; the status line says so.
+    const auto before = status_line(id);
+    ASSERT_FALSE(before.empty());
+    keys(id, {"eacute"});
+    EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 5s));
+    EXPECT_EQ(testsupport::read_file(log), expected);
 
     // A key held down repeats.
     ASSERT_EQ(tool("xdotool", {"keydown", "b"}).status, 0);

@@ -428,6 +428,8 @@ private:
         window_->take_events(events_);
         for (const platform::WindowEvent& event : events_)
             handle(event);
+        // A key's text comes with it, never in a later batch.
+        text_belongs_to_key_ = false;
         send_alt_key();
     }
 
@@ -509,9 +511,9 @@ private:
     void key(const platform::WindowEvent& event)
     {
         using platform::WindowKey;
-        // A key that does anything here but type its character takes the
-        // text that SDL sends after it.
-        text_belongs_to_key_ = true;
+        // A key that types a character and does anything here but type it
+        // takes the text that SDL sends after it; the other keys type none.
+        text_belongs_to_key_ = event.character != 0;
         const bool paging_key = event.key == WindowKey::pgup || event.key == WindowKey::pgdn;
         const bool shift = (event.modifiers & platform::key_shift) != 0;
         if (paging_key && (shift || waiting_for_key_to_end())) {
