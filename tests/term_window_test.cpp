@@ -281,12 +281,14 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
         << selection("clipboard");
     EXPECT_EQ(selection("primary"), "\xe4\xb8\xad\xe6\x96\x87");
 
-    // Shift+Insert: the clipboard, bracketed, in Big5, é left out.
-    ASSERT_EQ(tool("sh", {"-c", "printf '\xe6\x96\x87\xc3\xa9\\n' | xclip -i -selection clipboard >/dev/null 2>&1"})
+    // Shift+Insert: the clipboard, bracketed, in Big5, é left out, and no
+    // ESC of its own to end the bracket early.
+    ASSERT_EQ(tool("sh", {"-c", "printf '\xe6\x96\x87\xc3\xa9\\033[201~x\\n' | xclip -i -selection clipboard "
+                                ">/dev/null 2>&1"})
                   .status,
               0);
     keys(id, {"shift+Insert"});
-    std::string expected = "\x1b[200~\xa4\xe5\r\x1b[201~";
+    std::string expected = "\x1b[200~\xa4\xe5[201~x\r\x1b[201~";
     EXPECT_TRUE(logged(log, expected)) << testing::PrintToString(testsupport::read_file(log));
     // The middle button: the primary selection.
     ASSERT_EQ(tool("xdotool", {"mousemove", "--window", window, "300", "300", "click", "2"}).status, 0);

@@ -573,16 +573,22 @@ private:
     }
 
     // Pasted text goes as typed text does, lines ended by CR as Enter ends
-    // them, bracketed when the command asked for that.
+    // them, bracketed when the command asked for that. Other control
+    // characters are left out: an ESC in the clipboard could end the
+    // bracket early and have the rest taken for typed commands.
     void paste(const std::string& text)
     {
         if (text.empty() || waiting_for_key_to_end())
             return;
         std::string lines;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            const char c = text[i];
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 continue;
-            lines.push_back(text[i] == '\n' ? '\r' : text[i]);
+            if (c == '\n' || c == '\r')
+                lines.push_back('\r');
+            else if (c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F))
+                lines.push_back(c);
         }
         std::string bytes;
         const std::size_t lacking = charset_.from_utf8(lines, &bytes);
@@ -591,6 +597,8 @@ private:
                  encoding_label(options_.encoding) + ": left out");
         else
             clear_note();
+        if (bytes.empty())
+            return;
         if (view_.screen().modes().bracketed_paste)
             bytes = "\x1b[200~" + bytes + "\x1b[201~";
         send(bytes);
