@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@
 #include "tests/support/screencompare.hpp"
 #include "tests/support/tempdir.hpp"
 #include "tests/term_art.hpp"
+#include "tools/term/options.hpp"
+#include "tools/term/session.hpp"
 
 namespace {
 
@@ -319,6 +322,103 @@ TEST_F(TermProgram, PlayShowsAFileAtTheBaudRate)
     EXPECT_LT(took, 10s);
     const platform::Framebuffer actual = shot();
     EXPECT_TRUE(testsupport::same_screen(actual, expected(art + "\r\n", actual), "term-play"));
+}
+
+// A window of the test's own: it hands over batches of events, one batch
+// each time it is asked once the child is ready, as SDL hands over a key
+// press with the text it types; then, once done() says so (or after 20 s),
+// it asks to close.
+class ScriptedWindow final : public platform::EventWindow {
+public:
+    ScriptedWindow(std::vector<std::vector<platform::WindowEvent>> batches, std::string ready,
+                   std::function<bool()> done)
+        : batches_(std::move(batches)), ready_(std::move(ready)), done_(std::move(done)),
+          give_up_(std::chrono::steady_clock::now() + 20s)
+    {
+    }
+
+    void show(const platform::Framebuffer&, int, int) override {}
+    void take_events(std::vector<platform::WindowEvent>& events) override
+    {
+        if (!fs::exists(ready_))
+            return;
+        if (next_ < batches_.size()) {
+            events.insert(events.end(), batches_[next_].begin(), batches_[next_].end());
+            ++next_;
+        } else if (done_() || std::chrono::steady_clock::now() > give_up_) {
+            platform::WindowEvent close;
+            close.kind = platform::WindowEvent::Kind::close;
+            events.push_back(close);
+        }
+    }
+    int wait_fd() const override { return -1; }
+    int wait_ms() const override { return 20; }
+    void abandon() override {}
+    void set_clipboard(std::string_view text) override { clipboard_ = text; }
+    void set_primary(std::string_view) override {}
+    std::string clipboard() override { return clipboard_; }
+    std::string primary() override { return ""; }
+
+private:
+    std::vector<std::vector<platform::WindowEvent>> batches_;
+    std::string ready_;
+    std::function<bool()> done_;
+    std::chrono::steady_clock::time_point give_up_;
+    std::size_t next_ = 0;
+    std::string clipboard_ = "p\xe4\xb8\xad\n";
+};
+
+platform::WindowEvent pressed(platform::WindowKey key, unsigned modifiers = 0, char32_t character = 0)
+{
+    platform::WindowEvent event;
+    event.kind = platform::WindowEvent::Kind::key;
+    event.key = key;
+    event.modifiers = modifiers;
+    event.character = character;
+    return event;
+}
+
+platform::WindowEvent typed(const char* text)
+{
+    platform::WindowEvent event;
+    event.kind = platform::WindowEvent::Kind::text;
+    event.text = text;
+    return event;
+}
+
+TEST_F(TermProgram, KeysAndTheTextTheyTypeMakeTheBytesInOrder)
+{
+    using platform::WindowKey;
+    const std::string log = path("log");
+    const std::string ready = path("ready");
+    // Each batch and what it sends.
+    const std::vector<std::pair<std::vector<platform::WindowEvent>, std::string>> steps = {
+        {{pressed(WindowKey::a, 0, 'a'), typed("a")}, "a"},
+        {{pressed(WindowKey::left), typed("\xe4\xb8\xad")}, "\x1b[D\xa4\xa4"},
+        {{pressed(WindowKey::right)}, "\x1b[C"},
+        {{typed("z")}, "z"},
+        {{pressed(WindowKey::other, platform::key_alt | platform::key_shift, '1'), typed("!")}, "\x1b!"},
+        {{pressed(WindowKey::b, platform::key_alt, 'b')}, "\x1b" "b"},
+        {{pressed(WindowKey::c, platform::key_ctrl, 'c'), typed("c")}, "\x03"},
+        {{typed("\xc3\xa9x")}, "x"},
+        {{pressed(WindowKey::insert, platform::key_shift)}, "p\xa4\xa4\r"},
+        {{pressed(WindowKey::enter)}, "\r"},
+    };
+    std::vector<std::vector<platform::WindowEvent>> batches;
+    std::string expected;
+    for (const auto& [events, bytes] : steps) {
+        batches.push_back(events);
+        expected += bytes;
+    }
+    termtool::Options options;
+    options.command = {program_path("term_child"), "--raw", "--log", log, "--ready", ready};
+    auto window = std::make_unique<ScriptedWindow>(
+        batches, ready, [&] { return testsupport::read_file(log).size() >= expected.size(); });
+    openfont15("c:\\et3\\");
+    const int status = termtool::run_command(options, std::move(window));
+    closefont15();
+    EXPECT_EQ(status, 128 + SIGHUP);
+    EXPECT_EQ(testsupport::read_file(log), expected);
 }
 
 } // namespace
