@@ -70,16 +70,18 @@ class Signals {
 public:
     Signals()
     {
-        hold_signals();
         const sigset_t set = held_signals();
+        pthread_sigmask(SIG_BLOCK, &set, &before_);
         fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
         if (fd_ < 0)
             platform::report("cannot watch signals: %s", std::strerror(errno));
     }
+    // The signals are held as they were before (hold_signals keeps them).
     ~Signals()
     {
         if (fd_ >= 0)
             close(fd_);
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
     }
     Signals(const Signals&) = delete;
     Signals& operator=(const Signals&) = delete;
@@ -97,6 +99,7 @@ public:
 
 private:
     int fd_ = -1;
+    sigset_t before_;
 };
 
 class Session {
