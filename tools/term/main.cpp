@@ -13,6 +13,7 @@
 #include "platform/display.hpp"
 #include "platform/eventwindow.hpp"
 #include "platform/report.hpp"
+#include "platform/video.hpp"
 #include "platform/wholefile.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/term/options.hpp"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     // session's picture at its end.
     if (options.snapshot && !platform::check_output_place(*options.snapshot, &error))
         return toolshared::failure("cannot write the snapshot " + error);
+    platform::video_check_snapshots();
     if (options.drive_c)
         setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
     openfont15("c:\\et3\\");
