@@ -298,33 +298,6 @@ TEST(WholeFile, AFullDiskSaysSoAndKeepsTheOldFile)
     EXPECT_EQ(names(path.parent_path()), std::set<std::string>{"x.png"});
 }
 
-// Everything under dir, one line an entry: its kind, and for a file its
-// mode, owner and bytes, for a link its target. Hidden names included.
-std::map<std::string, std::string> tree(const fs::path& dir)
-{
-    std::map<std::string, std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        const std::string name = entry.path().lexically_relative(dir).string();
-        struct stat st;
-        if (lstat(entry.path().c_str(), &st) != 0)
-            continue;
-        std::string what;
-        if (S_ISLNK(st.st_mode))
-            what = "link -> " + fs::read_symlink(entry.path()).string();
-        else if (S_ISREG(st.st_mode))
-            what = "file " + std::to_string(st.st_mode & 07777) + " " + std::to_string(st.st_uid) + ":" +
-                   std::to_string(st.st_gid) + " " + testsupport::read_file(entry.path());
-        else if (S_ISFIFO(st.st_mode))
-            what = "fifo";
-        else if (S_ISCHR(st.st_mode))
-            what = "device";
-        else
-            what = "directory";
-        found[name] = what;
-    }
-    return found;
-}
-
 // Makes the places a run writes to in dir, one of each kind that a run
 // meets, and returns the paths to write.
 std::vector<fs::path> places(const fs::path& dir)
@@ -395,7 +368,7 @@ TEST(OutputRun, UndoneLeavesEveryPathAsFoundKeptLeavesNoBackup)
             TempDir dir;
             const std::vector<fs::path> paths = places(dir.path());
             FifoReader reader(dir.path() / "out" / "old-5.png");
-            const auto before = tree(dir.path());
+            const auto before = testsupport::tree(dir.path());
             {
                 platform::OutputRun run;
                 std::string error;
@@ -408,7 +381,7 @@ TEST(OutputRun, UndoneLeavesEveryPathAsFoundKeptLeavesNoBackup)
                 else
                     run.undo();
             }
-            const auto after = tree(dir.path());
+            const auto after = testsupport::tree(dir.path());
             if (!kept) {
                 EXPECT_EQ(after, before);
                 continue;
@@ -437,7 +410,7 @@ TEST(OutputRun, AFailedWriteChangesNothingAndTheRunIsUndoneAtItsEnd)
         GTEST_SKIP() << "cannot mount a tmpfs here";
     testsupport::write_file(dir.path() / "small" / "a.bdf", "old a");
     testsupport::write_file(dir.path() / "small" / "b.png", "old b");
-    const auto before = tree(dir.path());
+    const auto before = testsupport::tree(dir.path());
     {
         platform::OutputRun run;
         std::string error;
@@ -447,7 +420,7 @@ TEST(OutputRun, AFailedWriteChangesNothingAndTheRunIsUndoneAtItsEnd)
         EXPECT_EQ(testsupport::read_file(dir.path() / "small" / "a.bdf"), "new a");
         EXPECT_EQ(testsupport::read_file(dir.path() / "small" / "b.png"), "old b");
     }
-    EXPECT_EQ(tree(dir.path()), before);
+    EXPECT_EQ(testsupport::tree(dir.path()), before);
 }
 
 // Names that count up in one folder cost a run nothing more each: after
@@ -461,7 +434,7 @@ TEST(OutputRun, NumberedNamesInOneFolderCostNothingEach)
     TempDir dir;
     testsupport::write_file(dir.path() / "shot-1.png", "earlier");
     testsupport::write_file(dir.path() / "shot-2.png", "earlier");
-    const auto before = tree(dir.path());
+    const auto before = testsupport::tree(dir.path());
     platform::OutputRun run;
     std::string error;
     ASSERT_TRUE(run.write((dir.path() / "shot-1.png").string(), bytes_of("1"), &error)) << error;
@@ -472,7 +445,7 @@ TEST(OutputRun, NumberedNamesInOneFolderCostNothingEach)
     // The replaced files and the new ones are two entries.
     EXPECT_LE(open_descriptors(), after_one + 1);
     run.undo();
-    EXPECT_EQ(tree(dir.path()), before);
+    EXPECT_EQ(testsupport::tree(dir.path()), before);
 }
 
 // Every signal that ends the process, arriving while a run writes, leaves
@@ -491,7 +464,7 @@ TEST(OutputRun, AnEndingSignalMidRunPutsEveryPathBack)
                 const NoTmpfile switched(hidden);
                 TempDir dir;
                 testsupport::write_file(dir.path() / "x-1.png", "old");
-                const auto before = tree(dir.path());
+                const auto before = testsupport::tree(dir.path());
                 chosen = signal_number;
                 const int status = in_child([&] {
                     signal(signal_number, SIG_DFL);
@@ -512,7 +485,7 @@ TEST(OutputRun, AnEndingSignalMidRunPutsEveryPathBack)
                     ASSERT_TRUE(WIFSIGNALED(status));
                     EXPECT_EQ(WTERMSIG(status), signal_number);
                 }
-                EXPECT_EQ(tree(dir.path()), before);
+                EXPECT_EQ(testsupport::tree(dir.path()), before);
             }
 }
 
@@ -525,7 +498,7 @@ TEST(OutputRun, AFileSizeLimitLeavesEveryPathAsFound)
         const NoTmpfile switched(hidden);
         TempDir dir;
         testsupport::write_file(dir.path() / "big.png", "old");
-        const auto before = tree(dir.path());
+        const auto before = testsupport::tree(dir.path());
         const int status = in_child([&] {
             signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{4096, 4096};
@@ -536,7 +509,7 @@ TEST(OutputRun, AFileSizeLimitLeavesEveryPathAsFound)
         });
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-        EXPECT_EQ(tree(dir.path()), before);
+        EXPECT_EQ(testsupport::tree(dir.path()), before);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,7 +217,7 @@ TEST_F(TypeUse, ARunLeavesItsOwnScreensAlone)
 
 // Screens are written as they are drawn; a run that fails removes the ones
 // it wrote, and leaves what it did not write.
-TEST_F(TypeUse, AFailedRunRemovesTheScreensItWrote)
+TEST_F(TypeUse, AFailedRunLeavesEveryPathAsItFoundIt)
 {
     const struct {
         const char* name;
@@ -228,15 +230,99 @@ TEST_F(TypeUse, AFailedRunRemovesTheScreensItWrote)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::create_directory(out.path() / "m-2.png");
-        touch("m-1.png");
+        testsupport::write_file(out.path() / "m-1.png", "an earlier run's");
         touch("m.png");
+        const auto before = testsupport::tree(out.path());
         const RunResult r = run({}, c.input, (out.path() / "m.png").string());
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_EQ(files(), (std::vector<std::string>{"m-2.png", "m.png"}))
-            << "m-1.png was written by the run, so it goes; m.png was not";
+        EXPECT_EQ(testsupport::tree(out.path()), before);
         for (const auto& entry : fs::directory_iterator(out.path()))
             fs::remove_all(entry.path());
+    }
+}
+
+// 2,000 good lines, then one that cannot be drawn: the run fails after
+// writing a hundred screens over whatever bore their names, and leaves
+// every one as it was: files with their bytes and modes, links and their
+// targets, FIFOs and devices.
+TEST_F(TypeUse, ALateFailureLeavesDevicesFifosLinksAndFilesAsTheyWere)
+{
+    const fs::path dir = out.path() / "shots";
+    fs::create_directory(dir);
+    fs::create_directory(out.path() / "elsewhere");
+    testsupport::write_file(dir / "out-1.png", "an earlier run's");
+    chmod((dir / "out-1.png").c_str(), 0600);
+    mkfifo((dir / "out-2.png").c_str(), 0644);
+    testsupport::write_file(out.path() / "elsewhere" / "target", "not the run's own");
+    fs::create_symlink("../elsewhere/target", dir / "out-3.png");
+    fs::create_symlink("../elsewhere/made", dir / "out-4.png");
+    if (geteuid() == 0) {
+        ASSERT_EQ(mknod((dir / "out-5.png").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    testsupport::write_file(dir / "out-60.png", "an earlier run's");
+    // The FIFO is read, so that the run writes it and goes on.
+    const int reader = open((dir / "out-2.png").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto before = testsupport::tree(out.path());
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden new names" : "O_TMPFILE");
+        RunOptions o;
+        o.args = {"-o", (dir / "out.png").string()};
+        o.env["BIG5VGA_DRIVE_C"] = drive.str();
+        if (hidden)
+            o.env["BIG5VGA_NO_TMPFILE"] = "1";
+        o.input = std::string(2000, '\n') + std::string("x\0", 2);
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(testsupport::tree(out.path()), before);
+        char drained[1 << 16];
+        EXPECT_GT(read(reader, drained, sizeof drained), 0) << "the FIFO was written";
+    }
+    close(reader);
+}
+
+// Several screens need a file name to number: standard output, a directory
+// or a device is an error as soon as the second screen is due, before any
+// file is made or removed. One screen goes there as it would.
+TEST_F(TypeUse, SeveralScreensToWhatIsNotAFileIsAnError)
+{
+    fs::create_directory(out.path() / "outd");
+    testsupport::write_file(out.path() / "outd" / "-7", "the user's");
+    testsupport::write_file(out.path() / "-", "the user's");
+    fs::create_symlink("/proc/self/fd/1", out.path() / "stdout");
+    const struct {
+        std::string path;
+        const char* what;
+    } cases[] = {
+        {"-", "- is standard output"},
+        {"outd/", "outd/ is a directory"},
+        {"outd", "outd is a directory"},
+        {"stdout", "stdout is not a regular file"},
+    };
+    const auto before = testsupport::tree(out.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        RunOptions o;
+        o.args = {"-o", c.path};
+        o.env["BIG5VGA_DRIVE_C"] = drive.str();
+        o.cwd = out.str();
+        o.input = std::string(30, '\n');
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("big5vga-type: ") + c.what +
+                             ": the text takes several screens, which need a file name to be numbered after\n");
+        EXPECT_EQ(testsupport::tree(out.path()), before);
+        o.input = "one screen\n";
+        const RunResult one = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+        if (c.path == "-" || c.path == "stdout") {
+            EXPECT_EQ(one.status, 0) << one.err;
+            EXPECT_EQ(one.out.substr(0, 4), "\x89PNG");
+        } else {
+            EXPECT_EQ(one.status, 1);
+        }
     }
 }
 

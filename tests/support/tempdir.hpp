@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,11 @@ std::string read_file(const std::filesystem::path& path);
 
 // The names of the entries of dir, sorted.
 std::vector<std::string> file_names(const std::filesystem::path& dir);
+
+// Everything under dir (hidden names included), each relative name with
+// its kind: for a file its mode (decimal), owner and bytes, for a link its
+// target; "fifo", "device", "directory" for the rest. Two trees compare
+// equal when the run between them left every path as it found it.
+std::map<std::string, std::string> tree(const std::filesystem::path& dir);
 
 } // namespace testsupport

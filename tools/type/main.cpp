@@ -138,7 +138,7 @@ int run_ansi(const Options& options)
 // on standard output, status 1, as in the demo). Then the lines are read
 // and drawn one by one, each screen written once it is full: a line that
 // cannot be drawn (2) or a PNG that cannot be written (1) ends the run, and
-// the screens written by then are removed.
+// every path the run wrote is left as it was found.
 int run(const Options& options)
 {
     TextSource source(options.from, options.tabs);
