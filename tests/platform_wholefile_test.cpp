@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
+using testsupport::Tmpfs;
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -47,29 +48,6 @@ mode_t umask_now()
     umask(mask);
     return mask;
 }
-
-// A small tmpfs mounted over a fresh directory for as long as it lives;
-// mounted() is false where the test may not mount one.
-class Tmpfs {
-public:
-    Tmpfs(const fs::path& where, const char* options, unsigned long flags = 0) : where_(where)
-    {
-        fs::create_directory(where_);
-        mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", flags, options) == 0;
-    }
-    ~Tmpfs()
-    {
-        if (mounted_)
-            umount(where_.c_str());
-    }
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
-};
 
 // Runs body in a child process and returns its wait status.
 int in_child(const std::function<void()>& body)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,9 @@ std::vector<std::string> child_environment(const RunOptions& options)
     dup2(out, 1);
     dup2(err, 2);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
+        _exit(126);
+    const rlimit memory{options.memory_limit, options.memory_limit};
+    if (options.memory_limit != 0 && setrlimit(RLIMIT_AS, &memory) != 0)
         _exit(126);
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);

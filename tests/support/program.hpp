@@ -24,6 +24,7 @@ struct RunOptions {
     std::string input;              // written to standard input, then closed
     std::string cwd;                // working directory; empty: this one
     int timeout_seconds = 60;       // killed after this
+    unsigned long memory_limit = 0; // bytes of address space (RLIMIT_AS); 0: none
 };
 
 // The path of a program built beside the tests (big5vga, big5vga-type, ...).

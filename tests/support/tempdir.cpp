@@ -1,6 +1,7 @@
 #include "tests/support/tempdir.hpp"
 
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,6 +26,18 @@ TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+Tmpfs::Tmpfs(const std::filesystem::path& where, const char* options, unsigned long flags) : where_(where)
+{
+    std::filesystem::create_directory(where_);
+    mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", flags, options) == 0;
+}
+
+Tmpfs::~Tmpfs()
+{
+    if (mounted_)
+        umount(where_.c_str());
 }
 
 void write_file(const std::filesystem::path& path, const std::string& bytes)

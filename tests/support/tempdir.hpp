@@ -23,6 +23,22 @@ private:
     std::filesystem::path path_;
 };
 
+// A small tmpfs mounted over a fresh directory for as long as it lives;
+// mounted() is false where the test may not mount one (not root, or in a
+// container that forbids it): the test then skips.
+class Tmpfs {
+public:
+    Tmpfs(const std::filesystem::path& where, const char* options, unsigned long flags = 0);
+    ~Tmpfs();
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path where_;
+    bool mounted_ = false;
+};
+
 // Writes bytes to path, making its directories.
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 

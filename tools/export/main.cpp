@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/quote.hpp"
 #include "platform/wholefile.hpp"
 #include "tools/export/bdf.hpp"
 #include "tools/export/fontdir.hpp"
@@ -33,12 +35,10 @@ struct Output {
     std::string note;
 };
 
-} // namespace
-
 // The outputs are checked, the files read and every output made before
 // anything is written: a font file that cannot be read, or an output that
-// cannot be made, leaves no output at all.
-int main(int argc, char** argv)
+// cannot be made or written, leaves every path as it was.
+int run(int argc, char** argv)
 {
     Options options;
     std::string error;
@@ -60,9 +60,8 @@ int main(int argc, char** argv)
             places.push_back(bdfpath(dots));
     if (!options.sheet.empty())
         places.push_back(options.sheet);
-    for (const std::string& place : places)
-        if (!platform::check_output_place(place, &error))
-            return toolshared::failure("cannot write " + error);
+    if (!platform::check_output_places(places, &error))
+        return toolshared::failure("cannot write " + error);
 
     std::unique_ptr<UnicodeMap> map;
     if (!options.bdf.empty() && !(map = UnicodeMap::open(&error)))
@@ -79,7 +78,7 @@ int main(int argc, char** argv)
             const SetGlyphs glyphs = collectglyphs(set, *map);
             const std::string text = bdftext(glyphs, set, family);
             Output o{bdfpath(set.dots), std::vector<std::uint8_t>(text.begin(), text.end()), {}};
-            o.note = o.path + ": " + std::to_string(glyphs.glyphs.size()) + " glyphs; left out " +
+            o.note = platform::quoted(o.path) + ": " + std::to_string(glyphs.glyphs.size()) + " glyphs; left out " +
                      std::to_string(glyphs.blank) + " blank, " + std::to_string(glyphs.unmapped) + " unmapped, " +
                      std::to_string(glyphs.duplicate) + " duplicate";
             outputs.push_back(std::move(o));
@@ -92,17 +91,34 @@ int main(int argc, char** argv)
             (set.dots == 24 ? set24 : set15) = &set;
         Sheet sheet = makesheet(set24, set15, &error);
         if (sheet.png.empty())
-            return toolshared::failure("cannot make the preview sheet " + options.sheet + ": " + error);
+            return toolshared::failure("cannot make the preview sheet " + platform::quoted(options.sheet) + ": " + error);
         outputs.push_back({options.sheet, std::move(sheet.png),
-                           options.sheet + ": " + std::to_string(sheet.records) + " records, " +
+                           platform::quoted(options.sheet) + ": " + std::to_string(sheet.records) + " records, " +
                                std::to_string(sheet.blank) + " of them blank"});
     }
 
-    for (const Output& o : outputs) {
-        if (!platform::write_whole_file(o.path, o.bytes, &error))
+    // All or nothing: a sheet that cannot be written takes the BDF fonts
+    // written before it back.
+    platform::OutputRun run;
+    for (const Output& o : outputs)
+        if (!run.write(o.path, o.bytes, &error))
             return toolshared::failure("cannot write " + error);
-        if (!options.quiet)
+    run.keep();
+    if (!options.quiet)
+        for (const Output& o : outputs)
             std::fprintf(stderr, "%s\n", o.note.c_str());
-    }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Everything a run makes is held at once; a machine that cannot
+        // give that much fails here, its outputs put back.
+        return toolshared::failure("out of memory");
+    }
 }
