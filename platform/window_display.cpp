@@ -8,12 +8,21 @@
 // descriptor can be had it wakes in short steps to pump them.
 
 
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "display.hpp"
@@ -171,6 +180,75 @@ int fitting_scale(int width, int height)
     return std::clamp(std::min(width / screen_width, height / screen_height), 1, max_scale);
 }
 
+// How long a display may take to answer the connection.
+constexpr auto display_wait = std::chrono::seconds(3);
+
+// Set once SDL's start was left hanging on its thread: SDL is never
+// called again in this process.
+bool video_abandoned = false;
+
+enum class VideoStart { started, failed, unanswered };
+
+// Starts SDL's video on a thread of its own, so that a display that takes
+// the connection and never answers costs display_wait and no more: that
+// thread is then left where it hangs. The thread holds every signal, so
+// that they come to the program's own threads.
+VideoStart start_video(std::string* error)
+{
+    if (video_abandoned) {
+        *error = "the display did not answer";
+        return VideoStart::unanswered;
+    }
+    struct Start {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        bool ok = false;
+        std::string error;
+    };
+    const auto start = std::make_shared<Start>();
+    const auto run = [start] {
+        const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const std::string why = ok ? "" : SDL_GetError(); // SDL's error is the thread's own
+        const std::lock_guard<std::mutex> hold(start->lock);
+        start->ok = ok;
+        start->error = why;
+        start->done = true;
+        start->ended.notify_all();
+    };
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    bool threaded = true;
+    try {
+        std::thread(run).detach();
+    } catch (const std::system_error&) {
+        threaded = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!threaded)
+        run(); // no thread to be had: unbounded, as SDL itself is
+    std::unique_lock<std::mutex> hold(start->lock);
+    if (!start->ended.wait_for(hold, display_wait, [&] { return start->done; })) {
+        video_abandoned = true;
+        *error = "the display did not answer within " + std::to_string(display_wait.count()) + " seconds";
+        return VideoStart::unanswered;
+    }
+    if (!start->ok) {
+        *error = start->error;
+        return VideoStart::failed;
+    }
+    return VideoStart::started;
+}
+
+// Whether the display's connection has ended (the server went): poll says
+// so at once, where SDL would only find nothing to read, again and again.
+bool connection_ended(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 class WindowDisplay final : public Display, public KeySource {
 public:
     WindowDisplay() = default;
@@ -183,8 +261,9 @@ public:
         close_window();
     }
 
-    // Opens the window; false with SDL's reason in *error when it cannot.
-    bool open(std::string* error)
+    // Opens the window; false with SDL's reason in *error when it cannot,
+    // and *unanswered set when the display never answered.
+    bool open(std::string* error, bool* unanswered)
     {
         // Signals stay the program's: SDL would turn SIGINT and SIGTERM
         // into a quit event that nothing reads while the program draws.
@@ -198,12 +277,12 @@ public:
         // the console's framebuffer or an invisible stand-in. Wayland only
         // when its display is named, since its library complains on
         // standard error when it finds none.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11",
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland_display_named() ? "x11,wayland" : "x11",
                                 SDL_HINT_DEFAULT);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            *error = SDL_GetError();
+        const VideoStart started = start_video(error);
+        *unanswered = started == VideoStart::unanswered;
+        if (started != VideoStart::started)
             return false;
-        }
         video_ = true;
 
         const int asked = scale_asked();
@@ -261,7 +340,14 @@ public:
         return x11_fd_ >= 0 ? -1 : event_step_ms;
     }
 
-    void readable() override { pump(); }
+    void readable() override
+    {
+        if (x11_fd_ >= 0 && connection_ended(x11_fd_)) {
+            lost();
+            return;
+        }
+        pump();
+    }
 
     void timed_out() override { pump(); }
 
@@ -355,6 +441,20 @@ private:
         if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             report("cannot switch full screen: %s", SDL_GetError());
         repaint_ = true;
+    }
+
+    // The display went away under the window: nothing of SDL's is touched
+    // again (it would talk to the dead connection), and the run goes on
+    // without the window, its keys from standard input alone.
+    void lost()
+    {
+        report("the display closed the connection; going on without the window");
+        window_ = nullptr;
+        canvas_ = nullptr;
+        video_ = false;
+        x11_fd_ = -1;
+        keys_.clear();
+        key_source_leave(*this);
     }
 
     // The window's close button or the window manager: the window goes, and
@@ -469,12 +569,22 @@ private:
 
 } // namespace
 
-std::unique_ptr<Display> open_window_display(std::string* error)
+std::unique_ptr<Display> open_window_display(std::string* error, bool* unanswered)
 {
+    bool hung = video_abandoned;
+    if (hung) {
+        *error = "the display did not answer";
+        if (unanswered)
+            *unanswered = true;
+        return nullptr;
+    }
     if (!load_sdl(error))
         return nullptr;
     auto window = std::make_unique<WindowDisplay>();
-    if (!window->open(error))
+    const bool opened = window->open(error, &hung);
+    if (unanswered)
+        *unanswered = hung;
+    if (!opened)
         return nullptr;
     return window;
 }
