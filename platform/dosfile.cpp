@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "quote.hpp"
 #include "report.hpp"
 
 namespace {
@@ -204,7 +205,7 @@ void report_failure(const char* dospath, const HostPath& host, const char* why)
         case Origin::installed: origin = "drive C: is the installed fonts' directory; set BIG5VGA_DRIVE_C"; break;
         case Origin::no_drive: origin = "a path without a drive is in the current directory"; break;
         }
-        platform::report("%s is %s (%s): %s", dospath, host.shown().c_str(), origin, why);
+        platform::report("%s is %s (%s): %s", dospath, platform::quoted(host.shown()).c_str(), origin, why);
     }
     errno = error;
 }

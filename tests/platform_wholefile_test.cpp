@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/quote.hpp"
 #include "platform/wholefile.hpp"
 #include "tests/support/tempdir.hpp"
 
@@ -583,6 +584,34 @@ TEST(OutputRun, OutputsThatNameOneFileAreFoundBeforeWriting)
         }
     }
     EXPECT_EQ(testsupport::file_names(dir.path()), std::vector<std::string>{"alias"});
+}
+
+} // namespace
+
+namespace {
+
+// Paths in messages: as they are when plain, else in shell quotes that
+// paste back as the same name, control characters escaped, so a message
+// stays one line.
+TEST(Quoted, PathsAreQuotedOnlyWhenTheyNeedIt)
+{
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"/tmp/out-1.png", "/tmp/out-1.png"},
+        {"a,b:c=d@e%f+g_h", "a,b:c=d@e%f+g_h"},
+        {"\xE4\xB8\xAD.png", "\xE4\xB8\xAD.png"},
+        {"", "''"},
+        {"a b", "'a b'"},
+        {"it's", "\"it's\""},
+        {"it's $5", "'it'\\''s $5'"},
+        {"a\nb", "'a'$'\\n''b'"},
+        {"\ttab", "$'\\t''tab'"},
+        {"end\x1b", "'end'$'\\033'"},
+        {"x*", "'x*'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::quoted(c.name), c.shown) << c.name;
 }
 
 } // namespace

@@ -140,6 +140,11 @@ TEST_F(TypeUse, LossesAreNotedOnceAKind)
          {"big5vga-type: 3 characters that Big5 lacks drawn as ?, the first at line 2, column 3"}},
         {"lines past the right edge", {}, "short\n" + wide_line + "\n" + wide_line + "\n",
          {"big5vga-type: 2 lines wider than the screen, cut at its right edge, the first at line 2, column 54"}},
+        {"a single-byte glyph's second strip cut", {"--x", "1"}, std::string(53, 'H') + "\n",
+         {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 53"}},
+        {"a 15-dot single-byte glyph cut", {"--dots", "15", "--x", "1"}, std::string(80, 'H') + "\n",
+         {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 80"}},
+        {"the screen filled to its edge", {}, std::string(53, 'H') + "\n", {}},
         {"an edge reached by x", {"--x", "630"}, "\xA4\xA4\n",
          {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 1"}},
         {"wide drops single bytes", {"--writer", "wide"}, "\xA4\xA4  \xA4\xA4\nhello\n",
@@ -555,6 +560,44 @@ TEST_F(TypeUse, TooLittleMemoryIsAFailureNotAnAbort)
             const std::string err = program.err();
             EXPECT_EQ(err.rfind("big5vga-type: "), err.find("big5vga-type: ")) << err;
         }
+    }
+}
+
+// Standard input that the parent left non-blocking is waited for, as any
+// input is: the text comes late, and is drawn.
+TEST_F(TypeUse, ANonBlockingStandardInputIsWaitedFor)
+{
+    for (const bool ansi : {false, true}) {
+        SCOPED_TRACE(ansi ? "--ansi" : "plain");
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+        const std::string path = testsupport::program_path("big5vga-type");
+        const std::string output = (out.path() / "late.png").string();
+        const std::string drive_c = drive.str();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[0], STDIN_FILENO);
+            setenv("BIG5VGA_DRIVE_C", drive_c.c_str(), 1);
+            if (ansi)
+                execl(path.c_str(), path.c_str(), "--ansi", "-o", output.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(path.c_str(), path.c_str(), "-o", output.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string text = "TOVA\n";
+        EXPECT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fds[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!ansi)
+            EXPECT_EQ(picture("late.png").pixels, drawn({}, "TOVA\n").pixels);
+        else
+            EXPECT_TRUE(fs::exists(output));
     }
 }
 

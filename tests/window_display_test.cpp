@@ -793,9 +793,10 @@ TEST_F(Window, ADisplayThatGoesAwayEndsTheWindowNotTheWait)
     EXPECT_TRUE(run.ended_within(10)) << "it went on waiting on a dead display";
     const RunResult r = run.finish();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("the display closed the connection; going on without the window"), std::string::npos)
+    // Xlib may say its own line first, when it meets the end before we do.
+    EXPECT_NE(r.err.find("big5vga: the display closed the connection; going on without the window\n"),
+              std::string::npos)
         << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 } // namespace

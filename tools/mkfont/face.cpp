@@ -1,4 +1,5 @@
 #include "tools/mkfont/face.hpp"
+#include "platform/quote.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -130,7 +131,7 @@ std::unique_ptr<Face> Face::open(const FontLocation& where, std::string* error)
     std::unique_ptr<Face> face(new Face);
     face->ft_ = std::make_unique<FreeTypeFace>();
     FreeTypeFace& ft = *face->ft_;
-    face->name_ = where.file + ":" + std::to_string(where.face);
+    face->name_ = platform::quoted(where.file) + ":" + std::to_string(where.face);
     // Only a regular file is read: opened without waiting (a FIFO or a
     // device in its place would block or never end), then looked at.
     ft.fd = ::open(where.file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -1,4 +1,5 @@
 #include "tools/mkfont/fontlocate.hpp"
+#include "platform/quote.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
@@ -78,12 +79,12 @@ std::optional<FontLocation> fromfontconfig(const std::string& pattern, int face,
                                            std::string* error)
 {
     if (!FcInit()) {
-        *error = "cannot start fontconfig to look up font '" + font + "'";
+        *error = "cannot start fontconfig to look up font " + platform::quoted(font);
         return std::nullopt;
     }
     Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
     if (!wanted) {
-        *error = "'" + font + "' is neither a font file nor a fontconfig pattern";
+        *error = platform::quoted(font) + " is neither a font file nor a fontconfig pattern";
         return std::nullopt;
     }
     FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
@@ -94,7 +95,7 @@ std::optional<FontLocation> fromfontconfig(const std::string& pattern, int face,
     int index = 0;
     if (!found || !familymatches(wanted.get(), found.get()) ||
         FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch) {
-        *error = "no installed font matches '" + font + "'";
+        *error = "no installed font matches " + platform::quoted(font);
         return std::nullopt;
     }
     FcPatternGetInteger(found.get(), FC_INDEX, 0, &index);
@@ -123,9 +124,9 @@ std::optional<FontLocation> locatefont(const std::string& font, std::string* err
         struct stat st;
         const std::string& path = face >= 0 ? name : font;
         if (::stat(path.c_str(), &st) != 0)
-            *error = "font file " + path + ": " + std::strerror(errno);
+            *error = "font file " + platform::quoted(path) + ": " + std::strerror(errno);
         else
-            *error = "font file " + path + ": not a regular file";
+            *error = "font file " + platform::quoted(path) + ": not a regular file";
         return std::nullopt;
     }
     return fromfontconfig(name, face, font, error);

@@ -1,12 +1,14 @@
 #include "tools/type/textlines.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "font/big5index.hpp"
+#include "platform/quote.hpp"
 
 namespace typetool {
 namespace {
@@ -48,7 +50,7 @@ bool InputFile::open(const std::string& path, std::string* error)
         name_ = "standard input";
         return true;
     }
-    name_ = "'" + path + "'";
+    name_ = platform::quoted(path);
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         *error = "cannot read " + name_ + ": " + std::strerror(errno);
@@ -56,6 +58,24 @@ bool InputFile::open(const std::string& path, std::string* error)
     }
     owned_ = true;
     return true;
+}
+
+ssize_t InputFile::read(void* into, std::size_t size) const
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, size);
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        // Left non-blocking by whoever started us: wait until there is
+        // something to read, or its end.
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+            return -1;
+    }
 }
 
 bool LineReader::fill()
@@ -70,10 +90,7 @@ bool LineReader::fill()
     }
     const std::size_t had = buffer_.size();
     buffer_.resize(had + read_size);
-    ssize_t got;
-    do
-        got = read(input_.fd(), buffer_.data() + had, read_size);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = input_.read(buffer_.data() + had, read_size);
     buffer_.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
     if (got < 0)
         read_error_ = errno;
@@ -279,14 +296,17 @@ bool prepare_line(const std::string& input, std::size_t start, std::size_t numbe
 std::size_t first_cut_column(const PreparedLine& line, int dots, Writer writer, std::int16_t x, std::int16_t gap)
 {
     // The writers' layout (render/writers.hpp), in their 16-bit arithmetic.
+    // A glyph is cut where its record reaches past the edge: a 24-dot
+    // single-byte record is two strips, 16 pixels, though it advances 12.
     const int cell = dots == 24 ? 12 : 8;
+    const int narrow = dots == 24 ? 16 : 8;
     const std::string& text = line.text;
     std::int16_t left = x;
     int advance = 0;
     for (std::size_t i = 0; i < text.size();) {
         left = static_cast<std::int16_t>(left + advance);
         const std::size_t length = writer == Writer::wide ? 2 : big5_length(text, i);
-        const int width = length == 2 ? 2 * cell : cell;
+        const int width = length == 2 ? 2 * cell : narrow;
         if (left + width > 640)
             return line.columns[i];
         advance = writer == Writer::wide ? 2 * cell + gap : static_cast<int>(length) * (cell + gap);
