@@ -36,6 +36,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using platform::Framebuffer;
 using testsupport::RunOptions;
 using testsupport::RunResult;
@@ -599,6 +600,53 @@ TEST_F(TypeUse, ANonBlockingStandardInputIsWaitedFor)
         else
             EXPECT_TRUE(fs::exists(output));
     }
+}
+
+// Any signal that ends the program (but SIGKILL), and a file size limit,
+// leave every path as the run found it: its new screens gone, the files
+// it replaced back, nothing hidden left.
+TEST_F(TypeUse, AnEndingSignalLeavesEveryPathAsFound)
+{
+    const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,   SIGALRM,
+                           SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN + 1};
+    testsupport::write_file(out.path() / "sig-2.png", "an earlier run's");
+    const auto before = testsupport::tree(out.path());
+    for (const bool hidden : {false, true})
+        for (const int signal_number : signals) {
+            SCOPED_TRACE(std::string(strsignal(signal_number)) + (hidden ? ", hidden new names" : ""));
+            RunOptions o;
+            o.args = {"-o", (out.path() / "sig.png").string()};
+            o.env["BIG5VGA_DRIVE_C"] = drive.str();
+            if (hidden)
+                o.env["BIG5VGA_NO_TMPFILE"] = "1";
+            o.default_sigpipe = true;
+            testsupport::Spawned program(testsupport::program_path("big5vga-type"), o);
+            // A hundred screens' worth: most are written, the last few wait
+            // in the encoders for a line after them, and the program for
+            // input.
+            program.write_input(std::string(2000, '\n'));
+            const auto start = std::chrono::steady_clock::now();
+            while (!fs::exists(out.path() / "sig-50.png") && std::chrono::steady_clock::now() - start < 20s)
+                std::this_thread::sleep_for(10ms);
+            ASSERT_TRUE(fs::exists(out.path() / "sig-50.png")) << program.finish().err;
+            program.send_signal(signal_number);
+            const RunResult r = program.finish();
+            EXPECT_EQ(r.signal, signal_number);
+            EXPECT_EQ(testsupport::tree(out.path()), before);
+        }
+
+    // ulimit -f: blank screens are smaller than the limit, the last one,
+    // full of text, is not, and ends the run.
+    RunOptions o;
+    o.args = {"-o", (out.path() / "sig.png").string()};
+    o.env["BIG5VGA_DRIVE_C"] = drive.str();
+    o.input = std::string(200, '\n');
+    for (int line = 0; line < 20; ++line)
+        o.input += std::string(50, static_cast<char>('A' + line)) + "\n";
+    o.file_limit = 1000;
+    const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+    EXPECT_EQ(r.signal, SIGXFSZ) << r.status << r.err;
+    EXPECT_EQ(testsupport::tree(out.path()), before);
 }
 
 } // namespace
