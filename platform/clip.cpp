@@ -1,8 +1,8 @@
-#include "clip.hpp"
+#include "platform/clip.hpp"
 
 #include <algorithm>
 
-#include "framebuffer.hpp"
+#include "platform/framebuffer.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "display.hpp"
+#include "platform/display.hpp"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "quote.hpp"
-#include "report.hpp"
+#include "platform/quote.hpp"
+#include "platform/report.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "dosfile.hpp"
+#include "platform/dosfile.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "quote.hpp"
-#include "report.hpp"
+#include "platform/quote.hpp"
+#include "platform/report.hpp"
 
 namespace {
 

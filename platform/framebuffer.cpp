@@ -1,4 +1,4 @@
-#include "framebuffer.hpp"
+#include "platform/framebuffer.hpp"
 
 namespace platform {
 

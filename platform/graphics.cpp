@@ -1,4 +1,4 @@
-#include "graphics.hpp"
+#include "platform/graphics.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +9,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "blockimage.hpp"
-#include "clip.hpp"
-#include "framebuffer.hpp"
-#include "video.hpp"
+#include "platform/blockimage.hpp"
+#include "platform/clip.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/video.hpp"
 
 using platform::framebuffer;
 

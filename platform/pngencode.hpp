@@ -15,8 +15,8 @@ namespace platform {
 //   thorough  every screen of both kinds no larger, in about 2/3 the time
 //             (the demo's snapshots: lines repeated a few pixels apart
 //             need its deeper search)
-//   standard  every text screen no larger, in about half the time; some
-//             of the demo's screens larger (big5vga-type's screens)
+//   standard  in about half the time, every text screen no larger but
+//             some of the demo's screens larger (big5vga-type's screens)
 //   fast      larger files in a fraction of the time, for large, mostly
 //             flat pictures (the font tool's preview sheet)
 enum class PngEffort { thorough, standard, fast };

@@ -1,4 +1,4 @@
-#include "quote.hpp"
+#include "platform/quote.hpp"
 
 #include <cstdio>
 

@@ -22,6 +22,7 @@
     X(SDL_GetDisplayUsableBounds)                                                                                      \
     X(SDL_GetError)                                                                                                    \
     X(SDL_GetWindowFlags)                                                                                              \
+    X(SDL_GetWindowPosition)                                                                                           \
     X(SDL_GetWindowSize)                                                                                               \
     X(SDL_GetWindowSizeInPixels)                                                                                       \
     X(SDL_GetWindowSurface)                                                                                            \
@@ -35,6 +36,8 @@
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetHintWithPriority)                                                                                         \
     X(SDL_SetWindowFullscreen)                                                                                         \
+    X(SDL_SetWindowMinimumSize)                                                                                        \
+    X(SDL_SetWindowPosition)                                                                                           \
     X(SDL_SetWindowSize)                                                                                               \
     X(SDL_ShowWindow)                                                                                                  \
     X(SDL_StartTextInput)                                                                                              \

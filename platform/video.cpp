@@ -1,4 +1,4 @@
-#include "video.hpp"
+#include "platform/video.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "display.hpp"
-#include "framebuffer.hpp"
-#include "quote.hpp"
-#include "report.hpp"
-#include "snapshot.hpp"
+#include "platform/display.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/quote.hpp"
+#include "platform/report.hpp"
+#include "platform/snapshot.hpp"
 
 namespace platform {
 namespace {
@@ -65,11 +65,29 @@ void remove_earlier_screens(const char* directory)
     closedir(dir);
 }
 
+// Makes directory when it is missing; false with errno when it cannot be
+// made, or is there but is no directory that can take files.
+bool make_snapshot_directory(const char* directory)
+{
+    if (mkdir(directory, 0777) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat st;
+    if (stat(directory, &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return access(directory, W_OK | X_OK) == 0;
+}
+
 void take_snapshot(const char* directory)
 {
     if (snapshots_failed)
         return;
-    if (mkdir(directory, 0777) != 0 && errno != EEXIST) {
+    if (!make_snapshot_directory(directory)) {
         report("cannot make snapshot directory %s: %s", quoted(directory).c_str(), std::strerror(errno));
         snapshots_failed = true;
         return;
@@ -88,6 +106,15 @@ void take_snapshot(const char* directory)
 }
 
 } // namespace
+
+void video_check_snapshots()
+{
+    const char* directory = std::getenv("BIG5VGA_SNAPSHOTS");
+    if (!directory || !*directory || make_snapshot_directory(directory))
+        return;
+    report("cannot make snapshot directory %s (BIG5VGA_SNAPSHOTS): %s", quoted(directory).c_str(), std::strerror(errno));
+    std::exit(1);
+}
 
 void video_enter()
 {

@@ -5,6 +5,12 @@
 
 namespace platform {
 
+// With BIG5VGA_SNAPSHOTS set, makes its directory when missing; when it
+// cannot be made (or is no directory that takes files), says so in one
+// line and ends the program with status 1, so that a run never waits for
+// keys whose screens would be lost.
+void video_check_snapshots();
+
 // Opens the display chosen by BIG5VGA_VIDEO; graphics mode is then on.
 void video_enter();
 

@@ -8,6 +8,7 @@
 // descriptor can be had it wakes in short steps to pump them.
 
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -25,12 +26,12 @@
 #include <thread>
 #include <vector>
 
-#include "display.hpp"
-#include "doskeys.hpp"
-#include "framebuffer.hpp"
-#include "keysource.hpp"
-#include "report.hpp"
-#include "sdlfunctions.hpp"
+#include "platform/display.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/keysource.hpp"
+#include "platform/report.hpp"
+#include "platform/sdlfunctions.hpp"
+#include "platform/windowkeys.hpp"
 
 namespace platform {
 namespace {
@@ -41,119 +42,38 @@ constexpr int max_scale = 16;
 // at SDL's events.
 constexpr int event_step_ms = 10;
 
-// Code page 437's upper half, 128 to 255, as Unicode.
-constexpr char32_t cp437_upper[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-// The code a typed character gives: itself when printable ASCII, its code
-// page 437 byte when it has one, else -1.
-int typed_code(char32_t c)
+// The key of the translation that an SDL key names.
+WindowKey window_key(SDL_Keycode k)
 {
-    if (c >= 0x20 && c < 0x7F)
-        return static_cast<int>(c);
-    for (int i = 0; i < 128; ++i)
-        if (cp437_upper[i] == c)
-            return 128 + i;
-    return -1;
-}
-
-// Decodes UTF-8 text into code points; a malformed sequence gives
-// U+FFFD, which has no code.
-template <typename Each>
-void each_code_point(const char* text, Each each)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s) {
-        const unsigned char lead = *s++;
-        int more = 0;
-        char32_t c = lead;
-        if (lead >= 0xF0 && lead < 0xF8) {
-            more = 3;
-            c = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            more = 2;
-            c = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            more = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0x80) {
-            each(U'\uFFFD');
-            continue;
-        }
-        for (; more > 0; --more) {
-            if ((*s & 0xC0) != 0x80)
-                break;
-            c = (c << 6) | (*s++ & 0x3F);
-        }
-        each(more == 0 ? c : U'\uFFFD');
-    }
-}
-
-// The second code of F1-F12 with the modifiers held, Alt before Ctrl
-// before Shift, as the BIOS ranked them.
-int function_scan(int number, Uint16 mod)
-{
-    if (number <= 10) {
-        const int base = (mod & KMOD_ALT)    ? doskey::alt_f1
-                         : (mod & KMOD_CTRL) ? doskey::ctrl_f1
-                         : (mod & KMOD_SHIFT) ? doskey::shift_f1
-                                              : doskey::f1;
-        return base + number - 1;
-    }
-    const int base = (mod & KMOD_ALT)    ? doskey::alt_f11
-                     : (mod & KMOD_CTRL) ? doskey::ctrl_f11
-                     : (mod & KMOD_SHIFT) ? doskey::shift_f11
-                                          : doskey::f11;
-    return base + number - 11;
-}
-
-// The DOS key a key press gives by itself, without text input: count 0
-// when it gives none here (a printable key, whose character comes as text).
-DosKey pressed_key(const SDL_Keysym& keysym)
-{
-    const SDL_Keycode k = keysym.sym;
-    const Uint16 mod = keysym.mod;
-    auto two = [](int scan) { return DosKey{{0, scan}, 2}; };
-    auto one = [](int code) { return DosKey{{code, 0}, 1}; };
-
     if (k >= SDLK_F1 && k <= SDLK_F12)
-        return two(function_scan(static_cast<int>(k - SDLK_F1) + 1, mod));
+        return static_cast<WindowKey>(static_cast<int>(WindowKey::f1) + static_cast<int>(k - SDLK_F1));
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<WindowKey>(static_cast<int>(WindowKey::a) + static_cast<int>(k - SDLK_a));
     switch (k) {
-    case SDLK_UP: return two(doskey::up);
-    case SDLK_DOWN: return two(doskey::down);
-    case SDLK_LEFT: return two(doskey::left);
-    case SDLK_RIGHT: return two(doskey::right);
-    case SDLK_HOME: return two(doskey::home);
-    case SDLK_END: return two(doskey::end);
-    case SDLK_PAGEUP: return two(doskey::pgup);
-    case SDLK_PAGEDOWN: return two(doskey::pgdn);
-    case SDLK_INSERT: return two(doskey::insert);
-    case SDLK_DELETE: return two(doskey::del);
+    case SDLK_UP: return WindowKey::up;
+    case SDLK_DOWN: return WindowKey::down;
+    case SDLK_LEFT: return WindowKey::left;
+    case SDLK_RIGHT: return WindowKey::right;
+    case SDLK_HOME: return WindowKey::home;
+    case SDLK_END: return WindowKey::end;
+    case SDLK_PAGEUP: return WindowKey::pgup;
+    case SDLK_PAGEDOWN: return WindowKey::pgdn;
+    case SDLK_INSERT: return WindowKey::insert;
+    case SDLK_DELETE: return WindowKey::del;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return one(doskey::enter);
-    case SDLK_ESCAPE: return one(doskey::escape);
-    case SDLK_BACKSPACE: return one(doskey::backspace);
-    case SDLK_TAB: return one(doskey::tab);
-    default: break;
+    case SDLK_KP_ENTER: return WindowKey::enter;
+    case SDLK_ESCAPE: return WindowKey::escape;
+    case SDLK_BACKSPACE: return WindowKey::backspace;
+    case SDLK_TAB: return WindowKey::tab;
+    default: return WindowKey::other;
     }
-    if (k >= SDLK_a && k <= SDLK_z) {
-        const int letter = static_cast<int>(k - SDLK_a);
-        if (mod & KMOD_ALT)
-            return two(doskey::letter_scan[letter]);
-        if (mod & KMOD_CTRL)
-            return one(letter + 1);
-    }
-    return DosKey{};
+}
+
+// The modifiers of the translation that SDL's modifier bits hold.
+unsigned window_modifiers(Uint16 mod)
+{
+    return ((mod & KMOD_SHIFT) ? key_shift : 0u) | ((mod & KMOD_CTRL) ? key_ctrl : 0u) |
+           ((mod & KMOD_ALT) ? key_alt : 0u);
 }
 
 // BIG5VGA_SCALE when it is a whole number from 1 to max_scale; 0 when it is
@@ -241,12 +161,88 @@ VideoStart start_video(std::string* error)
     return VideoStart::started;
 }
 
+// Set when Xlib found the display's connection gone: nothing of SDL's may
+// be called after that, not even to close the window.
+bool display_lost = false;
+
+// Xlib's handler of a connection that broke under a call (the X server
+// ended): one line of ours, and the program ends with status 1, its
+// terminal put back by its exit handlers. Xlib would end it anyway, in
+// words of its own, when this returned.
+int on_display_lost(::Display*)
+{
+    display_lost = true;
+    report("the display closed the connection");
+    std::exit(1);
+}
+
+// Puts on_display_lost in place of Xlib's own handler, for an X11 window.
+// Xlib's functions are found in the library SDL has loaded.
+void watch_display_connection(const SDL_SysWMinfo& info)
+{
+    if (info.subsystem != SDL_SYSWM_X11)
+        return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib)
+        return;
+    const auto set_handler =
+        reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    dlclose(xlib); // SDL keeps it loaded
+    if (set_handler)
+        set_handler(on_display_lost);
+}
+
 // Whether the display's connection has ended (the server went): poll says
 // so at once, where SDL would only find nothing to read, again and again.
 bool connection_ended(int fd)
 {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Whether the desktop of an X11 window honours a request for full screen:
+// a window manager that says it supports _NET_WM_STATE_FULLSCREEN runs.
+// Without one nothing acts on the request, though SDL takes the window for
+// as large as the desktop. Xlib's functions are found in the library SDL
+// has loaded; other desktops (Wayland) always honour it.
+bool desktop_does_full_screen(const SDL_SysWMinfo& info)
+{
+    if (info.subsystem != SDL_SYSWM_X11)
+        return true;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib)
+        return true;
+    const auto intern = reinterpret_cast<decltype(&XInternAtom)>(dlsym(xlib, "XInternAtom"));
+    const auto property = reinterpret_cast<decltype(&XGetWindowProperty)>(dlsym(xlib, "XGetWindowProperty"));
+    const auto release = reinterpret_cast<decltype(&XFree)>(dlsym(xlib, "XFree"));
+    dlclose(xlib); // SDL keeps it loaded
+    if (!intern || !property || !release)
+        return true;
+    ::Display* display = info.info.x11.display;
+    const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+    const Atom supported = intern(display, "_NET_SUPPORTED", True);
+    const Atom full_screen = intern(display, "_NET_WM_STATE_FULLSCREEN", True);
+    if (check == None || supported == None || full_screen == None)
+        return false;
+    // The atoms the root window's property holds; false when it holds none.
+    const auto holds = [&](Atom name, Atom type, Atom wanted) {
+        Atom got_type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (property(display, DefaultRootWindow(display), name, 0, 4096, False, type, &got_type, &format, &count,
+                     &after, &data) == Success &&
+            data && format == 32) {
+            const auto* items = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count && !found; ++i)
+                found = wanted == None ? items[i] != 0 : items[i] == wanted;
+        }
+        if (data)
+            release(data);
+        return found;
+    };
+    return holds(check, XA_WINDOW, None) && holds(supported, XA_ATOM, full_screen);
 }
 
 class WindowDisplay final : public Display, public KeySource {
@@ -285,27 +281,28 @@ public:
             return false;
         video_ = true;
 
+        // Made hidden at the scale asked for, then sized once its pixels
+        // are known, so that it is first shown at the size it keeps.
         const int asked = scale_asked();
-        int scale = asked;
-        if (scale == 0) {
-            SDL_Rect usable{};
-            scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fitting_scale(usable.w, usable.h) : 1;
-        }
-        window_ = SDL_CreateWindow("big5vga", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
-                                   screen_height * scale,
+        window_ = SDL_CreateWindow("big5vga", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   screen_width * std::max(asked, 1), screen_height * std::max(asked, 1),
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window_) {
             *error = SDL_GetError();
             close_window();
             return false;
         }
-        fit_real_pixels(asked, scale);
+        size_to_scale(asked);
         SDL_ShowWindow(window_);
 
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
-            x11_fd_ = ConnectionNumber(info.info.x11.display);
+        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE) {
+            if (info.subsystem == SDL_SYSWM_X11)
+                x11_fd_ = ConnectionNumber(info.info.x11.display);
+            full_screen_honoured_ = desktop_does_full_screen(info);
+            watch_display_connection(info);
+        }
 
         SDL_StartTextInput();
         key_source_join(*this);
@@ -352,23 +349,38 @@ public:
     void timed_out() override { pump(); }
 
 private:
+    // Sizes the hidden window to a whole scale of the screen: the scale
+    // asked for (0: none), or the largest whose window fits the desktop's
+    // usable area, which is also what a larger one asked for gets, with one
+    // line saying so. The smallest size the window may be given is scale 1.
     // On a HiDPI desktop a window's pixels outnumber its points: the scale
-    // counts pixels, so the window is sized again in points.
-    void fit_real_pixels(int asked, int scale)
+    // counts pixels, and the window is sized in points.
+    void size_to_scale(int asked)
     {
         int points_w = 0, points_h = 0, pixels_w = 0, pixels_h = 0;
         SDL_GetWindowSize(window_, &points_w, &points_h);
         SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
-        if (points_w <= 0 || pixels_w <= points_w)
-            return;
-        const double ratio = static_cast<double>(pixels_w) / points_w;
-        if (asked == 0) {
-            SDL_Rect usable{};
-            if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-                scale = fitting_scale(static_cast<int>(usable.w * ratio), static_cast<int>(usable.h * ratio));
+        const double ratio = points_w > 0 && pixels_w > points_w ? static_cast<double>(pixels_w) / points_w : 1.0;
+        int scale = std::max(asked, 1);
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            const int fits = fitting_scale(static_cast<int>(usable.w * ratio), static_cast<int>(usable.h * ratio));
+            if (asked > fits)
+                report("BIG5VGA_SCALE=%d makes a window of %dx%d pixels, larger than the desktop's usable %dx%d; "
+                       "using %d, the largest that fits",
+                       asked, screen_width * asked, screen_height * asked, static_cast<int>(usable.w * ratio),
+                       static_cast<int>(usable.h * ratio), fits);
+            if (asked == 0 || asked > fits)
+                scale = fits;
         }
-        SDL_SetWindowSize(window_, static_cast<int>(screen_width * scale / ratio + 0.5),
-                          static_cast<int>(screen_height * scale / ratio + 0.5));
+        const auto points = [ratio](int pixels) { return static_cast<int>(pixels / ratio + 0.5); };
+        SDL_SetWindowMinimumSize(window_, points(screen_width), points(screen_height));
+        const int width = points(screen_width * scale);
+        const int height = points(screen_height * scale);
+        if (width != points_w || height != points_h) {
+            SDL_SetWindowSize(window_, width, height);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
 
     // Takes every event SDL has, until none is left, so that nothing stays
@@ -413,7 +425,7 @@ private:
                 toggle_full_screen();
                 return;
             }
-            const DosKey key = pressed_key(keysym);
+            const DosKey key = pressed_key(window_key(keysym.sym), window_modifiers(keysym.mod));
             if (key.count == 0)
                 return;
             keys_.push_back(key);
@@ -425,22 +437,42 @@ private:
         case SDL_TEXTINPUT:
             if (after_press)
                 return;
-            each_code_point(event.text.text, [this](char32_t c) {
-                const int code = typed_code(c);
-                if (code >= 0)
-                    keys_.push_back(DosKey{{code, 0}, 1});
-            });
+            typed_keys(event.text.text, keys_);
             return;
         default: return;
         }
     }
 
+    // Full screen as the desktop gives it; where nothing honours that (X
+    // with no window manager, or one without full screen), the window is
+    // sized to the desktop's usable area itself, and put back after.
+    // Either way the picture is painted whole and centred at the size the
+    // window then has.
     void toggle_full_screen()
     {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-            report("cannot switch full screen: %s", SDL_GetError());
         repaint_ = true;
+        if (sized_to_desktop_) {
+            sized_to_desktop_ = false;
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            return;
+        }
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (full || full_screen_honoured_) {
+            if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                report("cannot switch full screen: %s", SDL_GetError());
+            return;
+        }
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+            report("cannot switch full screen: %s", SDL_GetError());
+            return;
+        }
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        sized_to_desktop_ = true;
+        SDL_SetWindowPosition(window_, usable.x, usable.y);
+        SDL_SetWindowSize(window_, usable.w, usable.h);
     }
 
     // The display went away under the window: nothing of SDL's is touched
@@ -467,6 +499,8 @@ private:
 
     void close_window()
     {
+        if (display_lost)
+            return;
         if (window_)
             SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -564,6 +598,9 @@ private:
     bool repaint_ = false;
     bool text_follows_press_ = false;
     bool paint_failed_ = false;
+    bool full_screen_honoured_ = true;
+    bool sized_to_desktop_ = false;
+    SDL_Rect windowed_{}; // where the window was before it was sized to the desktop
     std::vector<DosKey> keys_;
 };
 

@@ -1,5 +1,5 @@
 // The tables the font builder lays its files out by: record to Big5 code,
-// Big5 and code page 437 to Unicode, and a cell to a record's bytes.
+// Big5 to Unicode, and a cell to a record's bytes.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -73,20 +73,6 @@ TEST(MkfontCharmap, Big5AndHkscsAsGlibcConvertsThem)
     for (const Case& c : cases)
         EXPECT_EQ(c.decoder->decode(c.bytes).value_or(0), c.expected)
             << std::hex << static_cast<unsigned>(static_cast<unsigned char>(c.bytes[0]));
-}
-
-TEST(MkfontCharmap, CodePage437WithThePcSymbolsForControls)
-{
-    mkfont::Decoder ibm437("IBM437");
-    ASSERT_TRUE(ibm437.ok());
-    const std::pair<int, char32_t> cases[] = {
-        {0x00, 0},      {0x01, 0x263A}, {0x03, 0x2665}, {0x0A, 0x25D9}, {0x1F, 0x25BC}, {0x20, 0x20},
-        {0x41, 0x41},   {0x7E, 0x7E},   {0x7F, 0x2302}, {0x80, 0xC7},   {0xB0, 0x2591}, {0xC4, 0x2500},
-        {0xDB, 0x2588}, {0xE1, 0xDF},   {0xFE, 0x25A0}, {0xFF, 0xA0},
-    };
-    for (const auto& [byte, expected] : cases)
-        EXPECT_EQ(mkfont::cp437char(static_cast<std::uint8_t>(byte), ibm437).value_or(0), expected)
-            << std::hex << byte;
 }
 
 TEST(MkfontCharmap, FullWidthFormsFallBackToTheirPlainForms)

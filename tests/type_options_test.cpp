@@ -73,6 +73,8 @@ TEST(TypeOptions, LayoutEncodingAndQuiet)
     EXPECT_EQ(o.tabs, 0);
     EXPECT_EQ(o.leading, 479);
     EXPECT_TRUE(o.quiet);
+    EXPECT_FALSE(o.wrap) << "wrapping is asked for";
+    EXPECT_TRUE(parsed({"--wrap"}).wrap);
     EXPECT_EQ(o.from, Encoding::automatic);
     EXPECT_EQ(parsed({"--from", "utf-8", "--from=auto"}).from, Encoding::automatic);
     EXPECT_EQ(parsed({"--tabs=100"}).tabs, 100);
@@ -113,6 +115,8 @@ TEST(TypeOptions, WrongArgumentsAreRefusedWithOneLine)
         {{"--output="}, "--output takes a file name"},
         {{"a.txt", "b.txt"}, "both 'a.txt' and 'b.txt'"},
         {{""}, "an empty name is no input file"},
+        {{"--wrap", "--ansi"}, "--wrap does not go with --ansi"},
+        {{"--wrap=yes"}, "option '--wrap' takes no value"},
     };
     for (const auto& c : cases) {
         Options options;

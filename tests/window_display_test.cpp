@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -374,6 +375,15 @@ protected:
 
     fs::path snapshot(int n) const { return snapshots_.path() / ("screen-" + std::to_string(n) + ".png"); }
 
+    // The first screen that run shows in window id (0: none was found),
+    // from its snapshot; *screen stays empty when there is none.
+    void first_screen(unsigned long id, const TerminalRun& run, std::optional<testsupport::PngImage>* screen) const
+    {
+        ASSERT_NE(id, 0u) << run.err();
+        ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)); }));
+        *screen = testsupport::read_png(snapshot(1).string());
+    }
+
     // Sends keys to the window, focused first: without a window manager
     // nothing else gives it the keyboard.
     void send(unsigned long id, const std::vector<std::string>& keys) const
@@ -437,6 +447,29 @@ void expect_shows(const std::optional<testsupport::PngImage>& image, const fs::p
     }
 }
 
+// Waits for the window that grab grabs to be width x height and show the
+// screen at scale, centred on black: "" once it does, else what was wrong
+// at the last look. Repainting follows a change of size a moment later.
+std::string shows_centred(const std::function<std::optional<testsupport::PngImage>()>& grab,
+                          const testsupport::PngImage& screen, int width, int height, int scale)
+{
+    std::string last = "never grabbed";
+    eventually(
+        [&] {
+            const auto image = grab();
+            if (!image)
+                return false;
+            if (image->width != width || image->height != height) {
+                last = "the window is " + std::to_string(image->width) + "x" + std::to_string(image->height);
+                return false;
+            }
+            last = difference(*image, screen, scale, (width - 640 * scale) / 2, (height - 480 * scale) / 2);
+            return last.empty();
+        },
+        15s);
+    return last;
+}
+
 struct ScaleCase {
     const char* name;
     std::optional<std::string> setting;
@@ -477,9 +510,13 @@ TEST_P(WindowScale, TheWindowShowsEachScreenAsItsSnapshotAtAWholeScale)
 INSTANTIATE_TEST_SUITE_P(Settings, WindowScale,
                          ::testing::Values(ScaleCase{"one", "1", 1, false}, ScaleCase{"two", "2", 2, false},
                                            ScaleCase{"unset", std::nullopt, 2, false},
+                                           ScaleCase{"three, too large for the desktop", "3", 2, true},
                                            ScaleCase{"seventeen", "17", 2, true},
                                            ScaleCase{"fraction", "1.5", 2, true}),
-                         [](const ::testing::TestParamInfo<ScaleCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ScaleCase>& param) {
+                             std::string name = param.param.name;
+                             return name.substr(0, name.find(','));
+                         });
 
 TEST_F(Window, KeysBecomeDosCodesOneCodeAWait)
 {
@@ -517,15 +554,52 @@ TEST_F(Window, AltEnterIsNoKey)
     EXPECT_EQ(run.out(), "ready\n120\n");
 }
 
+// With no window manager nothing honours a request for full screen:
+// Alt+Enter sizes the window itself to the usable desktop (all of Xvfb's),
+// the picture whole and centred at the largest scale, and Alt+Enter again
+// puts it back where it was. The window never asks to be smaller than the
+// picture at scale 1.
+TEST_F(Window, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture)
+{
+    TerminalRun run(program_path("window_keyprobe"), window_env("1"), scratch_.path());
+    const unsigned long id = window_id();
+    std::optional<testsupport::PngImage> screen;
+    first_screen(id, run, &screen);
+    ASSERT_TRUE(screen);
+    testsupport::WindowPlace before;
+    ASSERT_TRUE(testsupport::window_place(display(), id, &before));
+    EXPECT_EQ(before.min_width, 640);
+    EXPECT_EQ(before.min_height, 480);
+    EXPECT_EQ(before.width, 640);
+    EXPECT_EQ(before.height, 480);
+
+    struct Step {
+        const char* name;
+        int x, y, width, height, scale;
+    };
+    for (const Step step : {Step{"full screen", 0, 0, desktop_width, desktop_height, 2},
+                            Step{"back", before.x, before.y, 640, 480, 1}}) {
+        SCOPED_TRACE(step.name);
+        send(id, {"alt+Return"});
+        testsupport::WindowPlace now;
+        EXPECT_TRUE(eventually([&] {
+            return testsupport::window_place(display(), id, &now) && now.x == step.x && now.y == step.y &&
+                   now.width == step.width && now.height == step.height;
+        }, 10s)) << "the window is " << now.width << "x" << now.height << " at " << now.x << "," << now.y;
+        EXPECT_EQ(shows_centred([&] { return grab(id); }, *screen, step.width, step.height, step.scale), "");
+    }
+    EXPECT_EQ(run.out(), "ready\n") << "Alt+Enter is no key";
+    EXPECT_EQ(run.err(), "");
+}
+
 // A window resized stays at the largest whole scale that fits, centred on
 // black.
 TEST_F(Window, AResizedWindowKeepsAWholeScaleCentredOnBlack)
 {
     TerminalRun run(program_path("window_keyprobe"), window_env("1"), scratch_.path());
     const unsigned long id = window_id();
-    ASSERT_NE(id, 0u) << run.err();
-    ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)); }));
-    const auto screen = testsupport::read_png(snapshot(1).string());
+    std::optional<testsupport::PngImage> screen;
+    first_screen(id, run, &screen);
     ASSERT_TRUE(screen);
 
     struct Size {
@@ -539,24 +613,8 @@ TEST_F(Window, AResizedWindowKeepsAWholeScaleCentredOnBlack)
                                    std::to_string(size.height)})
                       .status,
                   0);
-        const int left = (size.width - 640 * size.scale) / 2;
-        const int top = (size.height - 480 * size.scale) / 2;
-        std::string last = "never grabbed";
-        // Repainting follows the resize a moment later.
-        const bool shown = eventually(
-            [&] {
-                const auto image = grab(id);
-                if (!image)
-                    return false;
-                if (image->width != size.width || image->height != size.height) {
-                    last = "the window is " + std::to_string(image->width) + "x" + std::to_string(image->height);
-                    return false;
-                }
-                last = difference(*image, *screen, size.scale, left, top);
-                return last.empty();
-            },
-            15s);
-        EXPECT_TRUE(shown) << size.width << "x" << size.height << ": " << last;
+        EXPECT_EQ(shows_centred([&] { return grab(id); }, *screen, size.width, size.height, size.scale), "")
+            << size.width << "x" << size.height;
     }
 }
 
@@ -781,7 +839,8 @@ TEST(WindowUnavailable, InvisibleDriversAndAnAbsentWaylandAreHeadless)
 
 // The X server ends while the window is open and standard input is at its
 // end: one line, and the run goes on without the window, to its end, rather
-// than spinning on the dead connection.
+// than spinning on the dead connection; or, when Xlib meets the end inside
+// a call before the wait does, one line and status 1.
 TEST_F(Window, ADisplayThatGoesAwayEndsTheWindowNotTheWait)
 {
     RunOptions o;
@@ -792,11 +851,10 @@ TEST_F(Window, ADisplayThatGoesAwayEndsTheWindowNotTheWait)
     xvfb_.reset();
     EXPECT_TRUE(run.ended_within(10)) << "it went on waiting on a dead display";
     const RunResult r = run.finish();
-    EXPECT_EQ(r.status, 0) << r.err;
-    // Xlib may say its own line first, when it meets the end before we do.
-    EXPECT_NE(r.err.find("big5vga: the display closed the connection; going on without the window\n"),
-              std::string::npos)
-        << r.err;
+    if (r.status == 0)
+        EXPECT_EQ(r.err, "big5vga: the display closed the connection; going on without the window\n");
+    else
+        EXPECT_EQ(r.err, "big5vga: the display closed the connection\n") << r.status;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "font/fontlayout.hpp"
 #include "font/recordcodes.hpp"
+#include "platform/cp437.hpp"
 
 #include "tools/mkfont/boxdraw.hpp"
 #include "tools/mkfont/charmap.hpp"
@@ -100,16 +101,16 @@ void choosewide(const FontFileLayout& file, std::uint16_t code, Decoder& big5, D
     r->outcome = isboxchar(*c) ? Outcome::drawn : usable(*c) ? Outcome::glyph : Outcome::nofont;
 }
 
-void choosenarrow(std::uint8_t byte, Decoder& ibm437, Face& single, Record* r)
+void choosenarrow(std::uint8_t byte, Face& single, Record* r)
 {
-    const std::optional<char32_t> c = cp437char(byte, ibm437);
+    const char32_t c = platform::cp437[byte];
     r->code = byte;
-    if (!c) {
+    if (c == 0) {
         r->outcome = Outcome::nochar;
         return;
     }
-    r->character = *c;
-    r->outcome = isboxchar(*c) ? Outcome::drawn : isspace(*c) || single.has(*c) ? Outcome::glyph : Outcome::nofont;
+    r->character = c;
+    r->outcome = isboxchar(c) ? Outcome::drawn : isspace(c) || single.has(c) ? Outcome::glyph : Outcome::nofont;
 }
 
 
@@ -138,7 +139,6 @@ std::optional<Drawings> choosedrawings(Face& cjk, Face& single, std::string* err
 struct Decoders {
     Decoder big5{"BIG5"};
     Decoder hkscs{"BIG5-HKSCS"};
-    Decoder ibm437{"IBM437"};
 };
 
 // Step 1: every record's code, character and outcome, each cell blank;
@@ -159,7 +159,7 @@ std::vector<Job> assignrecords(Decoders& decoders, Face& cjk, Face& single, Font
                 choosewide(layout, codes[r], decoders.big5, decoders.hkscs, cjk, &file.records[r]);
         } else {
             for (std::size_t b = 0; b < file.records.size(); ++b)
-                choosenarrow(static_cast<std::uint8_t>(b), decoders.ibm437, single, &file.records[b]);
+                choosenarrow(static_cast<std::uint8_t>(b), single, &file.records[b]);
         }
         for (std::size_t r = 0; r < file.records.size(); ++r) {
             Record& rec = file.records[r];
@@ -305,9 +305,9 @@ void packfiles(FontSet* set)
 std::optional<FontSet> buildfonts(const Sources& sources, const Progress& progress, std::string* error)
 {
     Decoders decoders;
-    for (const auto* d : {&decoders.big5, &decoders.hkscs, &decoders.ibm437})
+    for (const auto* d : {&decoders.big5, &decoders.hkscs})
         if (!d->ok()) {
-            *error = "iconv lacks a converter this tool needs (BIG5, BIG5-HKSCS or IBM437)";
+            *error = "iconv lacks a converter this tool needs (BIG5 or BIG5-HKSCS)";
             return std::nullopt;
         }
     // The faces of this thread decide the drawing sizes and the characters.

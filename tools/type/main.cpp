@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "render/writers.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/type/ansi.hpp"
+#include "tools/type/linebreaks.hpp"
 #include "tools/type/options.hpp"
 #include "tools/type/screenfiles.hpp"
 #include "tools/type/textlines.hpp"
@@ -135,17 +137,23 @@ int run_ansi(const Options& options)
 
 // The checks run in this order, each before anything later is touched:
 // options (status 2), opening the input (2), the font files (their message
-// on standard output, status 1, as in the demo). Then the lines are read
+// on standard output, status 1, as in the demo); with --wrap, ICU's rules
+// (1) come before the fonts. Then the lines are read
 // and drawn one by one, each screen written once it is full: a line that
 // cannot be drawn (2) or a PNG that cannot be written (1) ends the run, and
 // every path the run wrote is left as it was found.
 int run(const Options& options)
 {
-    TextSource source(options.from, options.tabs);
+    TextSource source(options.from, options.tabs, options.wrap);
     std::string error;
     if (!source.open(options.input, &error)) {
         platform::report("%s", error.c_str());
         return 2;
+    }
+    std::optional<LineBreaker> breaker;
+    if (options.wrap && !breaker.emplace().ok()) {
+        platform::report("%s", breaker->error().c_str());
+        return 1;
     }
 
     open_fonts(options);
@@ -153,7 +161,7 @@ int run(const Options& options)
     const WriterCall writer = chosen_writer(options);
     const std::size_t per_screen = lines_per_screen(options.dots, options.y, options.leading);
     ScreenFiles files(options.output);
-    Loss cut, dropped;
+    Loss cut, dropped, missing;
     int status = 0;
 
     int driver = VGA;
@@ -161,8 +169,10 @@ int run(const Options& options)
     initgraph(&driver, &mode, "");
     cleardevice();
     PreparedLine line;
+    std::vector<Piece> pieces;
+    std::string piece;
     std::size_t on_screen = 0;
-    for (;;) {
+    while (status == 0) {
         const TextSource::Got got = source.next(&line, &error);
         if (got == TextSource::Got::failed) {
             status = 2;
@@ -173,23 +183,35 @@ int run(const Options& options)
                 status = 1;
             break;
         }
-        if (on_screen == per_screen) {
-            if (!files.add(platform::framebuffer(), false, &error)) {
-                status = 1;
-                break;
-            }
-            cleardevice();
-            on_screen = 0;
+        std::size_t column;
+        if (options.wrap) {
+            pieces = wrap_line(line, breaker->marks(line.characters), options.dots, options.writer, options.x,
+                               options.gap, &column);
+        } else {
+            pieces.assign(1, Piece{0, line.text.size()});
+            column = first_cut_column(line, options.dots, options.writer, options.x, options.gap);
         }
-        if (const std::size_t column = first_cut_column(line, options.dots, options.writer, options.x, options.gap))
+        if (column != 0)
             cut.add(source.number(), column);
         if (options.writer == Writer::wide)
             count_wide_drops(line, source.number(), &dropped);
-        // Every line on a screen has its top at row 479 or above, so it
-        // fits the writers' 16 bits.
-        const int top = options.y + static_cast<int>(on_screen) * line_height(options.dots, options.leading);
-        writer(line.text.c_str(), options.x, static_cast<std::int16_t>(top), options.gap, options.colour);
-        ++on_screen;
+        count_missing_glyphs(line, source.number(), options.writer, &missing);
+        for (const Piece& at : pieces) {
+            if (on_screen == per_screen) {
+                if (!files.add(platform::framebuffer(), false, &error)) {
+                    status = 1;
+                    break;
+                }
+                cleardevice();
+                on_screen = 0;
+            }
+            // Every line on a screen has its top at row 479 or above, so it
+            // fits the writers' 16 bits.
+            const int top = options.y + static_cast<int>(on_screen) * line_height(options.dots, options.leading);
+            piece.assign(line.text, at.begin, at.end - at.begin);
+            writer(piece.c_str(), options.x, static_cast<std::int16_t>(top), options.gap, options.colour);
+            ++on_screen;
+        }
     }
     if (end_drawing(options, status, error) != 0)
         return status;
@@ -197,6 +219,7 @@ int run(const Options& options)
     if (!options.quiet) {
         note(source.lacking(), plural(source.lacking().count, "character", "characters") +
                                    " that Big5 lacks drawn as ?");
+        note(missing, plural(missing.count, "character", "characters") + " that no font file holds drawn blank");
         note(cut, plural(cut.count, "line", "lines") + " wider than the screen, cut at its right edge");
         note(dropped, "--writer wide drew " + plural(dropped.count, "pair", "pairs") +
                           " of bytes that are no Big5 character (single-byte text among them) as blanks");

@@ -32,6 +32,9 @@ const char usage[] =
     "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
     "                       the font files (default: $BIG5VGA_DRIVE_C, else\n"
     "                       . when it holds et3/, else the installed fonts)\n"
+    "  --wrap               a line that would pass the right edge goes on\n"
+    "                       in the next line, broken by the Unicode\n"
+    "                       line-breaking rules (see below)\n"
     "  -o, --output PATH    the PNG to write                          (screen.png)\n"
     "  --ansi               BBS art: ANSI colours and cursor moves on a\n"
     "                       grid of half-width cells (see below)\n"
@@ -54,10 +57,18 @@ const char usage[] =
     "a directory or a device. A run that fails, or that a signal ends, leaves\n"
     "every path as it found it. A replaced file keeps its mode.\n"
     "\n"
-    "Notes: a character Big5 lacks (drawn as ?), a line cut at the screen's\n"
-    "right edge, and text --writer wide cannot draw are each said once on\n"
-    "standard error, with their count and first place; the status stays 0.\n"
-    "--quiet silences every note.\n"
+    "--wrap breaks a line where the Unicode line-breaking rules (UAX #14, by\n"
+    "ICU) allow: between two Chinese characters unless punctuation forbids it\n"
+    "(no line starts with a comma, a full stop or a closing bracket, none ends\n"
+    "with an opening one), at the spaces between words, and inside a word only\n"
+    "when it is wider than a line. Each wrapped line starts at --x; spaces\n"
+    "where a line breaks are not drawn. Wrapped lines are no loss: no note.\n"
+    "\n"
+    "Notes: a character Big5 lacks (drawn as ?), a character no font file\n"
+    "holds (Big5 A3C0-A3FE and C8D4-C8FE, such as the euro sign A3E1; drawn\n"
+    "blank), a line cut at the screen's right edge, and text --writer wide\n"
+    "cannot draw are each said once on standard error, with their count and\n"
+    "first place; the status stays 0. --quiet silences every note.\n"
     "\n"
     "--ansi draws the text as a DOS terminal with these fonts showed BBS art:\n"
     "80x24 cells of 8x16 pixels at 15 dots (the default under --ansi), 53x20\n"
@@ -68,8 +79,8 @@ const char usage[] =
     "in one note), and a Ctrl+Z (0x1A) ends the text; every other byte, NUL\n"
     "included, is a character, and a line may be of any length. More rows\n"
     "than a screen holds make further screens. The input is Big5 unless\n"
-    "--from utf-8 is given; --writer, --x, --y, --gap, --leading and --colour\n"
-    "do not apply.\n"
+    "--from utf-8 is given; --writer, --x, --y, --gap, --leading, --colour and\n"
+    "--wrap do not apply.\n"
     "\n"
     "Exit status: 0 when every screen is saved; 1 when a font file cannot be\n"
     "opened or a PNG cannot be written; 2 for a wrong option or an input that\n"
@@ -82,7 +93,7 @@ constexpr toolshared::OptionSpec specs[] = {
     {"--dots", "", true},   {"--writer", "", true}, {"--x", "", true},       {"--y", "", true},
     {"--gap", "", true},    {"--colour", "", true}, {"--from", "", true},    {"--drive-c", "", true},
     {"--tabs", "", true},   {"--leading", "", true}, {"--output", "-o", true}, {"--quiet", "", false},
-    {"--ansi", "", false},
+    {"--ansi", "", false},  {"--wrap", "", false},
 };
 
 bool int16_option(const std::string& name, const std::string& text, long low, long high, std::int16_t* value,
@@ -119,6 +130,10 @@ bool apply(const toolshared::GivenOption& given, Options* options, std::string* 
     }
     if (name == "--ansi") {
         options->ansi = true;
+        return true;
+    }
+    if (name == "--wrap") {
+        options->wrap = true;
         return true;
     }
     if (name == "--dots") {
@@ -210,6 +225,10 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
                     *error = given.spelled + " does not go with --ansi, whose text places and colours itself";
                     return false;
                 }
+        if (options->wrap) {
+            *error = "--wrap does not go with --ansi, whose lines are the terminal's to wrap";
+            return false;
+        }
         if (!dots_given)
             options->dots = 15;
         if (!from_given)

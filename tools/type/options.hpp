@@ -23,6 +23,7 @@ struct Options {
     Encoding from = Encoding::automatic;
     int tabs = 8;                  // tab stops every this many half-width cells; 0 draws the tab's glyph
     int leading = 0;               // pixels added between one line and the next
+    bool wrap = false;             // lines wider than the screen go on in the next line
     bool quiet = false;            // no notes on standard error, only errors
     bool ansi = false;             // BBS art: see tools/type/ansi.hpp
     std::optional<std::string> drive_c;
@@ -41,7 +42,8 @@ extern const char usage[];
 // value". Under --ansi the set is 15 dots and the input Big5 unless --dots
 // and --from say otherwise, and the options that place or colour text
 // (--writer, --x, --y, --gap, --leading, --colour, and --from auto) are
-// errors, as the art places and colours its own (tools/type/ansi.hpp). On
+// errors, as the art places and colours its own (tools/type/ansi.hpp), and
+// so is --wrap, as the art's lines are the terminal's to wrap. On
 // error returns false with one line (no program name, no "(try --help)")
 // in *error.
 bool parse_options(const std::vector<std::string>& args, Options* options, std::string* error);
