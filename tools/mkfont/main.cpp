@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -150,13 +149,6 @@ int run(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    try {
-        return run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        // The glyphs of all eight files are held at once; a machine that
-        // cannot give that much fails here, its outputs put back.
-        return toolshared::failure("out of memory");
-    }
-}
+// Everything a run makes is held at once, before it is written: a machine
+// that cannot give that much ends the run with "out of memory".
+int main(int argc, char** argv) { return toolshared::run_tool(run, argc, argv); }
