@@ -472,6 +472,9 @@ TEST(OutputRun, AnEndingSignalMidRunPutsEveryPathBack)
 // but what was there.
 TEST(OutputRun, AFileSizeLimitLeavesEveryPathAsFound)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a file size limit is tried in the plain build: the sanitizer's own files meet it too";
+#endif
     for (const bool hidden : {false, true}) {
         SCOPED_TRACE(hidden ? "hidden new names" : "O_TMPFILE");
         const NoTmpfile switched(hidden);

@@ -644,7 +644,10 @@ TEST_F(TypeUse, AnEndingSignalLeavesEveryPathAsFound)
         }
 
     // ulimit -f: blank screens are smaller than the limit, the last one,
-    // full of text, is not, and ends the run.
+    // full of text, is not, and ends the run. In the plain build only: the
+    // sanitizer's own files would meet the limit too.
+    if (under_asan)
+        return;
     RunOptions o;
     o.args = {"-o", (out.path() / "sig.png").string()};
     o.env["BIG5VGA_DRIVE_C"] = drive.str();
