@@ -305,6 +305,8 @@ TEST_F(TypeUse, SeveralScreensToWhatIsNotAFileIsAnError)
     fs::create_directory(out.path() / "outd");
     testsupport::write_file(out.path() / "outd" / "-7", "the user's");
     testsupport::write_file(out.path() / "-", "the user's");
+    testsupport::write_file(out.path() / "--1", "the user's");
+    testsupport::write_file(out.path() / "stdout-2", "the user's");
     fs::create_symlink("/proc/self/fd/1", out.path() / "stdout");
     const struct {
         std::string path;
@@ -337,6 +339,7 @@ TEST_F(TypeUse, SeveralScreensToWhatIsNotAFileIsAnError)
         } else {
             EXPECT_EQ(one.status, 1);
         }
+        EXPECT_EQ(testsupport::tree(out.path()), before) << "no neighbour of a name that is not a file goes";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tools/type/screenfiles.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,11 +49,11 @@ std::size_t screen_number(const std::string& name, const PathParts& parts)
 
 // Removes a file an earlier run left: a regular file only, never a link, a
 // directory or anything else that happens to bear the name.
-void remove_left(const std::string& path)
+void remove_left(int directory, const char* name)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        unlink(path.c_str());
+    if (fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        unlinkat(directory, name, 0);
 }
 
 // Why path cannot be numbered for several screens, or "" when it can.
@@ -139,21 +140,24 @@ std::string ScreenFiles::finish()
 {
     run_.keep();
     const std::size_t count = written_;
-    const PathParts parts = parts_of(path_);
-    const std::string dir = parts.dir.empty() ? "." : parts.dir;
-    if (DIR* listing = opendir(dir.c_str())) {
-        std::vector<std::string> left;
-        while (const dirent* entry = readdir(listing)) {
-            const std::size_t number = screen_number(entry->d_name, parts);
-            if (number != 0 && (count == 1 || number > count))
-                left.push_back(parts.dir + entry->d_name);
+    // Only a file's name has numbered neighbours: "-" or a device has none,
+    // and "--1" or "null-1" beside it are someone else's.
+    if (platform::output_kind(path_) == platform::OutputKind::file) {
+        const PathParts parts = parts_of(path_);
+        const std::string dir = parts.dir.empty() ? "." : parts.dir;
+        if (DIR* listing = opendir(dir.c_str())) {
+            // Removed as they are met, so that an earlier run of many
+            // screens costs no memory.
+            while (const dirent* entry = readdir(listing)) {
+                const std::size_t number = screen_number(entry->d_name, parts);
+                if (number != 0 && (count == 1 || number > count))
+                    remove_left(dirfd(listing), entry->d_name);
+            }
+            closedir(listing);
         }
-        closedir(listing);
-        for (const std::string& file : left)
-            remove_left(file);
+        if (count > 1)
+            remove_left(AT_FDCWD, path_.c_str());
     }
-    if (count > 1)
-        remove_left(path_);
     if (count <= 1)
         return "";
     return std::to_string(count) + " screens: " + platform::quoted(first_written_) + " \u2026 " +
