@@ -20,3 +20,9 @@ std::FILE* dosfopen(const char* path, const char* mode);
 // matches the smallest name, so that the choice does not depend on the
 // order of the directory. False with errno set when there is none.
 bool dosfindentry(const std::string& directory, const std::string& name, std::string* found);
+
+// The host path that a DOS path names, each name found as dosfopen finds
+// it ("c:\et3" is the et3 folder of drive C: in whatever case it has), be
+// it a file or a directory. When a name is not found returns false and sets
+// *why to the line that dosfopen would say, without the program's name.
+bool doshostpath(const char* path, std::string* host, std::string* why);

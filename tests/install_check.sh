@@ -145,8 +145,17 @@ type_from_elsewhere() {
   [ -f "$work/home/typed.png" ] || fail "installed big5vga-type saved no typed.png"
 }
 
+# big5vga-export without DIR reads the same installed fonts.
+export_from_elsewhere() {
+  mkdir -p "$work/home"
+  (cd "$work/home" && env -u BIG5VGA_DRIVE_C "$prefix/bin/big5vga-export" --quiet --bdf installed >"$work/export.out" 2>&1) ||
+    fail "installed big5vga-export could not read the installed fonts: $(cat "$work/export.out")"
+  grep -q '^COMMENT .*/share/big5vga/c/et3/STDFONT.24$' "$work/home/installed-24.bdf" 2>/dev/null ||
+    fail "installed big5vga-export did not read share/big5vga/c/et3/"
+}
+
 for check in programs_and_pages font_files documents demo_from_elsewhere window_from_elsewhere tool_versions \
-  type_from_elsewhere; do
+  type_from_elsewhere export_from_elsewhere; do
   run "$check"
 done
 echo "install: $passed passed, $failed failed"

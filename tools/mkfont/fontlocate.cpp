@@ -1,5 +1,4 @@
 #include "tools/mkfont/fontlocate.hpp"
-#include "platform/quote.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
@@ -8,6 +7,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+
+#include "platform/quote.hpp"
 
 namespace mkfont {
 namespace {
@@ -79,12 +80,12 @@ std::optional<FontLocation> fromfontconfig(const std::string& pattern, int face,
                                            std::string* error)
 {
     if (!FcInit()) {
-        *error = "cannot start fontconfig to look up font " + platform::quoted(font);
+        *error = "cannot start fontconfig to look up font '" + font + "'";
         return std::nullopt;
     }
     Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
     if (!wanted) {
-        *error = platform::quoted(font) + " is neither a font file nor a fontconfig pattern";
+        *error = "'" + font + "' is neither a font file nor a fontconfig pattern";
         return std::nullopt;
     }
     FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
@@ -95,7 +96,7 @@ std::optional<FontLocation> fromfontconfig(const std::string& pattern, int face,
     int index = 0;
     if (!found || !familymatches(wanted.get(), found.get()) ||
         FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch) {
-        *error = "no installed font matches " + platform::quoted(font);
+        *error = "no installed font matches '" + font + "'";
         return std::nullopt;
     }
     FcPatternGetInteger(found.get(), FC_INDEX, 0, &index);

@@ -93,6 +93,11 @@ int run(int argc, char** argv)
     std::optional<mkfont::FontLocation> single = cjk ? mkfont::locatefont(options->single, &error) : std::nullopt;
     mkfont::endfontlookup();
     if (!cjk || !single) {
+        // A default font that is missing is one that Debian packages.
+        const bool isdefault = !cjk ? options->cjk == mkfont::default_cjk_font
+                                    : options->single == mkfont::default_single_font;
+        if (isdefault)
+            error += std::string("; install Debian's package ") + (!cjk ? mkfont::default_cjk_package : mkfont::default_single_package);
         platform::report("%s", error.c_str());
         return 1;
     }
