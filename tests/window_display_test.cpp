@@ -700,6 +700,20 @@ TEST_F(Window, AKeyWaitInTheWindowUsesNoProcessorTime)
     EXPECT_LT(used, ticks_per_second / 4) << "ticks used in 3 s of waiting: " << used;
 }
 
+// The demo's settings for a run against no display or one of the test's making.
+RunOptions display_run(const TempDir& drive, const TempDir& snapshots, bool named)
+{
+    RunOptions o;
+    o.env["DISPLAY"] = std::nullopt;
+    o.env["WAYLAND_DISPLAY"] = std::nullopt;
+    o.env["SDL_VIDEODRIVER"] = std::nullopt;
+    o.env["BIG5VGA_VIDEO"] = named ? std::optional<std::string>("window") : std::nullopt;
+    o.env["BIG5VGA_DRIVE_C"] = drive.str();
+    o.env["BIG5VGA_SNAPSHOTS"] = snapshots.str();
+    o.timeout_seconds = 20;
+    return o;
+}
+
 // Without any display, a window asked for by name gives one line naming
 // SDL's reason and the run goes on headless; unset, it goes on silently.
 TEST(WindowUnavailable, TheRunGoesOnHeadless)
@@ -708,13 +722,7 @@ TEST(WindowUnavailable, TheRunGoesOnHeadless)
     testsupport::write_font_set(drive.path());
     for (const bool named : {true, false}) {
         TempDir snapshots;
-        RunOptions o;
-        o.env["DISPLAY"] = std::nullopt;
-        o.env["WAYLAND_DISPLAY"] = std::nullopt;
-        o.env["SDL_VIDEODRIVER"] = std::nullopt;
-        o.env["BIG5VGA_VIDEO"] = named ? std::optional<std::string>("window") : std::nullopt;
-        o.env["BIG5VGA_DRIVE_C"] = drive.str();
-        o.env["BIG5VGA_SNAPSHOTS"] = snapshots.str();
+        const RunOptions o = display_run(drive, snapshots, named);
         const RunResult r = testsupport::run_program(program_path("big5vga"), o);
         EXPECT_EQ(r.status, 0) << named;
         EXPECT_EQ(r.out, "");
@@ -765,19 +773,6 @@ private:
     std::string display_;
 };
 
-// The demo's settings for a run against displays of the test's making.
-RunOptions display_run(const TempDir& drive, const TempDir& snapshots, bool named)
-{
-    RunOptions o;
-    o.env["DISPLAY"] = std::nullopt;
-    o.env["WAYLAND_DISPLAY"] = std::nullopt;
-    o.env["SDL_VIDEODRIVER"] = std::nullopt;
-    o.env["BIG5VGA_VIDEO"] = named ? std::optional<std::string>("window") : std::nullopt;
-    o.env["BIG5VGA_DRIVE_C"] = drive.str();
-    o.env["BIG5VGA_SNAPSHOTS"] = snapshots.str();
-    o.timeout_seconds = 20;
-    return o;
-}
 
 // A display that never answers is waited for 3 seconds: then headless with
 // one line, or, asked for by name, one line and status 1.
