@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ansi.hpp"
 #include "bench/freetype.hpp"
 #include "bench/paste.hpp"
 #include "bench/programs.hpp"
@@ -368,6 +369,7 @@ int main(int argc, char** argv)
                   settings, false);
     }
     registerparts(settings, order24, shuffled24, order15, shuffled15, demo24);
+    registeransi([&settings](benchmark::internal::Benchmark* b) { return configure(b, settings, false); });
     const int screens = registerprograms(settings, scratch.path());
 
     for (const auto& [set, dots] : {std::pair{freetype24.get(), 24}, std::pair{freetype15.get(), 15}})

@@ -118,6 +118,8 @@ void TableReporter::print(const std::string& title) const
         {"part/getwide24/shuffled", "getwide24, per record, shuffled", 1, "ns"},
         {"part/getwide15/order", "getwide15, per record, in order", 1, "ns"},
         {"part/getwide15/shuffled", "getwide15, per record, shuffled", 1, "ns"},
+        {"ansi/screen", "ANSI parser and screen, per MiB of art", 1e6, "ms"},
+        {"ansi/paint", "ANSI painter, per 80x24 screen", 1e3, "us"},
         {"program/demo", "big5vga headless, four snapshots", 1e6, "ms"},
         {"program/type", "big5vga-type, UTF-8 text", 1e6, "ms"},
         {"program/mkfont", "big5vga-mkfont, eight files", 1e6, "ms"},

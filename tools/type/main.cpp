@@ -1,20 +1,28 @@
 // big5vga-type: draws a text file with the system's writers, to PNG. See
 // usage in options.cpp.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "ansi/painter.hpp"
+#include "ansi/screen.hpp"
 #include "font/fontfiles.hpp"
+#include "platform/cp437.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/report.hpp"
 #include "render/writers.hpp"
 #include "tools/shared/arguments.hpp"
-#include "tools/type/ansi.hpp"
+#include "tools/shared/charset.hpp"
+#include "tools/type/ansiinput.hpp"
+#include "tools/type/art.hpp"
 #include "tools/type/linebreaks.hpp"
 #include "tools/type/options.hpp"
 #include "tools/type/screenfiles.hpp"
@@ -78,11 +86,56 @@ int end_drawing(const Options& options, int status, const std::string& error)
     return status;
 }
 
-// --ansi: the same order of checks and the same screen files as for plain
-// text, the input read in pieces as it comes and each page painted and
-// written once the text has left it.
+// A SAUCE field for a note, made UTF-8: code page 437 through its table,
+// Big5 through iconv, '?' for what does not convert.
+std::string shown_field(const std::string& bytes, bool cp437)
+{
+    if (cp437) {
+        std::string text;
+        for (const char byte : bytes) {
+            const char32_t c = platform::cp437[static_cast<unsigned char>(byte)];
+            if (c < 0x20)
+                text += '?';
+            else if (c < 0x80)
+                text += static_cast<char>(c);
+            else if (c < 0x800)
+                text += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+            else
+                text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        return text;
+    }
+    toolshared::Iconv to_utf8("UTF-8", "BIG5");
+    if (const std::optional<std::string> text = to_utf8.convert(bytes))
+        return *text;
+    std::string ascii = bytes;
+    for (char& c : ascii)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            c = '?';
+    return ascii;
+}
+
+void note_sauce(const Sauce& sauce, bool cp437)
+{
+    std::string text = "SAUCE record:";
+    if (!sauce.title.empty())
+        text += " \"" + shown_field(sauce.title, cp437) + "\"";
+    if (!sauce.author.empty())
+        text += " by " + shown_field(sauce.author, cp437);
+    if (!sauce.group.empty())
+        text += " (" + shown_field(sauce.group, cp437) + ")";
+    if (sauce.ice)
+        text += ", in iCE colours";
+    platform::report("%s", text.c_str());
+}
+
+// --ansi: the same order of checks as for plain text, the input read in
+// pieces as it comes through the screen engine; the rows that scroll off
+// its top and its last screen make the pictures (tools/type/art.hpp).
 int run_ansi(const Options& options)
 {
+    const bool cp437 = options.from == Encoding::cp437;
     AnsiInput input(options.from == Encoding::utf8);
     std::string error;
     if (!input.open(options.input, &error)) {
@@ -91,17 +144,31 @@ int run_ansi(const Options& options)
     }
     open_fonts(options);
 
+    ansi::Look look;
+    look.dots = options.dots;
+    look.cp437 = cp437;
+    look.join = options.join;
+    look.ice = options.ice;
+    // A record at the end of a file is read first, for the colours it asks
+    // for; the end of anything else is known only once it is read.
+    std::optional<Sauce> sauce;
+    const std::optional<std::string> file_end = input.file_end(sauce_bytes);
+    if (file_end)
+        sauce = read_sauce(*file_end);
+    if (sauce && sauce->ice)
+        look.ice = true;
+
+    const ansi::Grid grid = ansi::grid_of(options.dots);
+    const int rows = options.dots == 24 ? 20 : 24;
+    ansi::Screen screen(grid.columns, rows, ansi::LineFeed::file, options.tabs);
+    screen.set_double_byte(!cp437);
     ScreenFiles files(options.output);
-    bool last = false;
+    ArtPictures pictures(look, options.screens, grid.columns, rows, files);
     int status = 0;
-    AnsiScreen screen(ansi_grid(options.dots), options.tabs, [&](const AnsiPage& page) {
-        cleardevice();
-        paint_ansi_page(page, options.dots);
-        if (files.add(platform::framebuffer(), last, &error))
-            return true;
-        status = 1;
-        return false;
-    });
+    screen.on_scroll_off = [&](std::span<const ansi::Cell> row) {
+        if (status == 0 && !pictures.add(row, &error))
+            status = 1;
+    };
 
     int driver = VGA;
     int mode = VGAHI;
@@ -116,9 +183,23 @@ int run_ansi(const Options& options)
             break;
         screen.feed(piece, columns);
     }
+    bool late_ice = false;
     if (status == 0) {
-        last = true;
         screen.finish();
+        // What follows the end-of-file mark of a pipe: read for its record,
+        // never drawn; typed input is not waited for.
+        if (!file_end && screen.ended() && !isatty(STDIN_FILENO)) {
+            std::string ignored;
+            if (input.drain(&ignored))
+                sauce = read_sauce(input.tail());
+            if (sauce && sauce->ice && !look.ice) {
+                late_ice = options.screens && pictures.screens_written();
+                look.ice = !late_ice;
+            }
+        }
+        const std::span<const ansi::Cell> cells(&screen.at(0, 0), static_cast<std::size_t>(grid.columns * rows));
+        if (!pictures.finish(cells, screen.lowest_row_used() + 1, look, &error))
+            status = 1;
     }
     if (end_drawing(options, status, error) != 0)
         return status;
@@ -126,9 +207,22 @@ int run_ansi(const Options& options)
     if (!options.quiet) {
         note(input.lacking(), plural(input.lacking().count, "character", "characters") +
                                   " that Big5 lacks drawn as ?");
-        note(screen.cut(), plural(screen.cut().count, "line", "lines") + " wider than the grid, cut at its right edge");
-        note(screen.skipped(), plural(screen.skipped().count, "escape sequence", "escape sequences") +
-                                   " not understood, skipped");
+        const ansi::Skipped& skipped = screen.skipped();
+        if (skipped.count != 0)
+            platform::report("%s skipped, %s%s at line %zu, column %zu",
+                             plural(skipped.count, "sequence", "sequences").c_str(),
+                             skipped.count == 1 ? "" : "the first ", skipped.first.c_str(), skipped.where.line,
+                             skipped.where.column);
+        if (screen.blink_seen() && !look.ice)
+            platform::report("blinking text drawn steady (--ice draws it on a bright background instead)");
+        if (sauce)
+            note_sauce(*sauce, cp437);
+        if (late_ice)
+            platform::report("the SAUCE record asks for iCE colours, but it came after the screens were drawn: "
+                             "give --ice");
+        if (pictures.left_out() != 0)
+            platform::report("the text has %zu rows; the image holds the first %zu (--screens draws them all)",
+                             pictures.rows(), largest_image_rows);
         if (!written.empty())
             platform::report("%s", written.c_str());
     }

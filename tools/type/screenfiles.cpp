@@ -136,6 +136,19 @@ bool ScreenFiles::add(const platform::Framebuffer& screen, bool last, std::strin
     return true;
 }
 
+bool ScreenFiles::add_picture(std::span<const std::uint8_t> png, std::string* error)
+{
+    if (!run_.write(path_, png, error)) {
+        *error = "cannot write " + *error;
+        failed_ = true;
+        return false;
+    }
+    if (++written_ == 1)
+        first_written_ = path_;
+    last_written_ = path_;
+    return true;
+}
+
 std::string ScreenFiles::finish()
 {
     run_.keep();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,11 @@ public:
     // but a regular file or a new name, which cannot be numbered) returns
     // false with one line in *error, and so does every later add.
     bool add(const platform::Framebuffer& screen, bool last, std::string* error);
+
+    // Takes the run's one picture, already encoded (one of any height), to
+    // path, written at once. For a run that adds no screens. On failure
+    // returns false with one line in *error.
+    bool add_picture(std::span<const std::uint8_t> png, std::string* error);
 
     // Keeps the screens written and removes what an earlier run left beside
     // them: regular files named PATH-N (exactly that, N a whole number)
