@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/quote.hpp"
 #include "platform/report.hpp"
 
 namespace {
@@ -202,7 +203,7 @@ std::string failure_text(const char* dospath, const HostPath& host, const char* 
     case Origin::installed: origin = "drive C: is the installed fonts' directory; set BIG5VGA_DRIVE_C"; break;
     case Origin::no_drive: origin = "a path without a drive is in the current directory"; break;
     }
-    return std::string(dospath) + " is " + host.shown() + " (" + origin + "): " + why;
+    return std::string(dospath) + " is " + platform::quoted(host.shown()) + " (" + origin + "): " + why;
 }
 
 // Says failure_text on standard error. Keeps errno.

@@ -13,6 +13,7 @@
 
 #include "platform/display.hpp"
 #include "platform/framebuffer.hpp"
+#include "platform/quote.hpp"
 #include "platform/report.hpp"
 #include "platform/snapshot.hpp"
 
@@ -41,23 +42,25 @@ bool is_screen_name(const char* name)
 }
 
 // Removes the screens an earlier run left in directory, so that it holds
-// this run's screens only. Only files of that name go; anything else there
-// is the user's.
+// this run's screens only. Only regular files of that name go; anything
+// else there (a device, a FIFO, a link, a directory) is the user's, and a
+// snapshot of its name is written through it in place.
 void remove_earlier_screens(const char* directory)
 {
     DIR* dir = opendir(directory);
     if (!dir) {
-        report("cannot read snapshot directory %s: %s", directory, std::strerror(errno));
+        report("cannot read snapshot directory %s: %s", quoted(directory).c_str(), std::strerror(errno));
         return;
     }
     while (const dirent* entry = readdir(dir)) {
         if (!is_screen_name(entry->d_name))
             continue;
         struct stat st;
-        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (unlinkat(dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT)
-            report("cannot remove %s/%s from an earlier run: %s", directory, entry->d_name, std::strerror(errno));
+            report("cannot remove %s from an earlier run: %s",
+                   quoted(std::string(directory) + "/" + entry->d_name).c_str(), std::strerror(errno));
     }
     closedir(dir);
 }
@@ -85,7 +88,7 @@ void take_snapshot(const char* directory)
     if (snapshots_failed)
         return;
     if (!make_snapshot_directory(directory)) {
-        report("cannot make snapshot directory %s: %s", directory, std::strerror(errno));
+        report("cannot make snapshot directory %s: %s", quoted(directory).c_str(), std::strerror(errno));
         snapshots_failed = true;
         return;
     }
@@ -109,7 +112,7 @@ void video_check_snapshots()
     const char* directory = std::getenv("BIG5VGA_SNAPSHOTS");
     if (!directory || !*directory || make_snapshot_directory(directory))
         return;
-    report("cannot make snapshot directory %s (BIG5VGA_SNAPSHOTS): %s", directory, std::strerror(errno));
+    report("cannot make snapshot directory %s (BIG5VGA_SNAPSHOTS): %s", quoted(directory).c_str(), std::strerror(errno));
     std::exit(1);
 }
 

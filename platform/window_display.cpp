@@ -9,13 +9,21 @@
 
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -92,6 +100,106 @@ int fitting_scale(int width, int height)
     return std::clamp(std::min(width / screen_width, height / screen_height), 1, max_scale);
 }
 
+// How long a display may take to answer the connection.
+constexpr auto display_wait = std::chrono::seconds(3);
+
+// Set once SDL's start was left hanging on its thread: SDL is never
+// called again in this process.
+bool video_abandoned = false;
+
+enum class VideoStart { started, failed, unanswered };
+
+// Starts SDL's video on a thread of its own, so that a display that takes
+// the connection and never answers costs display_wait and no more: that
+// thread is then left where it hangs. The thread holds every signal, so
+// that they come to the program's own threads.
+VideoStart start_video(std::string* error)
+{
+    if (video_abandoned) {
+        *error = "the display did not answer";
+        return VideoStart::unanswered;
+    }
+    struct Start {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        bool ok = false;
+        std::string error;
+    };
+    const auto start = std::make_shared<Start>();
+    const auto run = [start] {
+        const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const std::string why = ok ? "" : SDL_GetError(); // SDL's error is the thread's own
+        const std::lock_guard<std::mutex> hold(start->lock);
+        start->ok = ok;
+        start->error = why;
+        start->done = true;
+        start->ended.notify_all();
+    };
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    bool threaded = true;
+    try {
+        std::thread(run).detach();
+    } catch (const std::system_error&) {
+        threaded = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!threaded)
+        run(); // no thread to be had: unbounded, as SDL itself is
+    std::unique_lock<std::mutex> hold(start->lock);
+    if (!start->ended.wait_for(hold, display_wait, [&] { return start->done; })) {
+        video_abandoned = true;
+        *error = "the display did not answer within " + std::to_string(display_wait.count()) + " seconds";
+        return VideoStart::unanswered;
+    }
+    if (!start->ok) {
+        *error = start->error;
+        return VideoStart::failed;
+    }
+    return VideoStart::started;
+}
+
+// Set when Xlib found the display's connection gone: nothing of SDL's may
+// be called after that, not even to close the window.
+bool display_lost = false;
+
+// Xlib's handler of a connection that broke under a call (the X server
+// ended): one line of ours, and the program ends with status 1, its
+// terminal put back by its exit handlers. Xlib would end it anyway, in
+// words of its own, when this returned.
+int on_display_lost(::Display*)
+{
+    display_lost = true;
+    report("the display closed the connection");
+    std::exit(1);
+}
+
+// Puts on_display_lost in place of Xlib's own handler, for an X11 window.
+// Xlib's functions are found in the library SDL has loaded.
+void watch_display_connection(const SDL_SysWMinfo& info)
+{
+    if (info.subsystem != SDL_SYSWM_X11)
+        return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib)
+        return;
+    const auto set_handler =
+        reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    dlclose(xlib); // SDL keeps it loaded
+    if (set_handler)
+        set_handler(on_display_lost);
+}
+
+// Whether the display's connection has ended (the server went): poll says
+// so at once, where SDL would only find nothing to read, again and again.
+bool connection_ended(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 // Whether the desktop of an X11 window honours a request for full screen:
 // a window manager that says it supports _NET_WM_STATE_FULLSCREEN runs.
 // Without one nothing acts on the request, though SDL takes the window for
@@ -149,8 +257,9 @@ public:
         close_window();
     }
 
-    // Opens the window; false with SDL's reason in *error when it cannot.
-    bool open(std::string* error)
+    // Opens the window; false with SDL's reason in *error when it cannot,
+    // and *unanswered set when the display never answered.
+    bool open(std::string* error, bool* unanswered)
     {
         // Signals stay the program's: SDL would turn SIGINT and SIGTERM
         // into a quit event that nothing reads while the program draws.
@@ -164,12 +273,12 @@ public:
         // the console's framebuffer or an invisible stand-in. Wayland only
         // when its display is named, since its library complains on
         // standard error when it finds none.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11",
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland_display_named() ? "x11,wayland" : "x11",
                                 SDL_HINT_DEFAULT);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            *error = SDL_GetError();
+        const VideoStart started = start_video(error);
+        *unanswered = started == VideoStart::unanswered;
+        if (started != VideoStart::started)
             return false;
-        }
         video_ = true;
 
         // Made hidden at the scale asked for, then sized once its pixels
@@ -192,6 +301,7 @@ public:
             if (info.subsystem == SDL_SYSWM_X11)
                 x11_fd_ = ConnectionNumber(info.info.x11.display);
             full_screen_honoured_ = desktop_does_full_screen(info);
+            watch_display_connection(info);
         }
 
         SDL_StartTextInput();
@@ -227,7 +337,14 @@ public:
         return x11_fd_ >= 0 ? -1 : event_step_ms;
     }
 
-    void readable() override { pump(); }
+    void readable() override
+    {
+        if (x11_fd_ >= 0 && connection_ended(x11_fd_)) {
+            lost();
+            return;
+        }
+        pump();
+    }
 
     void timed_out() override { pump(); }
 
@@ -358,6 +475,20 @@ private:
         SDL_SetWindowSize(window_, usable.w, usable.h);
     }
 
+    // The display went away under the window: nothing of SDL's is touched
+    // again (it would talk to the dead connection), and the run goes on
+    // without the window, its keys from standard input alone.
+    void lost()
+    {
+        report("the display closed the connection; going on without the window");
+        window_ = nullptr;
+        canvas_ = nullptr;
+        video_ = false;
+        x11_fd_ = -1;
+        keys_.clear();
+        key_source_leave(*this);
+    }
+
     // The window's close button or the window manager: the window goes, and
     // every key wait from now on returns at once.
     void closed()
@@ -368,6 +499,8 @@ private:
 
     void close_window()
     {
+        if (display_lost)
+            return;
         if (window_)
             SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -473,12 +606,22 @@ private:
 
 } // namespace
 
-std::unique_ptr<Display> open_window_display(std::string* error)
+std::unique_ptr<Display> open_window_display(std::string* error, bool* unanswered)
 {
+    bool hung = video_abandoned;
+    if (hung) {
+        *error = "the display did not answer";
+        if (unanswered)
+            *unanswered = true;
+        return nullptr;
+    }
     if (!load_sdl(error))
         return nullptr;
     auto window = std::make_unique<WindowDisplay>();
-    if (!window->open(error))
+    const bool opened = window->open(error, &hung);
+    if (unanswered)
+        *unanswered = hung;
+    if (!opened)
         return nullptr;
     return window;
 }

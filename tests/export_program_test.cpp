@@ -39,6 +39,7 @@ using testsupport::FontFileInfo;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
+using testsupport::Tmpfs;
 
 RunResult exportfonts(const std::vector<std::string>& args)
 {
@@ -433,7 +434,8 @@ TEST(ExportProgram, OtbHoldsTheSetsAndAFailedFonttosfntLeavesItsPlaceAsItWas)
     const RunResult r = exportfonts({"--dots", "15", "--otb", otb, in.str()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(r.err.rfind(otb + ": ", 0), 0u) << r.err;
+    // The name holds a space and a $: the note shows it in shell quotes.
+    EXPECT_EQ(r.err.rfind("'" + otb + "': ", 0), 0u) << r.err;
     {
         FreeTypeFont font(otb);
         ASSERT_TRUE(font.loaded());
@@ -470,8 +472,8 @@ TEST(ExportProgram, OtbHoldsTheSetsAndAFailedFonttosfntLeavesItsPlaceAsItWas)
     };
     const Case cases[] = {
         {none, "big5vga-export: --otb needs fonttosfnt, which is not on PATH: install Debian's package xfonts-utils\n"},
-        {failing, "big5vga-export: cannot make the OTB font " + otb + ": fonttosfnt failed with status 3: Couldn't open face\n"},
-        {garbage, "big5vga-export: cannot make the OTB font " + otb +
+        {failing, "big5vga-export: cannot make the OTB font '" + otb + "': fonttosfnt failed with status 3: Couldn't open face\n"},
+        {garbage, "big5vga-export: cannot make the OTB font '" + otb + "'" +
                       ": fonttosfnt wrote no OpenType font with the metrics this tool reads\n"},
     };
     testsupport::write_file(otb, "the font before");
@@ -545,6 +547,91 @@ TEST(ExportProgram, SheetShowsEveryRecordWithTheBlankOnesMarked)
         EXPECT_EQ(left > 0, c.left) << left;
         EXPECT_EQ(right > 0, c.right) << right;
     }
+}
+
+} // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_asan = true;
+#else
+constexpr bool under_asan = false;
+#endif
+
+// Outputs that fail late (the sheet after both fonts were written) leave
+// every path as it was, earlier files of those names included; outputs
+// that name one file are refused before anything is written.
+TEST(ExportProgram, AFailedRunLeavesEveryPathAsItFoundIt)
+{
+    TempDir work;
+    const fs::path fonts = work.path() / "fonts";
+    testsupport::write_font_set(fonts);
+    const fs::path out = work.path() / "out";
+    fs::create_directories(out);
+    testsupport::write_file(out / "x-24.bdf", "an earlier font");
+    chmod((out / "x-24.bdf").c_str(), 0600);
+    mkfifo((out / "fifo.png").c_str(), 0644);
+    const Tmpfs full(work.path() / "full", "size=8k");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* says;
+        bool needs_tmpfs = false;
+    } cases[] = {
+        {"a sheet to a FIFO nobody reads", {"--sheet", (out / "fifo.png").string()}, "a FIFO that no process is reading"},
+        {"a sheet on a full disk", {"--sheet", (work.path() / "full" / "s.png").string()}, "No space left on device",
+         true},
+        {"a sheet that is one of the fonts", {"--sheet", (out / "x-15.bdf").string()}, "are one file"},
+        {"a sheet that is a font through a link", {"--sheet", (out / "link").string()}, "are one file"},
+    };
+    fs::create_symlink("x-24.bdf", out / "link");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_tmpfs && !full.mounted())
+            continue;
+        const auto before = testsupport::tree(work.path());
+        std::vector<std::string> args = {"--bdf", (out / "x").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back((fonts / "et3").string());
+        const RunResult r = exportfonts(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(testsupport::tree(work.path()), before);
+    }
+}
+
+// However little memory there is, the run ends by its own exit: written,
+// or one line ("out of memory") and status 1 (127 when not even the
+// program could be loaded), never an abort; and a failed run leaves
+// nothing.
+TEST(ExportProgram, TooLittleMemoryIsAFailureNotAnAbort)
+{
+    if (under_asan)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    TempDir work;
+    const fs::path fonts = work.path() / "fonts";
+    testsupport::write_font_set(fonts);
+    const fs::path out = work.path() / "out";
+    fs::create_directories(out);
+    bool ran_out = false;
+    for (unsigned long megabytes = 8; megabytes <= 32; megabytes += 2) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        RunOptions o;
+        o.args = {"--bdf", (out / "x").string(), "--sheet", (out / "s.png").string(), (fonts / "et3").string()};
+        o.memory_limit = megabytes << 20;
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-export"), o);
+        EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 127) << r.status << " " << r.err;
+        if (r.status == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            ran_out = ran_out || r.err == "big5vga-export: out of memory\n";
+            EXPECT_TRUE(fs::is_empty(out));
+        }
+        for (const auto& entry : fs::directory_iterator(out))
+            fs::remove(entry.path());
+    }
+    EXPECT_TRUE(ran_out) << "no limit tried was tight enough to matter";
 }
 
 } // namespace

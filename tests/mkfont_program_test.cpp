@@ -400,3 +400,65 @@ TEST(MkfontProgram, MistakesGiveOneLineAndWriteNothing)
 }
 
 } // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_asan = true;
+#else
+constexpr bool under_asan = false;
+#endif
+
+// The sheet is written last: one that cannot be (a FIFO nobody reads, a
+// name that is one of the eight files) leaves the eight files of an
+// earlier run as they were.
+TEST(MkfontProgram, ASheetThatCannotBeWrittenLeavesEveryFileAsItWas)
+{
+    TempDir out, scratch;
+    for (const FontFileInfo& f : font_files)
+        testsupport::write_file(out.path() / f.name, "an earlier run's");
+    const fs::path fifo = scratch.path() / "sheet.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    struct Case {
+        std::string sheet;
+        const char* says;
+    } cases[] = {
+        {fifo.string(), "a FIFO that no process is reading"},
+        {(out.path() / "STDFONT.24").string(), "are one file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const auto before = testsupport::tree(out.path());
+        const RunResult r = mkfont({"--quiet", "--sheet", c.sheet, out.str()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(testsupport::tree(out.path()), before);
+    }
+}
+
+// However little memory there is, the run ends by its own exit: one line
+// and status 1 (127 when not even the program could be loaded), never an
+// abort, and nothing written.
+TEST(MkfontProgram, TooLittleMemoryIsAFailureNotAnAbort)
+{
+    if (under_asan)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    TempDir out;
+    for (const unsigned long megabytes : {12ul, 32ul, 64ul, 96ul, 128ul}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        RunOptions o;
+        o.args = {"--quiet", out.str()};
+        o.memory_limit = megabytes << 20;
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-mkfont"), o);
+        EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 127) << r.status << " " << r.err;
+        if (r.status == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_TRUE(fs::is_empty(out.path()));
+        }
+        for (const auto& entry : fs::directory_iterator(out.path()))
+            fs::remove(entry.path());
+    }
+}
+
+} // namespace

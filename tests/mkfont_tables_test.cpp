@@ -8,6 +8,7 @@
 #include "font/recordcodes.hpp"
 #include "tools/mkfont/cell.hpp"
 #include "tools/mkfont/charmap.hpp"
+#include "tools/mkfont/face.hpp"
 #include "tests/support/fontfixture.hpp"
 #include "tests/support/screenmodel.hpp"
 
@@ -106,6 +107,33 @@ TEST(MkfontCell, PacksRowsLeftToRightMostSignificantBitFirst)
     ASSERT_EQ(last.size(), 15u);
     EXPECT_EQ(last[14], 0xFF);
     EXPECT_EQ(last[13], 0x00);
+}
+
+} // namespace
+
+namespace {
+
+// FreeType's errors: ours in words where a user meets them, else
+// FreeType's own text (its codes written here as fterrdef.h numbers them),
+// else the number.
+TEST(FreeTypeErrors, EveryCodeFreeTypeListsHasItsText)
+{
+    const struct {
+        int code;
+        int face;
+        const char* text;
+    } cases[] = {
+        {0x02, -1, "not a font file"},
+        {0x06, 3, "the file has no face 3"},
+        {0x06, -1, "invalid argument"},
+        {0x0A, -1, "array allocation size too large"},
+        {0x14, -1, "invalid outline"},
+        {0x40, -1, "out of memory"},
+        {0xA3, -1, "no Unicode glyph name found"},
+        {0xFF, -1, "FreeType error 255"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mkfont::fterror(c.code, c.face), c.text) << c.code;
 }
 
 } // namespace

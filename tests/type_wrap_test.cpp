@@ -137,7 +137,9 @@ TEST(TypeWrap, LinesBreakWhereTheRulesAllowAndNowhereElse)
     for (const auto& c : cases) {
         for (const int dots : {24, 15}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dots) + " dots");
-            const Wrapped w = wrapped(c.text, c.from, dots, Writer::mixed, dots == 24 ? 520 : 560);
+            // Room for ten half-width cells: a 24-dot single-byte glyph's
+            // record is 16 pixels wide, and the tenth's must end by 640.
+            const Wrapped w = wrapped(c.text, c.from, dots, Writer::mixed, dots == 24 ? 516 : 560);
             std::vector<std::string> lines;
             for (std::size_t n = 0; n < w.pieces.size(); ++n)
                 lines.push_back(text_of(w, n));
@@ -179,7 +181,7 @@ TEST(TypeWrap, TheWritersGeometryDecidesWhatFits)
         EXPECT_EQ(w.cut, 1u);
     }
     {
-        const Wrapped w = wrapped("a" + five, Encoding::big5, 24, Writer::mixed, 628);
+        const Wrapped w = wrapped("a" + five, Encoding::big5, 24, Writer::mixed, 624);
         ASSERT_EQ(w.pieces.size(), 2u) << "a fits; the first ideograph alone does not";
         EXPECT_EQ(text_of(w, 0), "a");
         EXPECT_EQ(text_of(w, 1), five);

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -594,6 +597,20 @@ TEST_F(Window, AKeyWaitInTheWindowUsesNoProcessorTime)
     EXPECT_LT(used, ticks_per_second / 4) << "ticks used in 3 s of waiting: " << used;
 }
 
+// The demo's settings for a run against no display or one of the test's making.
+RunOptions display_run(const TempDir& drive, const TempDir& snapshots, bool named)
+{
+    RunOptions o;
+    o.env["DISPLAY"] = std::nullopt;
+    o.env["WAYLAND_DISPLAY"] = std::nullopt;
+    o.env["SDL_VIDEODRIVER"] = std::nullopt;
+    o.env["BIG5VGA_VIDEO"] = named ? std::optional<std::string>("window") : std::nullopt;
+    o.env["BIG5VGA_DRIVE_C"] = drive.str();
+    o.env["BIG5VGA_SNAPSHOTS"] = snapshots.str();
+    o.timeout_seconds = 20;
+    return o;
+}
+
 // Without any display, a window asked for by name gives one line naming
 // SDL's reason and the run goes on headless; unset, it goes on silently.
 TEST(WindowUnavailable, TheRunGoesOnHeadless)
@@ -602,13 +619,7 @@ TEST(WindowUnavailable, TheRunGoesOnHeadless)
     testsupport::write_font_set(drive.path());
     for (const bool named : {true, false}) {
         TempDir snapshots;
-        RunOptions o;
-        o.env["DISPLAY"] = std::nullopt;
-        o.env["WAYLAND_DISPLAY"] = std::nullopt;
-        o.env["SDL_VIDEODRIVER"] = std::nullopt;
-        o.env["BIG5VGA_VIDEO"] = named ? std::optional<std::string>("window") : std::nullopt;
-        o.env["BIG5VGA_DRIVE_C"] = drive.str();
-        o.env["BIG5VGA_SNAPSHOTS"] = snapshots.str();
+        const RunOptions o = display_run(drive, snapshots, named);
         const RunResult r = testsupport::run_program(program_path("big5vga"), o);
         EXPECT_EQ(r.status, 0) << named;
         EXPECT_EQ(r.out, "");
@@ -621,6 +632,121 @@ TEST(WindowUnavailable, TheRunGoesOnHeadless)
         for (int n = 1; n <= 4; ++n)
             EXPECT_TRUE(fs::exists(snapshots.path() / ("screen-" + std::to_string(n) + ".png"))) << n;
     }
+}
+
+// A display that takes the connection and never answers: a listening
+// socket where the X server of a display number of our own would be (the
+// abstract name that X clients try first), never accepting.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        std::mt19937 random(std::random_device{}());
+        for (int attempt = 0; attempt < 20 && fd_ < 0; ++attempt) {
+            const int number = std::uniform_int_distribution<int>(30001, 60000)(random);
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::memcpy(address.sun_path + 1, name.data(), name.size()); // sun_path[0] = 0: abstract
+            const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(fd, 16) == 0) {
+                fd_ = fd;
+                display_ = ":" + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    int fd_ = -1;
+    std::string display_;
+};
+
+
+// A display that never answers is waited for 3 seconds: then headless with
+// one line, or, asked for by name, one line and status 1.
+TEST(WindowUnavailable, ADisplayThatNeverAnswersIsWaitedForBriefly)
+{
+    TempDir drive;
+    testsupport::write_font_set(drive.path());
+    const SilentDisplay silent;
+    ASSERT_FALSE(silent.display().empty()) << "no display number free for a socket";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "BIG5VGA_VIDEO=window" : "BIG5VGA_VIDEO unset");
+        TempDir snapshots;
+        RunOptions o = display_run(drive, snapshots, named);
+        o.env["DISPLAY"] = silent.display();
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult r = testsupport::run_program(program_path("big5vga"), o);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        EXPECT_EQ(r.signal, 0) << "killed: it hung";
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("did not answer within 3 seconds"), std::string::npos) << r.err;
+        EXPECT_EQ(r.status, named ? 1 : 0) << r.err;
+        EXPECT_EQ(fs::exists(snapshots.path() / "screen-4.png"), !named);
+    }
+}
+
+// Drivers that show nothing (which CI setups set), and a Wayland display
+// that cannot be there, mean headless: silently unless the window was
+// asked for, never a wait for keys that nobody can type.
+TEST(WindowUnavailable, InvisibleDriversAndAnAbsentWaylandAreHeadless)
+{
+    TempDir drive;
+    testsupport::write_font_set(drive.path());
+    const struct {
+        const char* what;
+        std::map<std::string, std::optional<std::string>> env;
+    } cases[] = {
+        {"dummy", {{"SDL_VIDEODRIVER", "dummy"}}},
+        {"offscreen", {{"SDL_VIDEODRIVER", "offscreen"}}},
+        {"both", {{"SDL_VIDEODRIVER", "Offscreen,dummy"}}},
+        {"a bogus Wayland display", {{"WAYLAND_DISPLAY", "wayland-bogus"}, {"XDG_RUNTIME_DIR", std::nullopt}}},
+    };
+    for (const auto& c : cases)
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", BIG5VGA_VIDEO=window" : ""));
+            TempDir snapshots;
+            RunOptions o = display_run(drive, snapshots, named);
+            for (const auto& [name, value] : c.env)
+                o.env[name] = value;
+            const RunResult r = testsupport::run_program(program_path("big5vga"), o);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "");
+            if (named)
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            else
+                EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(fs::exists(snapshots.path() / "screen-4.png"));
+        }
+}
+
+// The X server ends while the window is open and standard input is at its
+// end: one line, and the run goes on without the window, to its end, rather
+// than spinning on the dead connection; or, when Xlib meets the end inside
+// a call before the wait does, one line and status 1.
+TEST_F(Window, ADisplayThatGoesAwayEndsTheWindowNotTheWait)
+{
+    RunOptions o;
+    o.env = window_env("1");
+    testsupport::Spawned run(program_path("big5vga"), o);
+    run.close_input();
+    ASSERT_NE(window_id(), 0u);
+    xvfb_.reset();
+    EXPECT_TRUE(run.ended_within(10)) << "it went on waiting on a dead display";
+    const RunResult r = run.finish();
+    if (r.status == 0)
+        EXPECT_EQ(r.err, "big5vga: the display closed the connection; going on without the window\n");
+    else
+        EXPECT_EQ(r.err, "big5vga: the display closed the connection\n") << r.status;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,14 @@ std::vector<std::string> child_environment(const RunOptions& options)
     dup2(err, 2);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
         _exit(126);
+    const rlimit memory{options.memory_limit, options.memory_limit};
+    if (options.memory_limit != 0 && setrlimit(RLIMIT_AS, &memory) != 0)
+        _exit(126);
+    const rlimit file{options.file_limit, options.file_limit};
+    if (options.file_limit != 0 && setrlimit(RLIMIT_FSIZE, &file) != 0)
+        _exit(126);
+    if (options.default_sigpipe)
+        signal(SIGPIPE, SIG_DFL);
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
 }
@@ -189,6 +198,12 @@ void Spawned::close_input()
     if (input_ >= 0)
         close(input_);
     input_ = -1;
+}
+
+void Spawned::send_signal(int signal_number)
+{
+    if (pid_ > 0 && !reaped_)
+        kill(pid_, signal_number);
 }
 
 bool Spawned::ended_within(double seconds)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dosfile.hpp"
+#include "platform/quote.hpp"
 #include "platform/wholefile.hpp"
 #include "tools/export/bdf.hpp"
 #include "tools/export/fontdir.hpp"
@@ -63,7 +64,7 @@ std::string otbnote(const std::string& path, const std::vector<SetGlyphs>& sets,
         sizes += (sizes.empty() ? "" : " and ") + std::to_string(setmetrics(set.dots).pixelsize);
     }
     const std::vector<char32_t> lost = unmappedcharacters(otb, {characters.begin(), characters.end()});
-    std::string note = path + ": " + std::to_string(characters.size() - lost.size()) + " characters at " + sizes +
+    std::string note = platform::quoted(path) + ": " + std::to_string(characters.size() - lost.size()) + " characters at " + sizes +
                        " pixels; fonttosfnt left out " + std::to_string(lost.size());
     char code[16];
     for (std::size_t i = 0; i < lost.size() && i < 8; ++i) {
@@ -73,12 +74,10 @@ std::string otbnote(const std::string& path, const std::vector<SetGlyphs>& sets,
     return note + (lost.size() > 8 ? " ..." : "");
 }
 
-} // namespace
-
 // The outputs are checked, the files read and every output made before
 // anything is written: a font file that cannot be read, or an output that
-// cannot be made, leaves no output at all.
-int main(int argc, char** argv)
+// cannot be made or written, leaves every path as it was.
+int run(int argc, char** argv)
 {
     Options options;
     std::string error;
@@ -101,9 +100,8 @@ int main(int argc, char** argv)
     for (const std::string* place : {&options.otb, &options.sheet})
         if (!place->empty())
             places.push_back(*place);
-    for (const std::string& place : places)
-        if (!platform::check_output_place(place, &error))
-            return toolshared::failure("cannot write " + error);
+    if (!platform::check_output_places(places, &error))
+        return toolshared::failure("cannot write " + error);
     std::string fonttosfnt;
     if (!options.otb.empty() && (fonttosfnt = findfonttosfnt()).empty())
         return toolshared::failure(nofonttosfnt);
@@ -133,7 +131,7 @@ int main(int argc, char** argv)
         for (std::size_t i = 0; i < read.size() && !options.bdf.empty(); ++i) {
             const SetGlyphs& g = glyphs[i];
             Output o{bdfpath(read[i].dots), std::vector<std::uint8_t>(texts[i].begin(), texts[i].end()), {}};
-            o.note = o.path + ": " + std::to_string(g.glyphs.size()) + " glyphs; left out " + std::to_string(g.blank) +
+            o.note = platform::quoted(o.path) + ": " + std::to_string(g.glyphs.size()) + " glyphs; left out " + std::to_string(g.blank) +
                      " blank, " + std::to_string(g.unmapped) + " unmapped, " + std::to_string(g.duplicate) +
                      " duplicate";
             outputs.push_back(std::move(o));
@@ -141,7 +139,7 @@ int main(int argc, char** argv)
         if (!options.otb.empty()) {
             std::vector<std::uint8_t> otb = makeotb(fonttosfnt, texts, &error);
             if (otb.empty())
-                return toolshared::failure("cannot make the OTB font " + options.otb + ": " + error);
+                return toolshared::failure("cannot make the OTB font " + platform::quoted(options.otb) + ": " + error);
             std::string note = otbnote(options.otb, glyphs, otb);
             outputs.push_back({options.otb, std::move(otb), std::move(note)});
         }
@@ -153,17 +151,27 @@ int main(int argc, char** argv)
             (set.dots == 24 ? set24 : set15) = &set;
         Sheet sheet = makesheet(set24, set15, &error);
         if (sheet.png.empty())
-            return toolshared::failure("cannot make the preview sheet " + options.sheet + ": " + error);
+            return toolshared::failure("cannot make the preview sheet " + platform::quoted(options.sheet) + ": " + error);
         outputs.push_back({options.sheet, std::move(sheet.png),
-                           options.sheet + ": " + std::to_string(sheet.records) + " records, " +
+                           platform::quoted(options.sheet) + ": " + std::to_string(sheet.records) + " records, " +
                                std::to_string(sheet.blank) + " of them blank"});
     }
 
-    for (const Output& o : outputs) {
-        if (!platform::write_whole_file(o.path, o.bytes, &error))
+    // All or nothing: a sheet that cannot be written takes the fonts
+    // written before it back.
+    platform::OutputRun written;
+    for (const Output& o : outputs)
+        if (!written.write(o.path, o.bytes, &error))
             return toolshared::failure("cannot write " + error);
-        if (!options.quiet)
+    written.keep();
+    if (!options.quiet)
+        for (const Output& o : outputs)
             std::fprintf(stderr, "%s\n", o.note.c_str());
-    }
     return 0;
 }
+
+} // namespace
+
+// Everything a run makes is held at once, before it is written: a machine
+// that cannot give that much ends the run with "out of memory".
+int main(int argc, char** argv) { return toolshared::run_tool(run, argc, argv); }

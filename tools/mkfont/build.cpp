@@ -5,6 +5,8 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "font/fontlayout.hpp"
@@ -183,7 +185,8 @@ std::optional<std::vector<std::optional<Ink>>> drawinparallel(const std::vector<
     std::atomic<bool> failed{false};
     std::mutex failure;
     std::string threaderror;
-    auto work = [&] {
+    std::atomic<bool> outofmemory{false};
+    auto drawsome = [&] {
         FaceCache faces(sources, drawings);
         constexpr std::size_t chunk = 64;
         for (std::size_t start; (start = next.fetch_add(chunk)) < jobs.size();) {
@@ -203,20 +206,41 @@ std::optional<std::vector<std::optional<Ink>>> drawinparallel(const std::vector<
             done += static_cast<int>(end - start);
         }
     };
+    // Memory that runs out on a drawing thread ends the drawing, and is
+    // the caller's failure once every thread is back.
+    auto work = [&] {
+        try {
+            drawsome();
+        } catch (const std::bad_alloc&) {
+            outofmemory = true;
+            failed = true;
+            next = jobs.size();
+        }
+    };
+    // A machine short of threads (or of address space for their stacks)
+    // draws on those that start; with none, on the calling thread.
     const unsigned threadcount = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < threadcount; ++t)
-        threads.emplace_back(work);
-    std::thread last(work);
+    threads.reserve(threadcount);
+    for (unsigned t = 0; t < threadcount; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     const int total = static_cast<int>(jobs.size());
+    if (threads.empty())
+        work();
     while (done < total && !failed) {
         if (progress)
             progress(done, total);
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
-    last.join();
     for (std::thread& t : threads)
         t.join();
+    if (outofmemory)
+        throw std::bad_alloc();
     if (!threaderror.empty()) {
         *error = threaderror;
         return std::nullopt;

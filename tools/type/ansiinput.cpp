@@ -27,10 +27,7 @@ bool AnsiInput::open(const std::string& path, std::string* error)
 bool AnsiInput::read_piece(std::string* bytes, std::string* error)
 {
     bytes->resize(piece_size);
-    ssize_t got;
-    do
-        got = read(input_.fd(), bytes->data(), piece_size);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = input_.read(bytes->data(), piece_size);
     if (got < 0) {
         *error = "cannot read " + input_.name() + ": " + std::strerror(errno);
         return false;

@@ -235,7 +235,7 @@ int run_ansi(const Options& options)
 // (1) come before the fonts. Then the lines are read
 // and drawn one by one, each screen written once it is full: a line that
 // cannot be drawn (2) or a PNG that cannot be written (1) ends the run, and
-// the screens written by then are removed.
+// every path the run wrote is left as it was found.
 int run(const Options& options)
 {
     TextSource source(options.from, options.tabs, options.wrap);

@@ -1,6 +1,7 @@
 #include "tools/type/textlines.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include "font/big5index.hpp"
 #include "font/fontlayout.hpp"
 #include "platform/cp437.hpp"
+#include "platform/quote.hpp"
 #include "tools/type/linebreaks.hpp"
 
 namespace typetool {
@@ -51,7 +53,7 @@ bool InputFile::open(const std::string& path, std::string* error)
         name_ = "standard input";
         return true;
     }
-    name_ = "'" + path + "'";
+    name_ = platform::quoted(path);
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         *error = "cannot read " + name_ + ": " + std::strerror(errno);
@@ -59,6 +61,24 @@ bool InputFile::open(const std::string& path, std::string* error)
     }
     owned_ = true;
     return true;
+}
+
+ssize_t InputFile::read(void* into, std::size_t size) const
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, size);
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        // Left non-blocking by whoever started us: wait until there is
+        // something to read, or its end.
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+            return -1;
+    }
 }
 
 bool LineReader::fill()
@@ -73,10 +93,7 @@ bool LineReader::fill()
     }
     const std::size_t had = buffer_.size();
     buffer_.resize(had + read_size);
-    ssize_t got;
-    do
-        got = read(input_.fd(), buffer_.data() + had, read_size);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = input_.read(buffer_.data() + had, read_size);
     buffer_.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
     if (got < 0)
         read_error_ = errno;
@@ -325,13 +342,16 @@ namespace {
 std::size_t first_past_edge(const std::string& text, std::size_t begin, std::size_t end, int dots, Writer writer,
                             std::int16_t x, std::int16_t gap, bool spaces_hang)
 {
+    // A glyph passes the edge where its record does: a 24-dot single-byte
+    // record is two strips, 16 pixels, though it advances 12.
     const int cell = dots == 24 ? 12 : 8;
+    const int narrow = dots == 24 ? 16 : 8;
     std::int16_t left = x;
     int advance = 0;
     for (std::size_t i = begin; i < end;) {
         left = static_cast<std::int16_t>(left + advance);
         const std::size_t length = writer == Writer::wide ? 2 : big5_length(text, i);
-        const int width = length == 2 ? 2 * cell : cell;
+        const int width = length == 2 ? 2 * cell : narrow;
         const bool blank = text[i] == ' ' && (length == 1 || i + 1 >= end || text[i + 1] == ' ');
         if (left + width > 640 && !(spaces_hang && blank))
             return i;

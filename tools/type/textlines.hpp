@@ -47,7 +47,12 @@ public:
     bool open(const std::string& path, std::string* error);
 
     int fd() const { return fd_; }
-    // How messages name it: "standard input" or the path in quotes.
+    // read(2) of at most size bytes, waiting (in poll, not spinning) for
+    // input that a non-blocking descriptor has not yet got, and again after
+    // a signal: what read returns then, 0 at the end, -1 with errno.
+    ssize_t read(void* into, std::size_t size) const;
+    // How messages name it: "standard input" or the path, quoted when it
+    // needs to be (platform::quoted).
     const std::string& name() const { return name_; }
 
 private:
