@@ -1,7 +1,8 @@
 // The event window: the framebuffer in an SDL2 window that hands its
 // events on as they are (see eventwindow.hpp), for big5vga-term. The demo's
 // window (window_display.cpp) turns the same events into DOS key codes
-// instead; both size and paint the picture the same way (windowfit.hpp).
+// instead; both start SDL, size the window and meet a display that hangs
+// or goes away the same way (sdlwindow.hpp).
 
 #include <algorithm>
 #include <cstddef>
@@ -14,45 +15,16 @@
 #include "platform/framebuffer.hpp"
 #include "platform/report.hpp"
 #include "platform/sdlfunctions.hpp"
-#include "platform/windowfit.hpp"
+#include "platform/sdlwindow.hpp"
 
 namespace platform {
 namespace {
-
-// Without a descriptor to wait on, how long a program may sleep between
-// looks at SDL's events.
-constexpr int event_step_ms = 10;
-
-struct KeyName {
-    SDL_Keycode sym;
-    WindowKey key;
-};
-
-// The keys that type no character; a key with a printable keycode types
-// that one (a letter is WindowKey::a to z, the rest WindowKey::other).
-constexpr KeyName named_keys[] = {
-    {SDLK_RETURN, WindowKey::enter},     {SDLK_KP_ENTER, WindowKey::enter},  {SDLK_BACKSPACE, WindowKey::backspace},
-    {SDLK_TAB, WindowKey::tab},          {SDLK_ESCAPE, WindowKey::escape},   {SDLK_UP, WindowKey::up},
-    {SDLK_DOWN, WindowKey::down},        {SDLK_RIGHT, WindowKey::right},     {SDLK_LEFT, WindowKey::left},
-    {SDLK_HOME, WindowKey::home},        {SDLK_END, WindowKey::end},         {SDLK_INSERT, WindowKey::insert},
-    {SDLK_DELETE, WindowKey::del},       {SDLK_PAGEUP, WindowKey::pgup},     {SDLK_PAGEDOWN, WindowKey::pgdn},
-    {SDLK_F1, WindowKey::f1},            {SDLK_F2, WindowKey::f2},           {SDLK_F3, WindowKey::f3},
-    {SDLK_F4, WindowKey::f4},            {SDLK_F5, WindowKey::f5},           {SDLK_F6, WindowKey::f6},
-    {SDLK_F7, WindowKey::f7},            {SDLK_F8, WindowKey::f8},           {SDLK_F9, WindowKey::f9},
-    {SDLK_F10, WindowKey::f10},          {SDLK_F11, WindowKey::f11},         {SDLK_F12, WindowKey::f12},
-};
 
 WindowEvent event_of(WindowEvent::Kind kind)
 {
     WindowEvent event;
     event.kind = kind;
     return event;
-}
-
-unsigned modifiers_of(Uint16 mod)
-{
-    return ((mod & KMOD_SHIFT) ? key_shift : 0u) | ((mod & KMOD_CTRL) ? key_ctrl : 0u) |
-           ((mod & KMOD_ALT) ? key_alt : 0u);
 }
 
 int button_of(Uint8 button)
@@ -75,21 +47,27 @@ public:
     bool open(const char* title, std::string* error)
     {
         prepare_sdl_hints();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            *error = SDL_GetError();
+        if (start_video(error) != VideoStart::started)
             return false;
-        }
         video_ = true;
-        window_ = create_scaled_window(title, error);
+        const int asked = scale_asked();
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   screen_width * std::max(asked, 1), screen_height * std::max(asked, 1),
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window_) {
+            *error = SDL_GetError();
             close_window();
             return false;
         }
+        size_to_scale(window_, asked);
         SDL_ShowWindow(window_);
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
-            x11_fd_ = ConnectionNumber(info.info.x11.display);
+        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE) {
+            if (info.subsystem == SDL_SYSWM_X11)
+                x11_fd_ = ConnectionNumber(info.info.x11.display);
+            watch_display_connection(info);
+        }
         SDL_StartTextInput();
         return true;
     }
@@ -210,7 +188,7 @@ private:
     void key_down(const SDL_KeyboardEvent& key, std::vector<WindowEvent>& events)
     {
         const SDL_Keysym& keysym = key.keysym;
-        const unsigned held = modifiers_of(keysym.mod);
+        const unsigned held = window_modifiers(keysym.mod);
         if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (held & key_alt)) {
             toggle_full_screen();
             return;
@@ -218,20 +196,12 @@ private:
         WindowEvent pressed = event_of(WindowEvent::Kind::key);
         pressed.modifiers = held;
         pressed.repeat = key.repeat != 0;
-        bool named = false;
-        for (const KeyName& name : named_keys)
-            if (name.sym == keysym.sym) {
-                pressed.key = name.key;
-                named = true;
-            }
-        if (!named) {
-            // A printable key's keycode is its unshifted character.
-            if (keysym.sym < 0x20 || keysym.sym >= 0x7F)
-                return;
+        pressed.key = window_key(keysym.sym);
+        // A printable key's keycode is its unshifted character.
+        if (keysym.sym >= 0x20 && keysym.sym < 0x7F)
             pressed.character = static_cast<char32_t>(keysym.sym);
-            if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z)
-                pressed.key = static_cast<WindowKey>(static_cast<int>(WindowKey::a) + (keysym.sym - SDLK_a));
-        }
+        else if (pressed.key == WindowKey::other)
+            return; // a modifier, or a key that types only what comes as text
         events.push_back(pressed);
     }
 
@@ -257,6 +227,8 @@ private:
 
     void close_window()
     {
+        if (display_lost)
+            return;
         if (window_)
             SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -341,6 +313,10 @@ private:
 
 std::unique_ptr<EventWindow> open_event_window(const char* title, std::string* error)
 {
+    if (video_abandoned) {
+        *error = "the display did not answer";
+        return nullptr;
+    }
     if (!load_sdl(error))
         return nullptr;
     auto window = std::make_unique<SdlEventWindow>();
