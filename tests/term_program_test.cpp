@@ -292,7 +292,7 @@ TEST_F(TermProgram, AFloodNeitherHangsNorGrowsItAndAStillScreenCostsNothing)
 TEST_F(TermProgram, StillScreensAreSavedAsSnapshots)
 {
     const fs::path shots = work_.path() / "shots";
-    auto run = options({"sh", "-c", "tput civis; printf A; sleep 1; printf B; sleep 1"});
+    auto run = options({"sh", "-c", "tput civis; printf A; sleep 2; printf B; sleep 1"});
     run.env["BIG5VGA_SNAPSHOTS"] = shots.string();
     const RunResult r = testsupport::run_program(program_path("big5vga-term"), run);
     ASSERT_EQ(r.status, 0) << r.err;
