@@ -105,6 +105,21 @@ public:
         return x11_fd_ >= 0 ? -1 : event_step_ms;
     }
 
+    void set_typing_place(int x, int y, int width, int height) override
+    {
+        if (!window_)
+            return;
+        int points_w = 0, points_h = 0, pixels_w = 0, pixels_h = 0;
+        SDL_GetWindowSize(window_, &points_w, &points_h);
+        SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
+        const double ratio = points_w > 0 && pixels_w > 0 ? static_cast<double>(pixels_w) / points_w : 1.0;
+        const WindowFit fit = fit_screen(pixels_w, pixels_h);
+        const auto points = [ratio](int pixels) { return static_cast<int>(pixels / ratio); };
+        SDL_Rect place{points(fit.left + x * fit.scale), points(fit.top + y * fit.scale), points(width * fit.scale),
+                       points(height * fit.scale)};
+        SDL_SetTextInputRect(&place);
+    }
+
     void abandon() override
     {
         if (canvas_)

@@ -72,6 +72,10 @@ public:
     // 0 when events are already held, -1 for no limit.
     virtual int wait_ms() const = 0;
 
+    // Where the text being typed goes, in framebuffer pixels: an input
+    // method shows what it composes, and its candidates, beside it.
+    virtual void set_typing_place(int x, int y, int width, int height) = 0;
+
     // The display's connection has ended (wait_fd() hung up): the window
     // is forgotten without another word to the display, which would only
     // end the program from inside Xlib. Every call after it does nothing.

@@ -40,6 +40,7 @@
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetHintWithPriority)                                                                                         \
     X(SDL_SetPrimarySelectionText)                                                                                     \
+    X(SDL_SetTextInputRect)                                                                                            \
     X(SDL_SetWindowFullscreen)                                                                                         \
     X(SDL_SetWindowMinimumSize)                                                                                        \
     X(SDL_SetWindowPosition)                                                                                           \

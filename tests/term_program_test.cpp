@@ -353,6 +353,7 @@ public:
     }
     int wait_fd() const override { return -1; }
     int wait_ms() const override { return 20; }
+    void set_typing_place(int, int, int, int) override {}
     void abandon() override {}
     void set_clipboard(std::string_view text) override { clipboard_ = text; }
     void set_primary(std::string_view) override {}

@@ -649,9 +649,16 @@ private:
         painted_cursor_ = cursor_on(now);
         view_.paint(painted_blink_, painted_cursor_);
         const std::vector<Band> bands = view_.take_bands();
-        if (window_)
+        if (window_) {
             for (const Band& band : bands)
                 window_->show(platform::framebuffer(), band.top, band.bottom);
+            const CellPlace cursor{view_.screen().cursor_row(), view_.screen().cursor_column()};
+            if (cursor != typing_place_) {
+                typing_place_ = cursor;
+                window_->set_typing_place(cursor.column * cell_width, cursor.row * cell_height, cell_width,
+                                          cell_height);
+            }
+        }
         if (fresh_) {
             snapshot_due_ = true;
             still_until_ = now + still;
@@ -734,6 +741,7 @@ private:
     bool snapshot_due_ = false;
     bool text_belongs_to_key_ = false;
     std::string alt_key_; // an Alt+character key whose text may follow
+    CellPlace typing_place_{-1, -1}; // the cursor, where the input method was last told
     Clock::time_point last_paint_{};
     Clock::time_point still_until_{};
     std::string pending_;
