@@ -15,12 +15,14 @@ namespace cellflag {
 inline constexpr std::uint8_t blink = 1;        // SGR 5 or 6
 inline constexpr std::uint8_t conceal = 2;      // SGR 8: drawn in its background
 inline constexpr std::uint8_t line_drawing = 4; // written in DEC line drawing (ESC ( 0): never pairs
+inline constexpr std::uint8_t underline = 8;    // SGR 4: the cell's bottom pixel row in the foreground
 } // namespace cellflag
 
 struct Cell {
     std::uint8_t byte = ' ';
     std::uint8_t foreground = 7; // VGA colour 0-15, bold and reverse applied
-    std::uint8_t background = 0; // VGA colour 0-7; iCE colours brighten it when painted
+    std::uint8_t background = 0; // VGA colour 0-15 (8-15 from SGR 100-107); iCE colours brighten
+                                 // a blinking cell's 0-7 when painted
     std::uint8_t flags = 0;      // cellflag bits
 
     friend bool operator==(const Cell&, const Cell&) = default;
@@ -31,5 +33,19 @@ struct Cell {
 // line drawing. Pairing runs from the row's first cell, so a cell that is
 // the second half of a pair never leads one.
 bool pairs_at(std::span<const Cell> row, int column);
+
+// Whether byte can begin a Big5 double-byte code (0xA1-0xF9): some byte
+// after it makes a character.
+bool may_lead(std::uint8_t byte);
+
+// Whether a cell written in DEC line drawing takes this byte as a drawing
+// character: 0x5F-0x7E, and + , - . 0 for the arrows and the block that
+// terminfo's acsc names.
+bool line_drawing_byte(std::uint8_t byte);
+
+// The code page 437 glyph that draws the DEC line drawing character byte
+// (the single-byte font files hold code page 437); byte itself for any
+// other.
+std::uint8_t line_drawing_glyph(std::uint8_t byte);
 
 } // namespace ansi

@@ -7,7 +7,17 @@
 // Cells to the framebuffer, through the system's glyph painters: each
 // cell's background through a block image, then its glyph from the open
 // font set in its foreground. A double-byte character whose halves differ
-// in colour is painted as two halves, each in its own colours.
+// in colour is painted as two halves, each in its own colours. A space
+// paints no glyph; a cell in line drawing paints the code page 437 glyph of
+// its character (line_drawing_glyph); an underlined cell gets its bottom
+// pixel row in its foreground; a concealed one shows only its background.
+//
+// At 15 dots a glyph has 15 rows in a cell of 16. With join, the 16th row
+// of box drawing, blocks and triangles (Big5 A15A, A262-A2AE and the ETEN
+// forms F9DD-F9FD; code page 437 B3-DF) repeats the glyph's 15th, and that
+// of the shades (F9FE; B0-B2) its 14th, so that lines and blocks meet the
+// row below and a shade's dot pattern goes on; every other glyph keeps a
+// blank 16th row. Without join every glyph is exactly as painted.
 namespace ansi {
 
 // Cells of the font sets: 8x16 at 15 dots (80 columns), 12x24 at 24 dots
@@ -29,7 +39,10 @@ struct Look {
 
 // Paints cells first to last of row (all when last is -1) with the row's
 // top at pixel y and cell 0 at x 0. A pair cut by first or last is painted
-// whole.
+// whole. At 24 dots a single-byte glyph is 16 pixels wide in its 12: each
+// cell is painted whole before the next, whose background covers the 4
+// columns that reach into it, so the cell after last keeps them until it
+// is painted too.
 void paint_row(std::span<const Cell> row, int y, const Look& look, int first = 0, int last = -1);
 
 } // namespace ansi

@@ -44,6 +44,12 @@ struct Sequence {
     std::size_t text_length = 0;
     bool text_cut = false;
     Place where;
+    // A string's content (OSC, DCS, SOS, PM, APC), without its opening and
+    // its BEL or ST: at most max_string bytes (string_cut says whether more
+    // came). Valid only during the call it is handed to.
+    static constexpr std::size_t max_string = 512;
+    std::string_view string;
+    bool string_cut = false;
 
     int parameter(std::size_t i, int empty) const
     {
@@ -79,9 +85,40 @@ public:
     void finish(Handler& handler);
     // Whether the parser is in the ground state.
     bool idle() const;
+    // Whether DEL (0x7F) is a character handed to print(), as in art files
+    // where it is a glyph; by default it is ignored, as terminals do.
+    void set_delete_printed(bool printed) { delete_printed_ = printed; }
+
+    // The states of the machine, exposed for the tests of its table.
+    enum class State : std::uint8_t {
+        ground,
+        escape,
+        escape_intermediate,
+        csi_entry,
+        csi_param,
+        csi_intermediate,
+        csi_ignore,
+        osc_string,
+        dcs_string,
+        sos_string,    // SOS, PM and APC: their content is swallowed alike
+        string_escape, // an ESC inside a string: ST if a backslash follows
+    };
+    State state() const { return state_; }
 
 private:
-    // (the table, the state and the sequence being gathered)
+    void begin(const Place& where);
+    void record(std::uint8_t byte);
+    void string_byte(std::uint8_t byte);
+
+    State state_ = State::ground;
+    bool delete_printed_ = false;
+    bool parameters_full_ = false; // digits after the last kept parameter are dropped
+    Sequence sequence_;
+    std::array<char, Sequence::max_string> string_{};
+    std::size_t string_length_ = 0;
+    Place escape_place_; // where the ESC inside a string was
+    std::size_t line_ = 1;
+    std::size_t line_bytes_ = 0; // bytes of this line before the next one
 };
 
 } // namespace ansi

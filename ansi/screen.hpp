@@ -13,7 +13,19 @@
 
 // Events to cells: the cursor, the pen, the cells, the saved cursor, the
 // scroll margins, the tab stops and the modes of a terminal screen of
-// columns x rows, knowing nothing of pixels.
+// columns x rows, knowing nothing of pixels. What it carries out is listed
+// at the top of screen.cpp: what BBS art and servers send, and every
+// string capability of terminfo's "screen" entry.
+//
+// Writing follows terminals: a character written in the last column leaves
+// the wrap pending until the next character (so a row of exactly the
+// screen's width and a CR LF make no blank row); a Big5 lead byte written
+// in the last column waits for the next byte, and when that completes a
+// character both go to the next row (a colour change between them waits
+// too). Erases, inserts, deletes and scrolls fill with the current
+// background. In a file, C0 bytes other than BS, HT, LF, CR, CAN and SUB,
+// and DEL, are characters (their code page 437 glyphs), as art viewers
+// show them; in a terminal they are carried out or ignored.
 namespace ansi {
 
 // What LF and SUB mean. In a file, LF also returns to the first column
@@ -28,6 +40,9 @@ struct Modes {
     bool cursor_visible = true;  // ?25
     bool bracketed_paste = false; // ?2004
     bool alternate = false;      // ?1049, ?1047, ?47: the second screen is shown
+    bool insert = false;         // IRM 4: characters push the rest of the row right
+    bool origin = false;         // DECOM ?6: rows counted from the top margin
+    bool application_keypad = false; // ESC = (ESC > ends it)
 };
 
 // Sequences skipped, and the first of them as it came and where.
@@ -37,9 +52,18 @@ struct Skipped {
     Place where;
 };
 
-class Screen {
+class Screen : private Parser::Handler {
 public:
+    // tab_width: the first tab stops, every this many columns; 0 sets none
+    // and, in a file, makes HT a character of its own.
     Screen(int columns, int rows, LineFeed line_feed, int tab_width = 8);
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // Whether Big5 lead bytes wait in the last column for the byte that
+    // completes them (on by default); off for code page 437 art, where
+    // every byte is a character of its own.
+    void set_double_byte(bool on) { double_byte_ = on; }
 
     // Interprets the next bytes of the stream (see Parser::feed for columns).
     void feed(std::string_view bytes, std::span<const std::uint32_t> columns = {});
@@ -63,17 +87,110 @@ public:
     // Answers to reports (DSR 6n, DA c), to be written back to whoever
     // sent the bytes; unset in a file, where nobody reads them.
     std::function<void(std::string_view)> on_answer;
+    // The title an OSC 0, 1 or 2 string sets; unset in a file.
+    std::function<void(std::string_view)> on_title;
+    // BEL in a terminal.
+    std::function<void()> on_bell;
 
     // Rows changed since the last clear_changes(), for painting only them.
     bool row_changed(int r) const;
     void clear_changes();
-    // The lowest row anything was written to or erased on since the
-    // screen was made, -1 when none: where a whole article ends.
+    // The lowest row of the shown screen anything was written to, or
+    // erased in a background other than black, since it was made (rows
+    // that scroll move it with them), -1 when none: where a whole article
+    // ends.
     int lowest_row_used() const;
 
     const Skipped& skipped() const;
     // Whether any cell was written blinking.
     bool blink_seen() const;
+
+private:
+    struct Pen {
+        std::uint8_t foreground = 7; // VGA colour, 8-15 from SGR 90-97
+        std::uint8_t background = 0; // VGA colour, 8-15 from SGR 100-107
+        bool bold = false, dim = false, standout = false, reverse = false;
+        bool blink = false, conceal = false, underline = false;
+    };
+    struct Saved {
+        bool set = false;
+        int row = 0, column = 0;
+        bool pending_wrap = false;
+        Pen pen;
+        bool line_drawing[2] = {false, false};
+        int shift = 0;
+        bool origin = false;
+    };
+    struct Buffer {
+        std::vector<Cell> cells;
+        int lowest = -1;
+    };
+
+    // Parser::Handler
+    void print(std::uint8_t byte) override;
+    void execute(std::uint8_t control) override;
+    void dispatch(const Sequence& sequence) override;
+    void cancelled(const Sequence& sequence) override;
+
+    bool escape(const Sequence& s);
+    bool control(const Sequence& s);
+    bool graphic_rendition(const Sequence& s);
+    bool set_modes(const Sequence& s, bool on);
+    void skip(const Sequence& s);
+
+    Buffer& shown() { return modes_.alternate ? alternate_ : main_; }
+    const Buffer& shown() const { return modes_.alternate ? alternate_ : main_; }
+    Cell& cell(int r, int column) { return shown().cells[static_cast<std::size_t>(r * columns_ + column)]; }
+    Cell styled(std::uint8_t byte) const;
+    void pen_changed(); // pen_cell_ made again from pen_
+    Cell blank() const;
+    void write(const Cell& c);
+    void release_held();
+    bool trail_at_cursor(std::uint8_t byte) const;
+    void used(int r);
+    void erased(int r, int first, int last);
+    void erase_rows(int first, int last);
+    void line_feed();
+    void new_line();
+    void index();
+    void reverse_index();
+    void scroll_up(int top, int bottom, int count, bool history);
+    void scroll_down(int top, int bottom, int count);
+    void move_to(int r, int column);
+    void tab_forward(int count);
+    void tab_back(int count);
+    void save_cursor(Saved* to) const;
+    void restore_cursor(const Saved& from);
+    void switch_screen(bool alternate, bool clear);
+    void reset();
+    void changed_all();
+
+    int columns_, rows_;
+    LineFeed line_feed_;
+    int tab_width_;
+    bool double_byte_ = true;
+    Parser parser_;
+    Buffer main_, alternate_;
+    std::vector<bool> tabs_;
+    std::vector<bool> changed_;
+    int row_ = 0, column_ = 0;
+    bool pending_wrap_ = false; // a character was written in the last column: the wrap waits
+    Pen pen_;
+    Cell pen_cell_; // a cell written now, its byte aside
+    bool line_drawing_[2] = {false, false}; // G0, G1
+    int shift_ = 0;                         // 0: G0 (SI), 1: G1 (SO)
+    int top_ = 0, bottom_ = 0;              // scroll margins, rows included
+    Modes modes_;
+    Saved saved_;           // ESC 7
+    Saved saved_alternate_; // ?1049
+    Saved saved_position_;  // ESC [ s
+    // A lead byte written in the last column, waiting for the next byte:
+    // with one that completes it, the character goes whole to the next row.
+    bool held_ = false;
+    Cell held_cell_;
+    bool ended_ = false;
+    bool blink_seen_ = false;
+    Skipped skipped_;
 };
 
 } // namespace ansi

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ansi.hpp"
 #include "bench/freetype.hpp"
 #include "bench/paste.hpp"
 #include "bench/programs.hpp"
@@ -291,9 +292,10 @@ void registerparts(const Settings& s, const Text& order24, const Text& shuffled2
                                                    colours[i] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
                                                }
                                                for (auto _ : state) {
-                                                   platform::paint_scaled(platform::framebuffer(), colours,
-                                                                          0xFF000000u, 2, window.data(), 1280 * 4,
-                                                                          1280, 960);
+                                                   platform::paint_fitted(
+                                                       platform::framebuffer(), {2, 0, 0},
+                                                       reinterpret_cast<std::uint8_t*>(window.data()), 1280 * 4, 1280,
+                                                       960, 0, 960, colours, 0xFF000000u, true);
                                                    benchmark::ClobberMemory();
                                                }
                                                setitems(state, 1);
@@ -341,6 +343,29 @@ void registerparts(const Settings& s, const Text& order24, const Text& shuffled2
 }
 
 // ---- whole programs --------------------------------------------------------
+
+// big5vga-term --play --baud: this many bytes at this rate, 10 bits a
+// byte, are due after termplaybytes * 10 / termplaybaud seconds; the run's
+// time beyond that is what starting, painting and ending cost.
+constexpr std::size_t termplaybytes = 1200;
+constexpr long termplaybaud = 9600;
+
+// BBS art as dense as it comes: a colour change before every Big5
+// character, a line break every 40 characters.
+std::string denseart(std::size_t bytes)
+{
+    std::string art;
+    art.reserve(bytes + 16);
+    for (unsigned i = 0; art.size() < bytes; ++i) {
+        art += "\x1b[" + std::to_string(30 + i % 8) + ";" + std::to_string(40 + (i / 8) % 8) + "m";
+        art += static_cast<char>(0xA4 + i % 40);
+        art += static_cast<char>(0x40 + i % 63);
+        if (i % 40 == 39)
+            art += "\r\n";
+    }
+    art.resize(bytes);
+    return art;
+}
 
 // The sum of the sizes of the files in directory.
 std::uintmax_t directorybytes(const std::string& directory)
@@ -465,6 +490,28 @@ void registerprograms(const Settings& s, const std::string& scratch, TableReport
         registerprogram(s, typerun(name, text, cpus, true), empty, log);
     registerprogram(s, {"program/mkfont", programs + "/big5vga-mkfont", {scratch + "/mkfont"}, {}, 0, "", true}, empty,
                     log);
+    // big5vga-term --play: dense BBS art shown at once, and a small file at
+    // 9600 baud, whose time is due to its bytes (see termplay).
+    std::ofstream(scratch + "/art.ans", std::ios::binary) << denseart(s.typebytes);
+    std::ofstream(scratch + "/modem.ans", std::ios::binary) << denseart(termplaybytes);
+    registerprogram(s,
+                    {"program/term-play",
+                     programs + "/big5vga-term",
+                     {"--drive-c", s.drivec, "--play", scratch + "/art.ans"},
+                     {{"BIG5VGA_VIDEO", "headless"}},
+                     0,
+                     "",
+                     true},
+                    empty, log);
+    registerprogram(s,
+                    {"program/term-9600",
+                     programs + "/big5vga-term",
+                     {"--drive-c", s.drivec, "--play", scratch + "/modem.ans", "--baud", std::to_string(termplaybaud)},
+                     {{"BIG5VGA_VIDEO", "headless"}},
+                     0,
+                     "",
+                     true},
+                    empty, log);
 
     // The peak memory against the number of screens: a quarter, the same
     // and four times the text, on every core.
@@ -571,12 +618,18 @@ int main(int argc, char** argv)
                   settings, false);
     }
     registerparts(settings, order24, shuffled24, order15, shuffled15, demo24);
+    registeransi([&settings](benchmark::internal::Benchmark* b) { return configure(b, settings, false); });
     registerprograms(settings, scratch.path(), reporter);
 
     for (const auto& [set, dots] : {std::pair{freetype24.get(), 24}, std::pair{freetype15.get(), 15}})
         if (set)
             reporter.note("FreeType drew the " + std::to_string(dots) + "-pixel double-byte glyphs from " +
                           set->wideform() + ".");
+    reporter.label("program/term-play", "big5vga-term --play, " + std::to_string(settings.typebytes >> 10) +
+                                            " KiB of art");
+    char due[32];
+    std::snprintf(due, sizeof due, "%.3f", static_cast<double>(termplaybytes) * 10.0 / termplaybaud);
+    reporter.label("program/term-9600", "big5vga-term --baud " + std::to_string(termplaybaud) + ", " + due + " s due");
 
     benchmark::RunSpecifiedBenchmarks(&reporter);
     closefont15();

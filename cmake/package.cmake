@@ -18,8 +18,10 @@ The package also holds big5vga-mkfont, which builds the font files from
 installed fonts (the package's own were built from AR PL UMing and
 Terminus); big5vga-type, which draws any Big5 or UTF-8 text file, or BBS
 art in ANSI colours, with the same fonts and writers and saves the screen
-as PNG; and big5vga-export, which writes font files of this format as BDF
-fonts and a preview sheet.]=])
+as PNG; big5vga-export, which writes font files of this format as BDF
+fonts and a preview sheet; and big5vga-term, a terminal that runs a
+command (ssh or telnet to a Big5 BBS, a shell) in an 80x24 pseudo-terminal
+and draws its screen with the same fonts in a window.]=])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -27,6 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL is loaded when the window opens, not linked, so dpkg-shlibdeps cannot
 # see it; the window needs 2.26 (SDL_GetWindowSizeInPixels).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.26)")
+# big5vga-mkfont draws the font files from these two fonts (its defaults);
+# big5vga-export --otb runs fonttosfnt.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming, fonts-terminus-otb")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xfonts-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -23,7 +23,9 @@ struct FontFile {
     const char* message;
 };
 
-// Each set in its opening order, which is fontlayout's.
+// Each set in its opening order, which is fontlayout's. The messages are
+// the system's own, word for word: "SPCSUPP" names the file SPCFSUPP as
+// the system always printed it.
 const FontFile set24[] = {
     {&fontfilelayout(24, FontKind::standard), &std24, "\nCannot open STDFONT.24"},
     {&fontfilelayout(24, FontKind::special), &spc24, "\nCannot open SPCFONT.24"},

@@ -60,6 +60,17 @@ constexpr std::size_t fontslot(int dots, FontKind kind)
 // A set's file of a kind.
 constexpr const FontFileLayout& fontfilelayout(int dots, FontKind kind) { return fontlayout[fontslot(dots, kind)]; }
 
+// Whether a double-byte file holds a record for a font index (big5index);
+// both sets hold the same indices. False for 0, and for the valid Big5
+// codes A3C0-A3FE and C8D4-C8FE, which lie in no file's window.
+constexpr bool indexhasrecord(std::uint16_t index)
+{
+    for (const FontFileLayout& f : fontlayout)
+        if (f.doublebyte() && index >= f.firstindex && index <= f.lastindex())
+            return true;
+    return false;
+}
+
 static_assert([] {
     for (const FontFileLayout& f : fontlayout)
         if (f.width % 8 != 0 || f.recordbytes != f.width / 8 * f.height)

@@ -10,52 +10,29 @@
 //   - putimage draws a COPY_PUT block where it starts on the screen and its
 //     right column fits, dropping its rows below the screen, and nothing for
 //     any other operation; it never changes another pixel.
-// Images are read and screens painted here from the layout, pixel by pixel.
+// Images are read and written, and screens painted, by the tests' block
+// model, pixel by pixel from the layout.
 //
 // Input, repeated: call (1 byte: its value modulo 3 is 0 imagesize, 1
 // getimage, 2 putimage; bit 2 raw int coordinates instead of ones around
 // the screen; bit 3 blocks up to screen size instead of small ones), then
 // the call's fields as the code below takes them.
 
-#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fuzz/fuzzinput.hpp"
-#include "fuzz/screenmodel.hpp"
+#include "fuzz/screencheck.hpp"
 #include "platform/graphics.hpp"
+#include "tests/support/blockmodel.hpp"
 
 namespace {
 
-fuzz::ScreenModel model;
+platform::Framebuffer model;
 
-long expected_size(long left, long top, long right, long bottom)
-{
-    const long w = right - left + 1;
-    const long h = bottom - top + 1;
-    if (w <= 0 || h <= 0)
-        return 0;
-    if (w > 65536 || h > 65536)
-        return 0xFFFF;
-    const long size = 4 + h * 4 * ((w + 7) / 8) + 2;
-    return size > 0xFFFF ? 0xFFFF : size;
-}
-
-int word(const std::vector<std::uint8_t>& image, std::size_t at) { return image[at] | image[at + 1] << 8; }
-
-// The colour of pixel (c, r) of a block image w pixels wide.
-unsigned pixel(const std::vector<std::uint8_t>& image, int w, int c, int r)
-{
-    const std::size_t b = static_cast<std::size_t>((w + 7) / 8);
-    const std::size_t row = 4 + static_cast<std::size_t>(r) * 4 * b;
-    unsigned colour = 0;
-    for (int plane = 0; plane < 4; ++plane)
-        if (image[row + static_cast<std::size_t>(plane) * b + static_cast<std::size_t>(c / 8)] & (0x80 >> (c % 8)))
-            colour |= 8u >> plane;
-    return colour;
-}
+using testsupport::model_imagesize;
 
 struct Block {
     int left, top, right, bottom;
@@ -75,45 +52,39 @@ Block take_block(fuzz::Input& in, bool raw, bool big)
 void check_imagesize(fuzz::Input& in, bool raw, bool big)
 {
     const Block b = take_block(in, raw, big);
-    const long want = expected_size(b.left, b.top, b.right, b.bottom);
+    const long want = model_imagesize(b.left, b.top, b.right, b.bottom);
     const unsigned got = imagesize(b.left, b.top, b.right, b.bottom);
     FUZZ_CHECK(got == static_cast<unsigned>(want), "imagesize(%d, %d, %d, %d) is %u, expected %ld", b.left, b.top,
                b.right, b.bottom, got, want);
 }
 
-void check_getimage(fuzz::Input& in, bool raw, bool big, std::vector<std::uint8_t>& image, int& w, int& h)
+void check_getimage(fuzz::Input& in, bool raw, bool big, std::vector<std::uint8_t>& image)
 {
     const Block b = take_block(in, raw, big);
     const unsigned size = imagesize(b.left, b.top, b.right, b.bottom);
     const bool written = size != 0 && size != 0xFFFF;
-    std::vector<std::uint8_t> got(written ? size : 0);
+    std::vector<std::uint8_t> got(written ? size : 0, 0xEE);
     getimage(b.left, b.top, b.right, b.bottom, got.data());
     fuzz::check_screen(model, "getimage");
     if (!written)
         return;
 
-    w = b.right - b.left + 1;
-    h = b.bottom - b.top + 1;
-    FUZZ_CHECK(word(got, 0) == w - 1 && word(got, 2) == h - 1, "getimage header %d x %d for a %d x %d block",
-               word(got, 0) + 1, word(got, 2) + 1, w, h);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            const long x = static_cast<long>(b.left) + c;
-            const long y = static_cast<long>(b.top) + r;
-            const bool on = x >= 0 && x < fuzz::width && y >= 0 && y < fuzz::height;
-            const unsigned want = on ? model.at(static_cast<int>(x), static_cast<int>(y)) : 0;
-            FUZZ_CHECK(pixel(got, w, c, r) == want, "getimage pixel (%ld, %ld) is %u, expected %u", x, y,
-                       pixel(got, w, c, r), want);
-        }
+    const int w = b.right - b.left + 1;
+    const int h = b.bottom - b.top + 1;
+    std::vector<std::uint8_t> want(size, 0xEE);
+    testsupport::model_getimage(model, b.left, b.top, w, h, want.data());
+    for (std::size_t i = 0; i < size; ++i)
+        FUZZ_CHECK(got[i] == want[i], "getimage of the %d x %d block at (%d, %d): byte %zu is 0x%02X, expected 0x%02X",
+                   w, h, b.left, b.top, i, got[i], want[i]);
     image = std::move(got);
 }
 
 // An image of random pixels, of the size imagesize gives for its block.
-std::vector<std::uint8_t> random_image(fuzz::Input& in, bool big, int& w, int& h)
+std::vector<std::uint8_t> random_image(fuzz::Input& in, bool big)
 {
-    w = in.between(1, big ? 700 : 40);
-    h = in.between(1, big ? 520 : 50);
-    while (expected_size(0, 0, w - 1, h - 1) == 0xFFFF)
+    const int w = in.between(1, big ? 700 : 40);
+    int h = in.between(1, big ? 520 : 50);
+    while (model_imagesize(0, 0, w - 1, h - 1) == 0xFFFF)
         h /= 2;
     std::vector<std::uint8_t> image(imagesize(0, 0, w - 1, h - 1));
     std::uint32_t state = in.take<std::uint32_t>() | 1;
@@ -130,25 +101,19 @@ std::vector<std::uint8_t> random_image(fuzz::Input& in, bool big, int& w, int& h
     return image;
 }
 
-void check_putimage(fuzz::Input& in, bool raw, bool big, const std::vector<std::uint8_t>& last, int lastw, int lasth)
+void check_putimage(fuzz::Input& in, bool raw, bool big, const std::vector<std::uint8_t>& last)
 {
     const auto source = in.take<std::uint8_t>();
     const bool copy = (source & 0x0F) != 0x0F;
-    int w = lastw;
-    int h = lasth;
-    const std::vector<std::uint8_t> image = (source & 0x10) || last.empty() ? random_image(in, big, w, h) : last;
+    const std::vector<std::uint8_t> image = (source & 0x10) || last.empty() ? random_image(in, big) : last;
     const int left = raw ? in.take<int>() : in.between(-50, 690);
     const int top = raw ? in.take<int>() : in.between(-50, 530);
     const int op = copy ? COPY_PUT : 1 + (source >> 5);
 
     putimage(left, top, image.data(), op);
 
-    const long right = static_cast<long>(left) + w - 1;
-    if (op == COPY_PUT && left >= 0 && top >= 0 && top < fuzz::height && right < fuzz::width) {
-        for (int r = 0; r < std::min(h, fuzz::height - top); ++r)
-            for (int c = 0; c < w; ++c)
-                model.set(left + c, top + r, pixel(image, w, c, r));
-    }
+    if (op == COPY_PUT)
+        testsupport::model_putimage(model, left, top, image.data());
     fuzz::check_screen(model, "putimage");
 }
 
@@ -159,8 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input in(data, size);
     fuzz::start_pattern(model);
     std::vector<std::uint8_t> last;
-    int lastw = 0;
-    int lasth = 0;
     for (int call = 0; call < 8 && !in.empty(); ++call) {
         const auto kind = in.take<std::uint8_t>();
         const bool raw = kind & 4;
@@ -170,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check_imagesize(in, raw, big);
             break;
         case 1:
-            check_getimage(in, raw, big, last, lastw, lasth);
+            check_getimage(in, raw, big, last);
             break;
         default:
-            check_putimage(in, raw, big, last, lastw, lasth);
+            check_putimage(in, raw, big, last);
             break;
         }
     }

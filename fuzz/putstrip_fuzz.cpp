@@ -17,22 +17,13 @@
 #include <vector>
 
 #include "fuzz/fuzzinput.hpp"
-#include "fuzz/screenmodel.hpp"
+#include "fuzz/screencheck.hpp"
 #include "render/strip.hpp"
+#include "tests/support/screenmodel.hpp"
 
 namespace {
 
-fuzz::ScreenModel model;
-
-void paint_model(const std::vector<std::uint8_t>& strip, int rows, int x, int y, unsigned colour)
-{
-    if (rows < 3 || rows > 47 || x < 0 || x + 7 > 639 || y < 0 || y > 479)
-        return;
-    for (int r = 0; r < std::min(rows, 480 - y); ++r)
-        for (int c = 0; c < 8; ++c)
-            if (strip[static_cast<std::size_t>(r)] & (0x80 >> c))
-                model.set(x + c, y + r, colour);
-}
+platform::Framebuffer model;
 
 } // namespace
 
@@ -53,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         in.skip(given);
 
         putstrip(strip.data(), rows, x, y, colour);
-        paint_model(strip, rows, x, y, colour);
+        testsupport::paint_strip(model, strip.data(), rows, x, y, colour);
         fuzz::check_screen(model, "putstrip");
     }
     return 0;

@@ -13,8 +13,12 @@
 // long (or fails, when it also holds a NUL byte), and either ends the
 // reading; ahead() sees the input from the start of the last line given.
 // Text source: every line it gives has no NUL and no LF, at most 32767
-// bytes, and one column (from 1, never falling) for each byte; every
-// failure is one line.
+// bytes, one column (from 1, never falling) for each byte and one Unicode
+// character for each column; every failure is one line. Wrapped, by each
+// writer of each set, the line's pieces run in order from its start, only
+// spaces between and after them, each starting at an even byte under
+// --writer wide, and each fitting the screen but the last when the line is
+// cut, which it is only at a character in that piece.
 //
 // Input: mode (1 byte: bit 0 the text source instead of the line reader,
 // its bits 1-2 then the encoding: auto, big5, utf-8, auto; for the line
@@ -33,6 +37,7 @@
 #include <vector>
 
 #include "fuzz/fuzzinput.hpp"
+#include "tools/type/linebreaks.hpp"
 #include "tools/type/textlines.hpp"
 
 namespace {
@@ -119,9 +124,47 @@ void check_reader(const std::string& stream, std::size_t limit, std::size_t look
     }
 }
 
+bool only_spaces(const std::string& text, std::size_t begin, std::size_t end)
+{
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                       text.begin() + static_cast<std::ptrdiff_t>(end), [](char c) { return c == ' '; });
+}
+
+void check_wrap(const typetool::PreparedLine& line, const std::vector<std::uint8_t>& marks, int dots,
+                typetool::Writer writer, std::int16_t x, std::int16_t gap)
+{
+    std::size_t cut = 0;
+    const std::vector<typetool::Piece> pieces = typetool::wrap_line(line, marks, dots, writer, x, gap, &cut);
+    FUZZ_CHECK(!pieces.empty() && pieces[0].begin == 0, "no piece from the line's start");
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < pieces.size(); ++n) {
+        const typetool::Piece& piece = pieces[n];
+        FUZZ_CHECK(piece.begin >= end && piece.begin <= piece.end && piece.end <= line.text.size(),
+                   "piece %zu is bytes %zu to %zu after %zu", n, piece.begin, piece.end, end);
+        FUZZ_CHECK(only_spaces(line.text, end, piece.begin), "more than spaces before piece %zu", n);
+        FUZZ_CHECK(writer == typetool::Writer::mixed || piece.begin % 2 == 0, "wide piece %zu at byte %zu", n,
+                   piece.begin);
+        typetool::PreparedLine alone;
+        alone.text = line.text.substr(piece.begin, piece.end - piece.begin);
+        alone.columns.assign(line.columns.begin() + static_cast<std::ptrdiff_t>(piece.begin),
+                             line.columns.begin() + static_cast<std::ptrdiff_t>(piece.end));
+        // Spaces hang: only another glyph past the edge is a fault.
+        const std::size_t past = typetool::first_cut_column(alone, dots, writer, x, gap);
+        const auto at = std::find(alone.columns.begin(), alone.columns.end(), past);
+        const bool space = at != alone.columns.end() && alone.text[static_cast<std::size_t>(at - alone.columns.begin())] == ' ';
+        const bool last = n + 1 == pieces.size();
+        FUZZ_CHECK(past == 0 || space || (last && past == cut), "piece %zu passes the edge at column %zu (cut %zu)",
+                   n, past, cut);
+        end = piece.end;
+    }
+    FUZZ_CHECK(cut != 0 || only_spaces(line.text, end, line.text.size()), "more than spaces after the last piece");
+}
+
 void check_source(typetool::Encoding from, int tabs, std::int16_t x, std::int16_t gap)
 {
-    typetool::TextSource source(from, tabs);
+    static typetool::LineBreaker breaker;
+    FUZZ_CHECK(breaker.ok(), "%s", breaker.error().c_str());
+    typetool::TextSource source(from, tabs, true);
     std::string error;
     FUZZ_CHECK(source.open("-", &error), "cannot open standard input: %s", error.c_str());
     typetool::PreparedLine line;
@@ -144,10 +187,13 @@ void check_source(typetool::Encoding from, int tabs, std::int16_t x, std::int16_
                        "column %u at byte %zu", line.columns[i], i);
 
         const std::uint32_t last = line.columns.empty() ? 0 : line.columns.back();
+        FUZZ_CHECK(line.characters.size() == last, "%zu characters for %u columns", line.characters.size(), last);
+        const std::vector<std::uint8_t> marks = breaker.marks(line.characters);
         for (const int dots : {24, 15})
             for (const typetool::Writer writer : {typetool::Writer::mixed, typetool::Writer::wide}) {
                 const std::size_t cut = typetool::first_cut_column(line, dots, writer, x, gap);
                 FUZZ_CHECK(cut <= last, "cut at column %zu of %u", cut, last);
+                check_wrap(line, marks, dots, writer, x, gap);
             }
         typetool::Loss dropped;
         typetool::count_wide_drops(line, source.number(), &dropped);

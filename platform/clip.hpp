@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framebuffer.hpp"
+#include "platform/framebuffer.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "dosfile.hpp"
+#include "platform/dosfile.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "memoryfile.hpp"
-#include "report.hpp"
+#include "platform/memoryfile.hpp"
+#include "platform/quote.hpp"
+#include "platform/report.hpp"
 
 namespace {
 
@@ -187,23 +188,27 @@ bool host_path(const char* dospath, HostPath* host)
     return true;
 }
 
-// Says on standard error which host file a DOS path that cannot be opened
-// is, where drive C: came from, and why. Keeps errno.
+// Which host file a DOS path that cannot be opened is, where drive C: came
+// from, and why, as one line without an ending.
+std::string failure_text(const char* dospath, const HostPath& host, const char* why)
+{
+    if (!host.on_a_drive)
+        return std::string(dospath) + ": only drive C: exists";
+    const char* origin = "";
+    switch (host.root.origin) {
+    case Origin::variable: origin = "drive C: is BIG5VGA_DRIVE_C"; break;
+    case Origin::current_directory: origin = "drive C: is the current directory; set BIG5VGA_DRIVE_C"; break;
+    case Origin::installed: origin = "drive C: is the installed fonts' directory; set BIG5VGA_DRIVE_C"; break;
+    case Origin::no_drive: origin = "a path without a drive is in the current directory"; break;
+    }
+    return std::string(dospath) + " is " + platform::quoted(host.shown()) + " (" + origin + "): " + why;
+}
+
+// Says failure_text on standard error. Keeps errno.
 void report_failure(const char* dospath, const HostPath& host, const char* why)
 {
     const int error = errno;
-    if (!host.on_a_drive) {
-        platform::report("%s: only drive C: exists", dospath);
-    } else {
-        const char* origin = "";
-        switch (host.root.origin) {
-        case Origin::variable: origin = "drive C: is BIG5VGA_DRIVE_C"; break;
-        case Origin::current_directory: origin = "drive C: is the current directory; set BIG5VGA_DRIVE_C"; break;
-        case Origin::installed: origin = "drive C: is the installed fonts' directory; set BIG5VGA_DRIVE_C"; break;
-        case Origin::no_drive: origin = "a path without a drive is in the current directory"; break;
-        }
-        platform::report("%s is %s (%s): %s", dospath, host.shown().c_str(), origin, why);
-    }
+    platform::report("%s", failure_text(dospath, host, why).c_str());
     errno = error;
 }
 
@@ -297,4 +302,15 @@ std::FILE* dosfopen(const char* path, const char* mode)
         report_failure(path, host, why ? why : std::strerror(error));
     }
     return file;
+}
+
+bool doshostpath(const char* path, std::string* host, std::string* why)
+{
+    HostPath found;
+    if (!host_path(path, &found)) {
+        *why = failure_text(path, found, std::strerror(errno));
+        return false;
+    }
+    *host = found.path();
+    return true;
 }

@@ -1,4 +1,4 @@
-#include "graphics.hpp"
+#include "platform/graphics.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -14,10 +14,10 @@
 #endif
 #endif
 
-#include "blockimage.hpp"
-#include "clip.hpp"
-#include "framebuffer.hpp"
-#include "video.hpp"
+#include "platform/blockimage.hpp"
+#include "platform/clip.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/video.hpp"
 
 using platform::framebuffer;
 

@@ -1,6 +1,6 @@
-#include "keydecoder.hpp"
+#include "platform/keydecoder.hpp"
 
-#include "doskeys.hpp"
+#include "platform/doskeys.hpp"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "keysource.hpp"
+#include "platform/keysource.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <deque>
 #include <vector>
 
-#include "report.hpp"
-#include "terminal.hpp"
+#include "platform/report.hpp"
+#include "platform/terminal.hpp"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keydecoder.hpp"
+#include "platform/keydecoder.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "memoryfile.hpp"
+#include "platform/memoryfile.hpp"
 
 #include <stdio_ext.h>
 #include <unistd.h>

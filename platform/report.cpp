@@ -1,4 +1,4 @@
-#include "report.hpp"
+#include "platform/report.hpp"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "sdlfunctions.hpp"
+#include "platform/sdlfunctions.hpp"
 
 #include <dlfcn.h>
 

@@ -19,9 +19,13 @@
     X(SDL_CreateWindow)                                                                                                \
     X(SDL_DestroyWindow)                                                                                               \
     X(SDL_FreeSurface)                                                                                                 \
+    X(SDL_free)                                                                                                        \
+    X(SDL_GetClipboardText)                                                                                            \
     X(SDL_GetDisplayUsableBounds)                                                                                      \
     X(SDL_GetError)                                                                                                    \
+    X(SDL_GetPrimarySelectionText)                                                                                     \
     X(SDL_GetWindowFlags)                                                                                              \
+    X(SDL_GetWindowPosition)                                                                                           \
     X(SDL_GetWindowSize)                                                                                               \
     X(SDL_GetWindowSizeInPixels)                                                                                       \
     X(SDL_GetWindowSurface)                                                                                            \
@@ -32,14 +36,20 @@
     X(SDL_MapRGB)                                                                                                      \
     X(SDL_PollEvent)                                                                                                   \
     X(SDL_QuitSubSystem)                                                                                               \
+    X(SDL_SetClipboardText)                                                                                            \
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetHintWithPriority)                                                                                         \
+    X(SDL_SetPrimarySelectionText)                                                                                     \
+    X(SDL_SetTextInputRect)                                                                                            \
     X(SDL_SetWindowFullscreen)                                                                                         \
+    X(SDL_SetWindowMinimumSize)                                                                                        \
+    X(SDL_SetWindowPosition)                                                                                           \
     X(SDL_SetWindowSize)                                                                                               \
     X(SDL_ShowWindow)                                                                                                  \
     X(SDL_StartTextInput)                                                                                              \
     X(SDL_UnlockSurface)                                                                                               \
     X(SDL_UpdateWindowSurface)                                                                                         \
+    X(SDL_UpdateWindowSurfaceRects)                                                                                    \
     X(SDL_UpperBlit)
 
 namespace platform {

@@ -1,8 +1,8 @@
-#include "snapshot.hpp"
+#include "platform/snapshot.hpp"
 
-#include "framebuffer.hpp"
-#include "pngencode.hpp"
-#include "wholefile.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/pngencode.hpp"
+#include "platform/wholefile.hpp"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "report.hpp"
+#include "platform/report.hpp"
 
 namespace {
 

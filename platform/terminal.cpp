@@ -1,4 +1,4 @@
-#include "terminal.hpp"
+#include "platform/terminal.hpp"
 
 #include <pthread.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "report.hpp"
+#include "platform/report.hpp"
 
 namespace platform {
 namespace {

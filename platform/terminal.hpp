@@ -2,21 +2,15 @@
 
 namespace platform {
 
-// Puts the terminal on fd into key mode: unbuffered, no echo, no line-end,
-// flow-control or eighth-bit translation of input, signal keys still live
-// (Ctrl+C interrupts, Ctrl+Z stops), output as before.
-//
-// From then on the settings read here are put back on every way out: a
-// normal exit; SIGINT, SIGTERM, SIGHUP, SIGQUIT and every other signal
-// whose default action ends the process (restore, then end by the signal
-// as it would have, crash signals with their core dump). A signal ignored
-// (nohup) stays ignored; a handler that someone else set (a sanitizer's)
-// still runs, once the terminal is back.
-// Ctrl+Z puts the terminal back while the program is stopped; continuing
-// in the foreground puts key mode back on.
-//
-// Returns false, touching nothing, when fd is not a terminal; returns false
-// with one line on standard error when the terminal refuses the settings.
+// Puts the terminal on fd into key mode, and the settings read here back on every way out.
+//   key mode      unbuffered, no echo, no line-end, flow-control or eighth-bit translation of input;
+//                 signal keys live (Ctrl+C interrupts, Ctrl+Z stops); output as before
+//   put back      at a normal exit; at SIGINT, SIGTERM, SIGHUP, SIGQUIT and every signal whose default
+//                 ends the process, which then ends by it as it would have (crash signals with their core)
+//   left alone    a signal ignored (nohup) stays ignored; another's handler (a sanitizer's) still runs after
+//   Ctrl+Z        the terminal is put back while stopped, key mode again on continuing in the foreground
+//   false         touching nothing when fd is not a terminal; with one line on standard error when the
+//                 terminal refuses the settings
 bool terminal_enter_raw(int fd);
 
 // Puts the terminal back as terminal_enter_raw found it, for good: the

@@ -1,4 +1,4 @@
-#include "video.hpp"
+#include "platform/video.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,10 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "display.hpp"
-#include "framebuffer.hpp"
-#include "report.hpp"
-#include "snapshot.hpp"
+#include "platform/display.hpp"
+#include "platform/framebuffer.hpp"
+#include "platform/quote.hpp"
+#include "platform/report.hpp"
+#include "platform/snapshot.hpp"
 
 namespace platform {
 namespace {
@@ -41,33 +42,53 @@ bool is_screen_name(const char* name)
 }
 
 // Removes the screens an earlier run left in directory, so that it holds
-// this run's screens only. Only files of that name go; anything else there
-// is the user's.
+// this run's screens only. Only regular files of that name go; anything
+// else there (a device, a FIFO, a link, a directory) is the user's, and a
+// snapshot of its name is written through it in place.
 void remove_earlier_screens(const char* directory)
 {
     DIR* dir = opendir(directory);
     if (!dir) {
-        report("cannot read snapshot directory %s: %s", directory, std::strerror(errno));
+        report("cannot read snapshot directory %s: %s", quoted(directory).c_str(), std::strerror(errno));
         return;
     }
     while (const dirent* entry = readdir(dir)) {
         if (!is_screen_name(entry->d_name))
             continue;
         struct stat st;
-        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (unlinkat(dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT)
-            report("cannot remove %s/%s from an earlier run: %s", directory, entry->d_name, std::strerror(errno));
+            report("cannot remove %s from an earlier run: %s",
+                   quoted(std::string(directory) + "/" + entry->d_name).c_str(), std::strerror(errno));
     }
     closedir(dir);
+}
+
+// Makes directory when it is missing; false with errno when it cannot be
+// made, or is there but is no directory that can take files.
+bool make_snapshot_directory(const char* directory)
+{
+    if (mkdir(directory, 0777) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat st;
+    if (stat(directory, &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return access(directory, W_OK | X_OK) == 0;
 }
 
 void take_snapshot(const char* directory)
 {
     if (snapshots_failed)
         return;
-    if (mkdir(directory, 0777) != 0 && errno != EEXIST) {
-        report("cannot make snapshot directory %s: %s", directory, std::strerror(errno));
+    if (!make_snapshot_directory(directory)) {
+        report("cannot make snapshot directory %s: %s", quoted(directory).c_str(), std::strerror(errno));
         snapshots_failed = true;
         return;
     }
@@ -86,6 +107,15 @@ void take_snapshot(const char* directory)
 
 } // namespace
 
+void video_check_snapshots()
+{
+    const char* directory = std::getenv("BIG5VGA_SNAPSHOTS");
+    if (!directory || !*directory || make_snapshot_directory(directory))
+        return;
+    report("cannot make snapshot directory %s (BIG5VGA_SNAPSHOTS): %s", quoted(directory).c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
 void video_enter()
 {
     if (!display)
@@ -99,6 +129,11 @@ void video_key_wait_begins()
     if (!display)
         return;
     display->show(framebuffer());
+    video_snapshot();
+}
+
+void video_snapshot()
+{
     const char* directory = std::getenv("BIG5VGA_SNAPSHOTS");
     if (directory && *directory)
         take_snapshot(directory);

@@ -5,6 +5,12 @@
 
 namespace platform {
 
+// With BIG5VGA_SNAPSHOTS set, makes its directory when missing; when it
+// cannot be made (or is no directory that takes files), says so in one
+// line and ends the program with status 1, so that a run never waits for
+// keys whose screens would be lost.
+void video_check_snapshots();
+
 // Opens the display chosen by BIG5VGA_VIDEO; graphics mode is then on.
 void video_enter();
 
@@ -16,5 +22,10 @@ void video_leave();
 // saved as the next screen-N.png. Before a run's first snapshot, the
 // screen-N.png files an earlier run left in that directory are removed.
 void video_key_wait_begins();
+
+// With BIG5VGA_SNAPSHOTS set, saves the screen as the next screen-N.png as
+// a key wait does, in or out of graphics mode: for a program whose own
+// moments take the place of key waits (big5vga-term's still screens).
+void video_snapshot();
 
 } // namespace platform

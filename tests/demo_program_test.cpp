@@ -253,4 +253,43 @@ TEST_F(Demo, AWindowAskedForFallsBackToHeadlessWithOneLine)
     EXPECT_EQ(snapshot_count(), 4);
 }
 
+// A snapshot place that cannot be made ends the run before its first key
+// wait, with one line naming it and status 1: no keys are typed for
+// screens that would be lost. A missing directory whose parent is there
+// is made.
+TEST_F(Demo, ASnapshotPlaceThatCannotBeMadeIsAnErrorAtStart)
+{
+    testsupport::write_file(snapshots.path() / "file", "not a directory");
+    const struct {
+        const char* name;
+        fs::path place;
+        const char* why;
+    } cases[] = {
+        {"a regular file", snapshots.path() / "file", "Not a directory"},
+        {"inside a regular file", snapshots.path() / "file" / "shots", "Not a directory"},
+        {"under a missing directory", snapshots.path() / "missing" / "shots", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions o = options();
+        o.env["BIG5VGA_SNAPSHOTS"] = c.place.string();
+        Spawned run(program_path("big5vga"), o);
+        const bool ended = run.ended_within(20);
+        run.close_input();
+        const RunResult r = run.finish();
+        ASSERT_TRUE(ended) << "the program waits for a key";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "big5vga: cannot make snapshot directory " + c.place.string() + " (BIG5VGA_SNAPSHOTS): " +
+                             c.why + "\n");
+    }
+    EXPECT_EQ(testsupport::file_names(snapshots.path()), std::vector<std::string>{"file"});
+
+    RunOptions o = options();
+    o.env["BIG5VGA_SNAPSHOTS"] = (snapshots.path() / "new").string();
+    const RunResult r = testsupport::run_program(program_path("big5vga"), o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testsupport::file_names(snapshots.path() / "new").size(), 4u);
+}
+
 } // namespace

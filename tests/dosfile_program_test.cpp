@@ -84,6 +84,29 @@ std::string first_file_line(const fs::path& drive_c, const char* folder, const c
 
 const char* const here = "drive C: is the current directory; set BIG5VGA_DRIVE_C";
 
+// A drive C: whose name holds a newline or a space: the line names it in
+// shell quotes, and stays one line.
+TEST_F(InstalledDemo, ADriveCNameThatNeedsQuotesIsQuoted)
+{
+    TempDir parent;
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"two\nlines", "'two'$'\\n''lines/et3/STDFONT.15'"},
+        {"with space", "'with space/et3/STDFONT.15'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const fs::path drive = parent.path() / c.name;
+        fs::create_directories(drive / "et3");
+        const RunResult r = run_demo(program(), elsewhere.path(), drive.c_str());
+        EXPECT_EQ(r.status, 1);
+        const std::string canonical = fs::canonical(parent.path()).string();
+        EXPECT_EQ(r.err, "big5vga: c:\\et3\\STDFONT.15 is " + c.shown.substr(0, 1) + canonical + "/" +
+                             c.shown.substr(1) + " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n");
+    }
+}
+
 // Which drive C: wins: the variable, then a current directory with an et3
 // folder (an empty one here, so the run fails on its first file), then
 // the installed fonts, then the current directory.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -38,6 +39,7 @@ using testsupport::FontFileInfo;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
+using testsupport::Tmpfs;
 
 RunResult exportfonts(const std::vector<std::string>& args)
 {
@@ -114,8 +116,9 @@ TEST(ExportProgram, EveryRecordIsTheGlyphFreeTypeRendersForItsCharacter)
 }
 
 // Of the records whose codes stand for one character, the first that is
-// not blank wins, single-byte before double-byte, lower Big5 code before
-// higher; the others are counted.
+// not blank wins, single-byte before double-byte (with --double-byte-first
+// the other way round), lower Big5 code before higher; the others are
+// counted.
 TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
 {
     struct Case {
@@ -125,6 +128,7 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
         const char* winner; // file of the record that should win
         int record;
         int duplicates;
+        bool doublebytefirst = false;
     };
     // Big5 A2CC (SPCFONT record 0x2CC - 0x1C0 ...) and A451 (STDFONT record
     // 17) both stand for U+5341; Big5 F9F9 (STDFONT's last rows) and byte
@@ -137,6 +141,9 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
         {"the lower code blank", {{"STDFONT", a451}}, 0x5341, "STDFONT", a451, 0},
         {"single-byte before double-byte", {{"ASCFONT", 0xCD}, {"STDFONT", f9f9}}, 0x2550, "ASCFONT", 0xCD, 1},
         {"the single-byte record blank", {{"STDFONT", f9f9}}, 0x2550, "STDFONT", f9f9, 0},
+        {"double-byte first", {{"ASCFONT", 0xCD}, {"STDFONT", f9f9}}, 0x2550, "STDFONT", f9f9, 1, true},
+        {"double-byte first, its record blank", {{"ASCFONT", 0xCD}}, 0x2550, "ASCFONT", 0xCD, 0, true},
+        {"double-byte first, Big5 by code still", {{"SPCFONT", a2cc}, {"STDFONT", a451}}, 0x5341, "SPCFONT", a2cc, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,7 +160,10 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
             fonts.write(f, f.name, testsupport::font_file_bytes(f, bytes));
         }
         const std::string prefix = (out.path() / "dup").string();
-        const RunResult r = exportfonts({"--bdf", prefix, in.str()});
+        std::vector<std::string> args{"--bdf", prefix, in.str()};
+        if (c.doublebytefirst)
+            args.insert(args.begin(), "--double-byte-first");
+        const RunResult r = exportfonts(args);
         ASSERT_EQ(r.status, 0) << r.err;
         for (const int dots : {24, 15}) {
             const std::string bdf = prefix + "-" + std::to_string(dots) + ".bdf";
@@ -295,8 +305,11 @@ TEST(ExportProgram, FailuresSayWhatInOneLine)
         {{"--bdf", (work.path() / "nodir" / "x").string(), good.string()}, 1, "nodir"},
         {{"--sheet", (work.path() / "nodir" / "s.png").string(), good.string()}, 1, "nodir"},
         {{"--bdf", prefix, "--sheet", (work.path() / "nodir" / "s.png").string(), good.string()}, 1, "nodir"},
-        {{"--bdf", prefix}, 2, "DIR"},
+        {{"--bdf", prefix, ""}, 2, "DIR"},
         {{"--bdf", prefix, good.string(), good.string()}, 2, "DIR"},
+        {{"--otb", (work.path() / "nodir" / "f.otb").string(), good.string()}, 1, "nodir"},
+        {{"--otb", prefix + ".otb", missing.string()}, 1, "ASCFONT.15"},
+        {{"--otb", ""}, 2, "--otb"},
         {{good.string()}, 2, "--bdf"},
         {{"--dots", "16", "--bdf", prefix, good.string()}, 2, "--dots"},
         {{"--dots", "--bdf", prefix, good.string()}, 2, "--dots"},
@@ -332,6 +345,151 @@ TEST(ExportProgram, FailuresSayWhatInOneLine)
     const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-export"), o);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(prefix + "-24.bdf"));
+}
+
+// Without DIR the fonts are drive C:'s et3 folder, as big5vga-type finds
+// it: BIG5VGA_DRIVE_C, else a current directory holding et3 (any case);
+// where there is none, one line names the DOS path and the host path tried.
+TEST(ExportProgram, WithoutDirTheFontsAreDriveCsEt3Folder)
+{
+    TempDir drive, here, elsewhere, out;
+    for (const FontFileInfo& f : font_files) {
+        const std::string content = testsupport::font_file_bytes(f, testsupport::sparse_record_bytes(4));
+        testsupport::write_file(drive.path() / "ET3" / f.name, content);
+        testsupport::write_file(here.path() / "et3" / f.name, content);
+    }
+    struct Case {
+        const char* what;
+        std::optional<std::string> variable;
+        std::string cwd;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"the variable", drive.str(), elsewhere.str(), 0, ""},
+        {"the current directory", std::nullopt, here.str(), 0, ""},
+        {"the variable before the current directory", elsewhere.str(), here.str(), 1,
+         "big5vga-export: cannot read c:\\et3 is " + elsewhere.str() + "/et3 (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n"},
+        {"neither", std::nullopt, elsewhere.str(), 1,
+         "big5vga-export: cannot read c:\\et3 is " + elsewhere.str() +
+             "/et3 (drive C: is the current directory; set BIG5VGA_DRIVE_C): No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions o;
+        o.args = {"--quiet", "--bdf", out.str() + "/f"};
+        o.env["BIG5VGA_DRIVE_C"] = c.variable;
+        o.cwd = c.cwd;
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-export"), o);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.says);
+        EXPECT_EQ(fs::exists(out.path() / "f-24.bdf"), c.status == 0);
+        fs::remove(out.path() / "f-24.bdf");
+        fs::remove(out.path() / "f-15.bdf");
+    }
+}
+
+// Whether an sfnt font's checksums hold: each table's record against its
+// bytes (head's counted with its checkSumAdjustment as 0), and the whole
+// file summing to 0xB1B0AFBA. "" when they do, else what is wrong.
+std::string sfntchecksums(const std::string& font)
+{
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            v = v << 8 | (at + k < font.size() ? static_cast<unsigned char>(font[at + k]) : 0u);
+        return v;
+    };
+    auto sum = [&](std::size_t at, std::size_t length) {
+        std::uint32_t total = 0;
+        for (std::size_t i = 0; i < length; i += 4)
+            total += i + 4 <= length ? u32(at + i) : u32(at + i) & (0xFFFFFFFFu << 8 * (4 - (length - i)));
+        return total;
+    };
+    const std::size_t tables = u32(4) >> 16;
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * i;
+        const std::string tag = font.substr(record, 4);
+        std::uint32_t actual = sum(u32(record + 8), u32(record + 12));
+        if (tag == "head")
+            actual -= u32(u32(record + 8) + 8);
+        if (actual != u32(record + 4))
+            return "the checksum of " + tag;
+    }
+    return sum(0, font.size()) == 0xB1B0AFBAu ? "" : "the whole font's checksum";
+}
+
+// --otb: one font of the sets asked for, named from the OTB's name, every
+// glyph from the files bit for bit (advances: the round trip test), its
+// checksums right after the advances were mended.
+// Without fonttosfnt, or when it fails or writes no font, one line says so
+// and the place of the OTB is left as it was.
+TEST(ExportProgram, OtbHoldsTheSetsAndAFailedFonttosfntLeavesItsPlaceAsItWas)
+{
+    TempDir in, out, bin;
+    FontDir fonts{in.path(), {}};
+    for (const FontFileInfo& f : font_files)
+        fonts.write(f, f.name, testsupport::font_file_bytes(f, testsupport::random_record_bytes(21)));
+    const std::string otb = (out.path() / "Old Disk $(x).otb").string();
+    const RunResult r = exportfonts({"--dots", "15", "--otb", otb, in.str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // The name holds a space and a $: the note shows it in shell quotes.
+    EXPECT_EQ(r.err.rfind("'" + otb + "': ", 0), 0u) << r.err;
+    {
+        FreeTypeFont font(otb);
+        ASSERT_TRUE(font.loaded());
+        EXPECT_STREQ(font.face()->family_name, "Old Disk $(x)");
+        ASSERT_EQ(font.face()->num_fixed_sizes, 1);
+        EXPECT_EQ(font.face()->available_sizes[0].y_ppem, 16 * 64);
+    }
+    EXPECT_EQ(sfntchecksums(testsupport::read_file(otb)), "");
+    // An OTB holds no character beyond U+FFFF: those are left out.
+    Expected e = expect(15, fonts);
+    std::erase_if(e.glyphs, [&](const auto& glyph) {
+        if (glyph.first <= 0xFFFF)
+            return false;
+        e.absent.insert(glyph.first);
+        return true;
+    });
+    ASSERT_FALSE(e.absent.empty());
+    const std::string bdf = (out.path() / "b").string();
+    ASSERT_EQ(exportfonts({"--quiet", "--dots", "15", "--bdf", bdf, in.str()}).status, 0);
+    FreeTypeFont reference(bdf + "-15.bdf");
+    ASSERT_TRUE(reference.loaded() && reference.usesize(16));
+    checkfont(otb, 15, e, 5, static_cast<int>(reference.face()->size->metrics.ascender >> 6));
+
+    const fs::path failing = bin.path() / "failing", garbage = bin.path() / "garbage", none = bin.path() / "none";
+    fs::create_directories(none);
+    testsupport::write_file(failing / "fonttosfnt", "#!/bin/sh\necho \"Couldn't open face\" >&2\necho more >&2\nexit 3\n");
+    testsupport::write_file(garbage / "fonttosfnt",
+                            "#!/bin/sh\nwhile [ \"$1\" != -o ]; do shift; done\necho not a font > \"$2\"\n");
+    for (const fs::path& script : {failing / "fonttosfnt", garbage / "fonttosfnt"})
+        fs::permissions(script, fs::perms::owner_all);
+    struct Case {
+        fs::path path;
+        std::string says;
+    };
+    const Case cases[] = {
+        {none, "big5vga-export: --otb needs fonttosfnt, which is not on PATH: install Debian's package xfonts-utils\n"},
+        {failing, "big5vga-export: cannot make the OTB font '" + otb + "': fonttosfnt failed with status 3: Couldn't open face\n"},
+        {garbage, "big5vga-export: cannot make the OTB font '" + otb + "'" +
+                      ": fonttosfnt wrote no OpenType font with the metrics this tool reads\n"},
+    };
+    testsupport::write_file(otb, "the font before");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.filename().string());
+        RunOptions o;
+        o.args = {"--otb", otb, "--bdf", bdf, in.str()};
+        o.env["PATH"] = c.path.string() + ":/usr/bin:/bin";
+        if (c.path == none)
+            o.env["PATH"] = none.string();
+        const RunResult failed = testsupport::run_program(testsupport::program_path("big5vga-export"), o);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err, c.says);
+        EXPECT_EQ(testsupport::read_file(otb), "the font before");
+        EXPECT_FALSE(fs::exists(bdf + "-24.bdf")) << "nothing is written when the OTB cannot be made";
+    }
 }
 
 // The preview: a PNG of the sets read, with the count of the records shown
@@ -389,6 +547,91 @@ TEST(ExportProgram, SheetShowsEveryRecordWithTheBlankOnesMarked)
         EXPECT_EQ(left > 0, c.left) << left;
         EXPECT_EQ(right > 0, c.right) << right;
     }
+}
+
+} // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_asan = true;
+#else
+constexpr bool under_asan = false;
+#endif
+
+// Outputs that fail late (the sheet after both fonts were written) leave
+// every path as it was, earlier files of those names included; outputs
+// that name one file are refused before anything is written.
+TEST(ExportProgram, AFailedRunLeavesEveryPathAsItFoundIt)
+{
+    TempDir work;
+    const fs::path fonts = work.path() / "fonts";
+    testsupport::write_font_set(fonts);
+    const fs::path out = work.path() / "out";
+    fs::create_directories(out);
+    testsupport::write_file(out / "x-24.bdf", "an earlier font");
+    chmod((out / "x-24.bdf").c_str(), 0600);
+    mkfifo((out / "fifo.png").c_str(), 0644);
+    const Tmpfs full(work.path() / "full", "size=8k");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* says;
+        bool needs_tmpfs = false;
+    } cases[] = {
+        {"a sheet to a FIFO nobody reads", {"--sheet", (out / "fifo.png").string()}, "a FIFO that no process is reading"},
+        {"a sheet on a full disk", {"--sheet", (work.path() / "full" / "s.png").string()}, "No space left on device",
+         true},
+        {"a sheet that is one of the fonts", {"--sheet", (out / "x-15.bdf").string()}, "are one file"},
+        {"a sheet that is a font through a link", {"--sheet", (out / "link").string()}, "are one file"},
+    };
+    fs::create_symlink("x-24.bdf", out / "link");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_tmpfs && !full.mounted())
+            continue;
+        const auto before = testsupport::tree(work.path());
+        std::vector<std::string> args = {"--bdf", (out / "x").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back((fonts / "et3").string());
+        const RunResult r = exportfonts(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(testsupport::tree(work.path()), before);
+    }
+}
+
+// However little memory there is, the run ends by its own exit: written,
+// or one line ("out of memory") and status 1 (127 when not even the
+// program could be loaded), never an abort; and a failed run leaves
+// nothing.
+TEST(ExportProgram, TooLittleMemoryIsAFailureNotAnAbort)
+{
+    if (under_asan)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    TempDir work;
+    const fs::path fonts = work.path() / "fonts";
+    testsupport::write_font_set(fonts);
+    const fs::path out = work.path() / "out";
+    fs::create_directories(out);
+    bool ran_out = false;
+    for (unsigned long megabytes = 8; megabytes <= 32; megabytes += 2) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        RunOptions o;
+        o.args = {"--bdf", (out / "x").string(), "--sheet", (out / "s.png").string(), (fonts / "et3").string()};
+        o.memory_limit = megabytes << 20;
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-export"), o);
+        EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 127) << r.status << " " << r.err;
+        if (r.status == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            ran_out = ran_out || r.err == "big5vga-export: out of memory\n";
+            EXPECT_TRUE(fs::is_empty(out));
+        }
+        for (const auto& entry : fs::directory_iterator(out))
+            fs::remove(entry.path());
+    }
+    EXPECT_TRUE(ran_out) << "no limit tried was tight enough to matter";
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // neighbouring cells, in every cell shape of the two sets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/mkfont/boxdraw.hpp"
@@ -107,7 +109,9 @@ TEST(MkfontBoxDraw, SidesWithoutArmsAndColumnsBeyondTheAdvanceStayClear)
 {
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
-        for (char32_t c = 0x2500; c <= 0x259F; ++c) {
+        for (char32_t c = 0x2500; c <= 0x25E5; ++c) {
+            if (!mkfont::isboxchar(c))
+                continue;
             const Cell cell = drawn(c, s);
             for (int x = s.usable; x < s.width; ++x)
                 EXPECT_EQ(column(cell, x).find('#'), std::string::npos) << std::hex << static_cast<unsigned>(c);
@@ -148,15 +152,67 @@ TEST(MkfontBoxDraw, DoubleLinesKeepTheirGapUnlessCrossed)
     }
 }
 
-// Halves make the full block together, without overlap; shades have their
-// share of ink.
+// A cell as it stands in its line: a 15-row cell in a 16-row line whose
+// last row repeats the cell's row `repeat` (its last for blocks, the one
+// two above that for shades), as a painter that joins cells draws it.
+std::vector<std::string> inline_rows(const Cell& cell, int usable, int repeat)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < cell.height; ++y)
+        rows.push_back(row(cell, y, usable));
+    if (cell.height == 15)
+        rows.push_back(row(cell, repeat, usable));
+    return rows;
+}
+
+// The boundary between pixels nearest to k eighths of size; halves go up.
+int eighth(int k, int size) { return static_cast<int>(std::floor(k * size / 8.0 + 0.5)); }
+
+// Every block element as the rectangles it fills, in eighths of the
+// columns and of the line's rows: x0, x1, y0, y1, half-open.
+struct Share {
+    int x0, x1, y0, y1;
+};
+constexpr Share upperleft{0, 4, 0, 4}, upperright{4, 8, 0, 4}, lowerleft{0, 4, 4, 8}, lowerright{4, 8, 4, 8};
+const std::vector<std::pair<char32_t, std::vector<Share>>> blocks{
+    {0x2580, {{0, 8, 0, 4}}}, {0x2581, {{0, 8, 7, 8}}}, {0x2582, {{0, 8, 6, 8}}}, {0x2583, {{0, 8, 5, 8}}},
+    {0x2584, {{0, 8, 4, 8}}}, {0x2585, {{0, 8, 3, 8}}}, {0x2586, {{0, 8, 2, 8}}}, {0x2587, {{0, 8, 1, 8}}},
+    {0x2588, {{0, 8, 0, 8}}}, {0x2589, {{0, 7, 0, 8}}}, {0x258A, {{0, 6, 0, 8}}}, {0x258B, {{0, 5, 0, 8}}},
+    {0x258C, {{0, 4, 0, 8}}}, {0x258D, {{0, 3, 0, 8}}}, {0x258E, {{0, 2, 0, 8}}}, {0x258F, {{0, 1, 0, 8}}},
+    {0x2590, {{4, 8, 0, 8}}}, {0x2594, {{0, 8, 0, 1}}}, {0x2595, {{7, 8, 0, 8}}},
+    {0x2596, {lowerleft}}, {0x2597, {lowerright}}, {0x2598, {upperleft}},
+    {0x2599, {upperleft, lowerleft, lowerright}}, {0x259A, {upperleft, lowerright}},
+    {0x259B, {upperleft, upperright, lowerleft}}, {0x259C, {upperleft, upperright, lowerright}},
+    {0x259D, {upperright}}, {0x259E, {upperright, lowerleft}}, {0x259F, {upperright, lowerleft, lowerright}},
+};
+
+// Each block fills exactly its rectangles of the line its cell stands in:
+// at 15 dots the 16-row line, its last row the cell's last repeated, so
+// that ▀ and ▄ are 8 rows each there and blocks stacked in lines meet.
+TEST(MkfontBoxDraw, BlocksFillTheirShareOfTheLineToTheEdges)
+{
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        const int line = s.height == 15 ? 16 : s.height;
+        for (const auto& [c, shares] : blocks) {
+            std::vector<std::string> expected(static_cast<std::size_t>(line), std::string(static_cast<std::size_t>(s.usable), '.'));
+            for (const Share& r : shares)
+                for (int y = eighth(r.y0, line); y < eighth(r.y1, line); ++y)
+                    for (int x = eighth(r.x0, s.usable); x < eighth(r.x1, s.usable); ++x)
+                        expected[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '#';
+            EXPECT_EQ(inline_rows(drawn(c, s), s.usable, s.height - 1), expected) << std::hex << static_cast<unsigned>(c);
+        }
+    }
+}
+
+// Halves make the full block together, without overlap, in the cell too.
 TEST(MkfontBoxDraw, BlocksShareTheCellExactly)
 {
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
         const Cell full = drawn(0x2588, s);
         for (const auto& [a, b] : {std::pair{0x2580, 0x2584}, std::pair{0x258C, 0x2590}, std::pair{0x2598, 0x259F},
-                                   std::pair{0x259A, 0x259E}, std::pair{0x2594, 0x2587}}) {
+                                   std::pair{0x259A, 0x259E}, std::pair{0x2594, 0x2587}, std::pair{0x2589, 0x2595}}) {
             const Cell first = drawn(static_cast<char32_t>(a), s);
             const Cell second = drawn(static_cast<char32_t>(b), s);
             for (int y = 0; y < s.height; ++y)
@@ -165,13 +221,68 @@ TEST(MkfontBoxDraw, BlocksShareTheCellExactly)
                     EXPECT_TRUE(full.ink(x, y));
                 }
         }
-        const double area = s.usable * s.height;
-        for (const auto& [c, share] : {std::pair{0x2591, 0.25}, std::pair{0x2592, 0.5}, std::pair{0x2593, 0.75}}) {
-            const Cell shade = drawn(static_cast<char32_t>(c), s);
-            int set = 0;
-            for (std::uint8_t p : shade.pixels)
-                set += p;
-            EXPECT_NEAR(set / area, share, 0.05) << std::hex << c;
+    }
+}
+
+// The shades are dot patterns that repeat every two columns and rows:
+// two cells side by side and two lines of them, each 15-row cell standing
+// in its 16-row line with the cell's 14th row repeated, show one pattern
+// throughout, each square of 2x2 pixels holding 1, 2 or 3 dots.
+TEST(MkfontBoxDraw, ShadesAreDotPatternsThatGoOnAcrossAndDownTheLines)
+{
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        for (const auto& [c, dots] : {std::pair{0x2591, 1}, std::pair{0x2592, 2}, std::pair{0x2593, 3}}) {
+            const std::vector<std::string> one = inline_rows(drawn(static_cast<char32_t>(c), s), s.usable, 13);
+            std::vector<std::string> area;
+            for (int copy = 0; copy < 2; ++copy)
+                for (const std::string& r : one)
+                    area.push_back(r + r);
+            for (std::size_t y = 0; y + 2 < area.size(); ++y)
+                for (std::size_t x = 0; x + 2 < area[y].size(); ++x) {
+                    ASSERT_EQ(area[y][x], area[y + 2][x]) << std::hex << c << std::dec << " at " << x << "," << y;
+                    ASSERT_EQ(area[y][x], area[y][x + 2]) << std::hex << c << std::dec << " at " << x << "," << y;
+                }
+            const int square = (area[0][0] == '#') + (area[0][1] == '#') + (area[1][0] == '#') + (area[1][1] == '#');
+            EXPECT_EQ(square, dots) << std::hex << c;
+        }
+    }
+}
+
+// The triangles: the right angle's two sides are a whole row and column,
+// and each row is one run from the upright side, whose length follows the
+// slope from one pixel at the tip to the whole width, to the nearest pixel.
+TEST(MkfontBoxDraw, TrianglesFillTheirCellToBothSidesOfTheRightAngle)
+{
+    struct Triangle {
+        char32_t c;
+        bool right, lower; // where the upright and the level side are
+    };
+    const Triangle triangles[] = {{0x25E2, true, true}, {0x25E3, false, true}, {0x25E4, false, false}, {0x25E5, true, false}};
+    // Runs from the tip row to the level side, by cell shape.
+    const std::vector<int> square24{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                    13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    const std::vector<int> wide15{1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (const Shape& s : {shapes[0], shapes[2]}) {
+        SCOPED_TRACE(s.name);
+        const std::vector<int>& runs = s.height == 24 ? square24 : wide15;
+        for (const Triangle& t : triangles) {
+            const Cell cell = drawn(t.c, s);
+            for (int y = 0; y < s.height; ++y) {
+                const int run = runs[static_cast<std::size_t>(t.lower ? y : s.height - 1 - y)];
+                std::string expected(static_cast<std::size_t>(s.usable), '.');
+                for (int i = 0; i < run; ++i)
+                    expected[static_cast<std::size_t>(t.right ? s.usable - 1 - i : i)] = '#';
+                EXPECT_EQ(row(cell, y, s.usable), expected) << std::hex << static_cast<unsigned>(t.c) << std::dec << " row " << y;
+            }
+        }
+        // ◢ and ◤, ◣ and ◥ leave no pixel of the cell uncovered.
+        for (const auto& [a, b] : {std::pair{0x25E2, 0x25E4}, std::pair{0x25E3, 0x25E5}}) {
+            const Cell first = drawn(static_cast<char32_t>(a), s);
+            const Cell second = drawn(static_cast<char32_t>(b), s);
+            for (int y = 0; y < s.height; ++y)
+                for (int x = 0; x < s.usable; ++x)
+                    EXPECT_TRUE(first.ink(x, y) || second.ink(x, y)) << std::hex << a << "+" << b << " at " << x << "," << y;
         }
     }
 }

@@ -212,6 +212,85 @@ TEST(MkfontProgram, RecordsHoldTheGlyphsOfTheirCodes)
     EXPECT_GT(png->height, (13094 + 408 + 365) / 32 * 24);
 }
 
+// The blocks, shades and triangles of both kinds of file, by their Big5
+// codes and code page 437 bytes, fill their records to the edges they
+// touch: what a painter that joins cells relies on. At 24 dots a
+// single-byte glyph keeps to the 12 columns of its advance.
+TEST(MkfontProgram, BlocksShadesAndTrianglesFillTheirRecords)
+{
+    TempDir out;
+    const RunResult r = mkfont({"--quiet", out.str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    enum Form { full, lowerhalf, upperhalf, lefthalf, triangle, shade };
+    struct Case {
+        const char* what;
+        const char* file; // without the set's ending
+        int record;
+        Form form;
+        int detail; // a triangle's right angle (1 right, 2 lower); a shade's dots in 2x2
+    };
+    // SPCFONT record n is Big5 A140 + n, 157 codes a lead byte.
+    const Case cases[] = {
+        {"A269 █", "SPCFONT", 157 + 0x29, full, 0},
+        {"A265 ▄", "SPCFONT", 157 + 0x25, lowerhalf, 0},
+        {"A26D ▌", "SPCFONT", 157 + 0x2D, lefthalf, 0},
+        {"A2A8 ◢", "SPCFONT", 157 + 63 + 7, triangle, 3},
+        {"A2A9 ◣", "SPCFONT", 157 + 63 + 8, triangle, 2},
+        {"A2AA ◥", "SPCFONT", 157 + 63 + 9, triangle, 1},
+        {"A2AB ◤", "SPCFONT", 157 + 63 + 10, triangle, 0},
+        {"F9FE ▓", "STDFONT", 13093, shade, 3},
+        {"DB █", "ASCFONT", 0xDB, full, 0},
+        {"DC ▄", "ASCFONT", 0xDC, lowerhalf, 0},
+        {"DF ▀", "ASCFONT", 0xDF, upperhalf, 0},
+        {"DD ▌", "ASCFONT", 0xDD, lefthalf, 0},
+        {"B0 ░", "ASCFONT", 0xB0, shade, 1},
+        {"B1 ▒", "ASCFONT", 0xB1, shade, 2},
+        {"B2 ▓", "ASCFONT", 0xB2, shade, 3},
+    };
+    for (const char* set : {"24", "15"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + set + " dots");
+            const std::string name = std::string(c.file) + "." + set;
+            const FontFileInfo& info = font_file(name);
+            const Glyph g(testsupport::read_file(out.path() / name), info, c.record);
+            const int w = name == "ASCFONT.24" ? 12 : info.width;
+            const int h = info.height;
+            // The half of a 15-row cell is 8 rows: half of its 16-row line.
+            const int half = h == 15 ? 8 : h / 2;
+            const bool right = c.detail & 1, lower = c.detail & 2;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < info.width; ++x) {
+                    bool want = false;
+                    switch (c.form) {
+                    case full: want = x < w; break;
+                    case lowerhalf: want = x < w && y >= half; break;
+                    case upperhalf: want = x < w && y < half; break;
+                    case lefthalf: want = x < w / 2; break;
+                    case triangle:
+                        // The two sides of the right angle are whole, the
+                        // corner across from it clear; the slope between
+                        // is the unit test's.
+                        if ((lower ? y == h - 1 : y == 0) || (right ? x == w - 1 : x == 0))
+                            want = true;
+                        else if (!((lower ? y == 0 : y == h - 1) && (right ? x == 0 : x == w - 1)))
+                            continue;
+                        break;
+                    case shade:
+                        if (x + 2 < w && y + 2 < h) {
+                            EXPECT_EQ(g.ink(x, y), g.ink(x, y + 2)) << "at " << x << "," << y;
+                            EXPECT_EQ(g.ink(x, y), g.ink(x + 2, y)) << "at " << x << "," << y;
+                        }
+                        continue;
+                    }
+                    EXPECT_EQ(g.ink(x, y), want) << "at " << x << "," << y;
+                }
+            if (c.form == shade) {
+                EXPECT_EQ(g.ink(0, 0) + g.ink(1, 0) + g.ink(0, 1) + g.ink(1, 1), c.detail);
+            }
+        }
+    }
+}
+
 TEST(MkfontProgram, HelpShowsTheUsageAndWritesNothing)
 {
     TempDir out;
@@ -241,6 +320,36 @@ TEST(MkfontProgram, QuietWritesTheSameFilesAndSaysOnlyErrors)
     const RunResult missing = mkfont({"--quiet", "--cjk", "No Such Font Family", quiet.str()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no installed font matches 'No Such Font Family'"), std::string::npos) << missing.err;
+}
+
+// On a machine without the default fonts, the message names the Debian
+// package that installs the one missing; a font the user named has no
+// package to name. fontconfig is pointed at an empty font directory.
+TEST(MkfontProgram, AMissingDefaultFontNamesItsDebianPackage)
+{
+    TempDir out, fonts, cache;
+    const fs::path config = cache.path() / "fonts.conf";
+    testsupport::write_file(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.str() + "</dir><cachedir>" +
+                                        cache.str() + "</cachedir></fontconfig>\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{out.str()}, "no installed font matches 'AR PL UMing TW'; install Debian's package fonts-arphic-uming"},
+        {{"--cjk", "/usr/share/fonts/truetype/arphic/uming.ttc", out.str()},
+         "no installed font matches 'Terminus'; install Debian's package fonts-terminus-otb"},
+        {{"--cjk", "Some Other Font", out.str()}, "no installed font matches 'Some Other Font'"},
+    };
+    for (const Case& c : cases) {
+        RunOptions o;
+        o.args = c.args;
+        o.env["FONTCONFIG_FILE"] = config.string();
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-mkfont"), o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("big5vga-mkfont: ") + c.says + "\n");
+        EXPECT_TRUE(names(out.path()).empty());
+    }
 }
 
 // Each mistake gives one line on standard error, a non-zero status and no
@@ -287,6 +396,68 @@ TEST(MkfontProgram, MistakesGiveOneLineAndWriteNothing)
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_TRUE(names(out.path()).empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_asan = true;
+#else
+constexpr bool under_asan = false;
+#endif
+
+// The sheet is written last: one that cannot be (a FIFO nobody reads, a
+// name that is one of the eight files) leaves the eight files of an
+// earlier run as they were.
+TEST(MkfontProgram, ASheetThatCannotBeWrittenLeavesEveryFileAsItWas)
+{
+    TempDir out, scratch;
+    for (const FontFileInfo& f : font_files)
+        testsupport::write_file(out.path() / f.name, "an earlier run's");
+    const fs::path fifo = scratch.path() / "sheet.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    struct Case {
+        std::string sheet;
+        const char* says;
+    } cases[] = {
+        {fifo.string(), "a FIFO that no process is reading"},
+        {(out.path() / "STDFONT.24").string(), "are one file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const auto before = testsupport::tree(out.path());
+        const RunResult r = mkfont({"--quiet", "--sheet", c.sheet, out.str()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(testsupport::tree(out.path()), before);
+    }
+}
+
+// However little memory there is, the run ends by its own exit: one line
+// and status 1 (127 when not even the program could be loaded), never an
+// abort, and nothing written.
+TEST(MkfontProgram, TooLittleMemoryIsAFailureNotAnAbort)
+{
+    if (under_asan)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    TempDir out;
+    for (const unsigned long megabytes : {12ul, 32ul, 64ul, 96ul, 128ul}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        RunOptions o;
+        o.args = {"--quiet", out.str()};
+        o.memory_limit = megabytes << 20;
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-mkfont"), o);
+        EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 127) << r.status << " " << r.err;
+        if (r.status == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_TRUE(fs::is_empty(out.path()));
+        }
+        for (const auto& entry : fs::directory_iterator(out.path()))
+            fs::remove(entry.path());
     }
 }
 

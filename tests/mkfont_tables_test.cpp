@@ -1,5 +1,5 @@
 // The tables the font builder lays its files out by: record to Big5 code,
-// Big5 and code page 437 to Unicode, and a cell to a record's bytes.
+// Big5 to Unicode, and a cell to a record's bytes.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -8,6 +8,7 @@
 #include "font/recordcodes.hpp"
 #include "tools/mkfont/cell.hpp"
 #include "tools/mkfont/charmap.hpp"
+#include "tools/mkfont/face.hpp"
 #include "tests/support/fontfixture.hpp"
 #include "tests/support/screenmodel.hpp"
 
@@ -74,20 +75,6 @@ TEST(MkfontCharmap, Big5AndHkscsAsGlibcConvertsThem)
             << std::hex << static_cast<unsigned>(static_cast<unsigned char>(c.bytes[0]));
 }
 
-TEST(MkfontCharmap, CodePage437WithThePcSymbolsForControls)
-{
-    mkfont::Decoder ibm437("IBM437");
-    ASSERT_TRUE(ibm437.ok());
-    const std::pair<int, char32_t> cases[] = {
-        {0x00, 0},      {0x01, 0x263A}, {0x03, 0x2665}, {0x0A, 0x25D9}, {0x1F, 0x25BC}, {0x20, 0x20},
-        {0x41, 0x41},   {0x7E, 0x7E},   {0x7F, 0x2302}, {0x80, 0xC7},   {0xB0, 0x2591}, {0xC4, 0x2500},
-        {0xDB, 0x2588}, {0xE1, 0xDF},   {0xFE, 0x25A0}, {0xFF, 0xA0},
-    };
-    for (const auto& [byte, expected] : cases)
-        EXPECT_EQ(mkfont::cp437char(static_cast<std::uint8_t>(byte), ibm437).value_or(0), expected)
-            << std::hex << byte;
-}
-
 TEST(MkfontCharmap, FullWidthFormsFallBackToTheirPlainForms)
 {
     EXPECT_EQ(mkfont::plainform(0xFF01), U'!');
@@ -120,6 +107,33 @@ TEST(MkfontCell, PacksRowsLeftToRightMostSignificantBitFirst)
     ASSERT_EQ(last.size(), 15u);
     EXPECT_EQ(last[14], 0xFF);
     EXPECT_EQ(last[13], 0x00);
+}
+
+} // namespace
+
+namespace {
+
+// FreeType's errors: ours in words where a user meets them, else
+// FreeType's own text (its codes written here as fterrdef.h numbers them),
+// else the number.
+TEST(FreeTypeErrors, EveryCodeFreeTypeListsHasItsText)
+{
+    const struct {
+        int code;
+        int face;
+        const char* text;
+    } cases[] = {
+        {0x02, -1, "not a font file"},
+        {0x06, 3, "the file has no face 3"},
+        {0x06, -1, "invalid argument"},
+        {0x0A, -1, "array allocation size too large"},
+        {0x14, -1, "invalid outline"},
+        {0x40, -1, "out of memory"},
+        {0xA3, -1, "no Unicode glyph name found"},
+        {0xFF, -1, "FreeType error 255"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mkfont::fterror(c.code, c.face), c.text) << c.code;
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 # Unpacks the Debian package (build/big5vga_*.deb by default) into a
 # scratch root with dpkg-deb -x, so nothing is installed on the machine,
 # checks its Depends against the libraries its programs load (each one's
-# package on this machine), and checks the tree under usr/ with
-# install_check.sh against build/.
+# package on this machine), its Recommends and Suggests, and the tree under
+# usr/ with install_check.sh against build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +41,15 @@ for soname in $needed; do
     echo "FAIL: the programs need $soname, from $owner, but Depends lacks it: $(dpkg-deb -f "$deb" Depends)" >&2
     failed=1
   fi
+done
+
+# The fonts that big5vga-mkfont draws from by default are recommended, and
+# fonttosfnt, which big5vga-export --otb runs, is suggested.
+fields() { dpkg-deb -f "$deb" "$1" | tr ',' '\n' | awk '{ print $1 }'; }
+for want in Recommends:fonts-arphic-uming Recommends:fonts-terminus-otb Suggests:xfonts-utils; do
+  field=${want%%:*} package=${want#*:}
+  fields "$field" | grep -qxF "$package" ||
+    { echo "FAIL: $field lacks $package: $(dpkg-deb -f "$deb" "$field")" >&2; failed=1; }
 done
 
 echo "package_test: $(basename "$deb") unpacked; its tree:" >&2

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -60,6 +64,32 @@ TEST_F(SnapshotDirectory, TheFirstSnapshotRemovesTheScreensOfAnEarlierRunOnly)
     expected.insert("screen-2.png");
     expected.insert("screen-7.png");
     EXPECT_EQ(names_in(dir.path()), expected);
+}
+
+// Only regular files of an earlier run go: a device, a FIFO or a link of
+// such a name stays, and a snapshot of that name is written in place.
+TEST_F(SnapshotDirectory, ScreensOfOtherKindsStayAndAreWrittenInPlace)
+{
+    TempDir dir;
+    const fs::path shots = dir.path() / "shots";
+    fs::create_directory(shots);
+    testsupport::write_file(dir.path() / "elsewhere", "the user's");
+    fs::create_symlink("../elsewhere", shots / "screen-4.png");
+    ASSERT_EQ(mkfifo((shots / "screen-3.png").c_str(), 0644), 0);
+    const bool device = geteuid() == 0 && mknod((shots / "screen-1.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    testsupport::write_file(shots / "screen-5.png", "an earlier run's");
+    ASSERT_EQ(setenv("BIG5VGA_SNAPSHOTS", shots.c_str(), 1), 0);
+    auto before = testsupport::tree(dir.path());
+    platform::video_key_wait_begins();
+    platform::video_key_wait_begins();
+    const auto after = testsupport::tree(dir.path());
+    EXPECT_EQ(after.count("shots/screen-5.png"), 0u);
+    EXPECT_EQ(after.at("shots/screen-2.png").substr(0, 5), "file ");
+    before.erase("shots/screen-5.png");
+    if (!device)
+        before.erase("shots/screen-1.png");
+    for (const auto& [name, what] : before)
+        EXPECT_EQ(after.at(name), what) << name;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "font/fontlayout.hpp"
 #include "tests/support/pngread.hpp"
@@ -58,6 +60,65 @@ TEST(Sheet, RecordsAreMarkedFromTheirInkOrTheirMarks)
     EXPECT_EQ(marked.count(blue), 1u);
     EXPECT_EQ(marked.count(pink), 0u);
     EXPECT_EQ(marked.count(grey), 0u);
+}
+
+// The lines of text on a sheet whose ASCFONT.24 glyph of byte c is a
+// marker pixel in row 0, column 0, and c's bits in row 1: read back at the
+// sheet's pitch of 12 columns a character, from each row's first marker.
+std::vector<std::string> textlines(const std::array<sheet::SheetFile, 8>& files)
+{
+    std::string error;
+    const std::vector<std::uint8_t> png = sheet::sheetpng(files, &error);
+    testsupport::TempDir dir;
+    testsupport::write_file(dir.path() / "s.png", std::string(png.begin(), png.end()));
+    const auto image = testsupport::read_png((dir.path() / "s.png").string());
+    EXPECT_TRUE(image);
+    if (!image)
+        return {};
+    constexpr Colour label{40, 70, 160};
+    auto at = [&](int x, int y) { return x < image->width && image->rgb[static_cast<std::size_t>(y * image->width + x)] == label; };
+    std::vector<std::string> lines;
+    for (int y = 0; y + 1 < std::min(image->height, 80); ++y) {
+        int x = 0;
+        while (x < image->width && !at(x, y))
+            ++x;
+        std::string text;
+        for (; x < image->width && at(x, y); x += 12) {
+            unsigned c = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                c = c << 1 | (at(x + bit, y + 1) ? 1u : 0u);
+            text += static_cast<char>(c);
+        }
+        if (!text.empty())
+            lines.push_back(text);
+    }
+    return lines;
+}
+
+// A tool that knows what became of each record (its marks) shows four
+// kinds and names them; a tool reading files from a disk, without marks,
+// can tell only glyphs from blanks, and its legend names those two.
+TEST(Sheet, TheLegendNamesOnlyTheMarksTheSheetCanShow)
+{
+    const std::size_t ascii = fontslot(24, FontKind::singlebyte);
+    std::vector<std::uint8_t> asc(static_cast<std::size_t>(fontlayout[ascii].records * fontlayout[ascii].recordbytes), 0);
+    for (int c = 1; c < 128; ++c) {
+        asc[static_cast<std::size_t>(c * fontlayout[ascii].recordbytes)] = 0x80;
+        asc[static_cast<std::size_t>(c * fontlayout[ascii].recordbytes + 2)] = static_cast<std::uint8_t>(c);
+    }
+    std::array<sheet::SheetFile, 8> files{};
+    files[ascii].bytes = asc;
+    const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const std::vector<std::string> plain = textlines(files);
+    EXPECT_TRUE(has(plain, "24-dot")) << "the reading itself: " << ::testing::PrintToString(plain);
+    EXPECT_TRUE(has(plain, "grey: glyph  pink: blank")) << ::testing::PrintToString(plain);
+
+    std::vector<sheet::Mark> marks(static_cast<std::size_t>(fontlayout[ascii].records), sheet::Mark::glyph);
+    files[ascii].marks = marks;
+    const std::vector<std::string> marked = textlines(files);
+    EXPECT_TRUE(has(marked, "grey: font  blue: drawn  pink: blank  orange: cut")) << ::testing::PrintToString(marked);
 }
 
 } // namespace

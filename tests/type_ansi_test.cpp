@@ -4,16 +4,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "ansi/painter.hpp"
+#include "ansi/screen.hpp"
 #include "font/fontfiles.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "tests/support/drivec.hpp"
 #include "tests/support/fontfixture.hpp"
+#include "tests/support/fontsopen.hpp"
 #include "tests/support/graphicsmode.hpp"
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"
@@ -21,7 +25,6 @@
 #include "tests/support/screenmodel.hpp"
 #include "tests/support/tempdir.hpp"
 #include "tests/support/vgapalette.hpp"
-#include "tools/type/ansi.hpp"
 #include "tools/type/options.hpp"
 
 namespace {
@@ -106,25 +109,49 @@ struct Want {
     std::vector<ModelCell> cells;
 };
 
+// The glyph row that fills a 15-dot cell's 16th row: box lines, blocks
+// and triangles repeat their 15th (row 14), the shades their 14th; -1 for
+// every other glyph, whose 16th row stays blank. Big5 codes from iconv's
+// BIG5 table of U+2500-U+259F and U+25E2-U+25E5, code page 437's from its
+// chart.
+int sixteenth_row(bool wide, unsigned code)
+{
+    if (wide) {
+        if (code == 0xF9FE)
+            return 13;
+        return code == 0xA15A || (code >= 0xA262 && code <= 0xA27E) || (code >= 0xA2A1 && code <= 0xA2AE) ||
+                       (code >= 0xF9DD && code <= 0xF9FD)
+                   ? 14
+                   : -1;
+    }
+    if (code >= 0xB0 && code <= 0xB2)
+        return 13;
+    return code >= 0xB3 && code <= 0xDF ? 14 : -1;
+}
+
 // Pixel columns first to last of a glyph record (row-major, as the file
 // holds it) with its left edge at x; pixels off the screen are left out.
+// sixteenth: the record's row drawn again below its 15 (-1: none).
 void paint_columns(Framebuffer& screen, const testsupport::FontFileInfo& file, const std::string& bytes, int record,
-                   int x, int y, int first, int last, std::uint8_t colour)
+                   int x, int y, int first, int last, std::uint8_t colour, int sixteenth = -1)
 {
     const int rowbytes = file.width / 8;
-    for (int r = 0; r < file.height; ++r)
+    for (int row = 0; row < file.height + (sixteenth >= 0 ? 1 : 0); ++row)
         for (int c = first; c <= last; ++c) {
+            const int r = row < file.height ? row : sixteenth;
             const auto at = static_cast<std::size_t>(record * file.record_bytes() + r * rowbytes + c / 8);
             const unsigned byte = at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u;
             if ((byte & (0x80u >> (c % 8))) && x + c < platform::screen_width)
-                screen.at(x + c, y + r) = colour;
+                screen.at(x + c, y + row) = colour;
         }
 }
 
 // Left to right, top to bottom, each cell's background and then its glyph
 // (a 24-dot single-byte glyph reaching 4 columns into the next cell,
-// whose background covers them).
-Framebuffer model_screen(const FontDrive& fonts, const Want& want)
+// whose background covers them); a space shows only its background. At
+// 15 dots, box lines and blocks join (see sixteenth_row) unless join is
+// false.
+Framebuffer model_screen(const FontDrive& fonts, const Want& want, bool join = true)
 {
     Framebuffer screen;
     const std::string suffix = want.dots == 24 ? ".24" : ".15";
@@ -136,12 +163,13 @@ Framebuffer model_screen(const FontDrive& fonts, const Want& want)
                 for (int dx = 0; dx < want.width; ++dx)
                     screen.at(x + dx, y + dy) = colour_number(cell.background);
             const std::uint8_t ink = colour_number(cell.foreground);
-            if (cell.kind == ModelCell::narrow) {
+            const bool joined = join && want.dots == 15;
+            if (cell.kind == ModelCell::narrow && cell.lead != ' ') {
                 const std::string name = "ASCFONT" + suffix;
                 const auto& file = testsupport::font_file(name);
                 paint_columns(screen, file, fonts.bytes(name.c_str()), static_cast<int>(cell.lead), x, y, 0,
-                              file.width - 1, ink);
-            } else if (cell.kind != ModelCell::blank) {
+                              file.width - 1, ink, joined ? sixteenth_row(false, cell.lead) : -1);
+            } else if (cell.kind == ModelCell::left || cell.kind == ModelCell::right) {
                 const auto place = testsupport::big5record(static_cast<int>(cell.lead), static_cast<int>(cell.trail));
                 if (!place)
                     continue;
@@ -149,7 +177,8 @@ Framebuffer model_screen(const FontDrive& fonts, const Want& want)
                 const auto& file = testsupport::font_file(name);
                 const bool left = cell.kind == ModelCell::left;
                 paint_columns(screen, file, fonts.bytes(name.c_str()), place->record, left ? x : x - want.width, y,
-                              left ? 0 : want.width, left ? want.width - 1 : 2 * want.width - 1, ink);
+                              left ? 0 : want.width, left ? want.width - 1 : 2 * want.width - 1, ink,
+                              joined ? sixteenth_row(true, cell.lead << 8 | cell.trail) : -1);
             }
         }
     return screen;
@@ -159,56 +188,50 @@ Framebuffer model_screen(const FontDrive& fonts, const Want& want)
 
 struct Drawn {
     std::vector<Framebuffer> pages;
-    typetool::Loss cut, skipped;
+    ansi::Skipped skipped;
 };
 
-class Ansi : public testsupport::GraphicsTest {
+class Ansi : public testsupport::FontsOpenTest {
 protected:
-    void SetUp() override
-    {
-        GraphicsTest::SetUp();
-        drive = std::make_unique<testsupport::DriveC>();
-        fonts = std::make_unique<FontDrive>(drive->path(), testsupport::random_record_bytes(17));
-        openfont15("c:\\et3\\");
-        openfont24("c:\\et3\\");
-    }
-    void TearDown() override
-    {
-        closefont15();
-        closefont24();
-        GraphicsTest::TearDown();
-    }
+    Ansi() : FontsOpenTest(17) {}
 
+    // The text through the screen of a file (80x24 or 53x20 cells); its
+    // rows, those that scrolled off and the last screen's down to the
+    // lowest used, painted a screen's rows at a time.
     static Drawn draw(const std::string& text, int dots)
     {
+        const ansi::Grid grid = ansi::grid_of(dots);
+        const int rows = dots == 24 ? 20 : 24;
+        ansi::Screen screen(grid.columns, rows, ansi::LineFeed::file, 8);
+        std::vector<std::vector<ansi::Cell>> lines;
+        screen.on_scroll_off = [&](std::span<const ansi::Cell> row) { lines.emplace_back(row.begin(), row.end()); };
+        screen.feed(text);
+        screen.finish();
+        for (int r = 0; r <= screen.lowest_row_used() || (r == 0 && lines.empty()); ++r)
+            lines.emplace_back(screen.row(r).begin(), screen.row(r).end());
         Drawn drawn;
-        typetool::AnsiScreen screen(typetool::ansi_grid(dots), 8, [&](const typetool::AnsiPage& page) {
+        ansi::Look look;
+        look.dots = dots;
+        for (std::size_t first = 0; first < lines.size(); first += static_cast<std::size_t>(rows)) {
             cleardevice();
-            typetool::paint_ansi_page(page, dots);
+            for (std::size_t r = first; r < lines.size() && r < first + static_cast<std::size_t>(rows); ++r)
+                ansi::paint_row(lines[r], static_cast<int>(r - first) * grid.cell_height, look);
             drawn.pages.push_back(platform::framebuffer());
-            return true;
-        });
-        EXPECT_TRUE(screen.feed(text));
-        EXPECT_TRUE(screen.finish());
-        drawn.cut = screen.cut();
+        }
         drawn.skipped = screen.skipped();
         return drawn;
     }
 
     // Draws text and compares its one page with the model of want.
-    void check(const std::string& text, const Want& want, const std::string& name, std::size_t cut = 0,
-               std::size_t skipped = 0)
+    void check(const std::string& text, const Want& want, const std::string& name, std::size_t skipped = 0)
     {
         SCOPED_TRACE(name);
         const Drawn drawn = draw(text, want.dots);
         ASSERT_EQ(drawn.pages.size(), 1u);
         EXPECT_TRUE(testsupport::same_screen(drawn.pages[0], model_screen(*fonts, want), name));
-        EXPECT_EQ(drawn.cut.count, cut);
-        EXPECT_EQ(drawn.skipped.count, skipped);
+        EXPECT_EQ(drawn.skipped.count, skipped) << drawn.skipped.first;
     }
 
-    std::unique_ptr<testsupport::DriveC> drive;
-    std::unique_ptr<FontDrive> fonts;
 };
 
 const std::string esc = "\x1b[";
@@ -337,9 +360,10 @@ TEST_F(Ansi, ErasesFillInTheCurrentBackground)
          }},
         {"reverse-erases-in-the-foreground", esc + "31;7m" + esc + "K",
          [](Want& w) { w.blank(0, 0, w.columns - 1, red); }},
+        // The lead left alone is a single-byte character.
         {"erase-cuts-a-character-in-half", zhong + wen + esc + "3D" + esc + "44m" + esc + "K",
          [](Want& w) {
-             w.half(0, 0, 0xA4, 0xA4, ModelCell::left, plain);
+             w.put(0, 0, "\xA4", plain);
              w.blank(0, 1, w.columns - 1, blue);
          }},
     };
@@ -368,11 +392,9 @@ TEST_F(Ansi, CursorMovesPlaceTheNextCharacter)
          }},
         {"back", "ABCD" + esc + "2DX" + esc + "9DY" + esc + "DZ",
          [](Want& w) { w.put(0, 0, "ZBXD", plain); }},
-        {"back-into-a-character", zhong + esc + "DX",
-         [](Want& w) {
-             w.half(0, 0, 0xA4, 0xA4, ModelCell::left, plain);
-             w.put(0, 1, "X", plain);
-         }},
+        // The byte written over the second half pairs with the lead left:
+        // A4 58 is a character of its own.
+        {"back-into-a-character", zhong + esc + "DX", [](Want& w) { w.put(0, 0, "\xA4X", plain); }},
         {"position", esc + "3;10HQ" + esc + "HR" + esc + "5HS" + esc + ";4HT" + esc + "2;0HU",
          [](Want& w) {
              w.put(2, 9, "Q", plain);
@@ -431,7 +453,7 @@ TEST_F(Ansi, TwoColourCharactersColourTheirHalvesApart)
         {"background", esc + "44m\xA4" + esc + "1;33;41m\xA4", {grey, blue}, {yellow, red}},
         {"reverse", esc + "36m\xA4" + esc + "7m\xA4", {cyan, black}, {black, cyan}},
         {"unchanged", esc + "32m\xA4" + esc + "32m\xA4", {green, black}, {green, black}},
-        {"skipped-sequence-between", esc + "35m\xA4" + esc + "s\xA4", {magenta, black}, {magenta, black}},
+        {"skipped-sequence-between", esc + "35m\xA4" + esc + "8;30;100t\xA4", {magenta, black}, {magenta, black}},
     };
     for (const int dots : {15, 24})
         for (const Case& c : cases) {
@@ -442,12 +464,12 @@ TEST_F(Ansi, TwoColourCharactersColourTheirHalvesApart)
             want.half(0, 1, 0xA4, 0xA4, ModelCell::left, c.left);
             want.half(0, 2, 0xA4, 0xA4, ModelCell::right, c.right);
             want.put(0, 3, "X", {white, blue});
-            check(text, want, std::string("two-colour-") + c.name + "-" + std::to_string(dots), 0,
+            check(text, want, std::string("two-colour-") + c.name + "-" + std::to_string(dots),
                   std::string(c.name) == "skipped-sequence-between" ? 1 : 0);
         }
 }
 
-TEST_F(Ansi, LinesWiderThanTheGridAreCutAndCountedOncePerLine)
+TEST_F(Ansi, LinesWiderThanTheGridWrapAsTerminalsDo)
 {
     for (const int dots : {15, 24}) {
         SCOPED_TRACE(dots);
@@ -456,36 +478,42 @@ TEST_F(Ansi, LinesWiderThanTheGridAreCutAndCountedOncePerLine)
         std::string line;
         for (int i = 0; i < columns + 10; ++i)
             line += static_cast<char>('a' + i % 26);
-        // A double-byte character in the last column keeps its left half.
+        const std::string row = line.substr(0, static_cast<std::size_t>(columns));
+        // A double-byte character whose lead falls in the last column goes
+        // whole to the next row; a row of exactly the grid's width followed
+        // by a line feed makes no blank row.
         const std::string last = esc + std::to_string(columns - 1) + "C" + esc + "35m" + zhong + "Q";
-        const std::string text = "fits\n" + line + "\n" + last + "\n" + line.substr(0, static_cast<std::size_t>(columns));
+        const std::string text = "fits\n" + line + "\n" + last + "\n" + row + "\nend";
         want.put(0, 0, "fits", plain);
-        want.put(1, 0, line.substr(0, static_cast<std::size_t>(columns)), plain);
-        want.half(2, columns - 1, 0xA4, 0xA4, ModelCell::left, {magenta, black});
-        want.put(3, 0, line.substr(0, static_cast<std::size_t>(columns)), {magenta, black});
-        check(text, want, "cut-" + std::to_string(dots), 2);
-        const Drawn drawn = draw(text, dots);
-        EXPECT_EQ(drawn.cut.line, 2u);
-        EXPECT_EQ(drawn.cut.column, static_cast<std::size_t>(columns) + 1);
+        want.put(1, 0, row, plain);
+        want.put(2, 0, line.substr(static_cast<std::size_t>(columns)), plain);
+        want.put(4, 0, zhong + "Q", {magenta, black});
+        want.put(5, 0, row, {magenta, black});
+        want.put(6, 0, "end", {magenta, black});
+        check(text, want, "wrap-" + std::to_string(dots));
+        // Wrap turned off by the file: the last column is written over.
+        Want cut(dots);
+        cut.put(0, 0, row.substr(0, row.size() - 1) + line.back(), plain);
+        check(esc + "?7l" + line, cut, "no-wrap-" + std::to_string(dots));
     }
 }
 
 TEST_F(Ansi, OtherSequencesAreSkippedWholeAndCounted)
 {
-    // Private modes, save and restore, moves up and down, ESC with one
-    // byte or an intermediate, extended colours, an unknown SGR code beside
-    // known ones, an erase kind and a sequence cut short by a line's end.
-    const std::string text = "A" + esc + "?25lB" + esc + "sC" + esc + "5AD\x1b" "cE\x1b(BF" + esc + "38;5;31mG" +
-                             esc + "4;31mH" + esc + "3KI" + esc + "12\nJ";
+    // A window operation, a private sequence not known, a character set
+    // not known, an erase kind, a sequence a line feed inside did not end
+    // and a string: each skipped whole, the line feed carried out.
+    const std::string text = "A" + esc + "8;30;100tB" + esc + "?5WC\x1b%GD" + esc + "3KE" + esc + "12\nJF" +
+                             "\x1bP1$r\x1b\\G";
     for (const int dots : {15, 24}) {
         Want want(dots);
-        want.put(0, 0, "ABCDEFG", plain);
-        want.put(0, 7, "HI", {red, black});
-        want.put(1, 0, "J", {red, black});
-        check(text, want, "skipped-" + std::to_string(dots), 0, 9);
+        want.put(0, 0, "ABCDE", plain);
+        want.put(1, 0, "FG", plain);
+        check(text, want, "skipped-" + std::to_string(dots), 6);
         const Drawn drawn = draw(text, dots);
-        EXPECT_EQ(drawn.skipped.line, 1u);
-        EXPECT_EQ(drawn.skipped.column, 2u);
+        EXPECT_EQ(drawn.skipped.first, "ESC[8;30;100t");
+        EXPECT_EQ(drawn.skipped.where.line, 1u);
+        EXPECT_EQ(drawn.skipped.where.column, 2u);
     }
 }
 
@@ -496,7 +524,7 @@ TEST_F(Ansi, TheEndOfFileMarkEndsTheText)
     check("art\x1a" "SAUCE00 " + esc + "31mnot drawn", want, "end-of-file");
 }
 
-TEST_F(Ansi, RowsPastTheGridMakeFurtherPages)
+TEST_F(Ansi, RowsPastTheGridScrollAndMakeFurtherPages)
 {
     for (const int dots : {15, 24}) {
         SCOPED_TRACE(dots);
@@ -513,17 +541,19 @@ TEST_F(Ansi, RowsPastTheGridMakeFurtherPages)
         ASSERT_EQ(drawn.pages.size(), 1u);
         EXPECT_TRUE(testsupport::same_screen(drawn.pages[0], model_screen(*fonts, first), "pages-one"));
 
-        // Moves address the page the cursor is on; a page skipped whole is
-        // blank; the colours in force carry over.
-        more = full + esc + "33m" + esc + "2;2HZ" + std::string(static_cast<std::size_t>(2 * shape.rows), '\n') + "W";
-        second.put(1, 1, "Z", {brown, black});
+        // That line feed scrolled the screen one row: a move addresses the
+        // screen as it now is, whose second row is the text's third. Rows
+        // of nothing between are blank pages; the colours in force carry
+        // over.
+        more = full + esc + "33m" + esc + "2;2HZ" + std::string(static_cast<std::size_t>(3 * shape.rows), '\n') + "W";
+        first.put(2, 1, "Z", {brown, black});
         Want fourth(dots);
-        fourth.put(1, 0, "W", {brown, black});
+        fourth.put(2, 0, "W", {brown, black});
         drawn = draw(more, dots);
         ASSERT_EQ(drawn.pages.size(), 4u);
         EXPECT_TRUE(testsupport::same_screen(drawn.pages[0], model_screen(*fonts, first), "pages-first"));
-        EXPECT_TRUE(testsupport::same_screen(drawn.pages[1], model_screen(*fonts, second), "pages-second"));
-        EXPECT_TRUE(testsupport::same_screen(drawn.pages[2], model_screen(*fonts, Want(dots)), "pages-blank"));
+        EXPECT_TRUE(testsupport::same_screen(drawn.pages[1], model_screen(*fonts, Want(dots)), "pages-blank"));
+        EXPECT_TRUE(testsupport::same_screen(drawn.pages[2], model_screen(*fonts, Want(dots)), "pages-blank-2"));
         EXPECT_TRUE(testsupport::same_screen(drawn.pages[3], model_screen(*fonts, fourth), "pages-fourth"));
 
         drawn = draw("", dots);
@@ -574,6 +604,24 @@ TEST(AnsiOptions, AnsiPicksThe15DotSetAndBig5UnlessTold)
     }
 }
 
+TEST(AnsiOptions, TheArtOptionsGoWithAnsiOnly)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--screens"}, {"--ice"}, {"--no-join"}, {"--from", "cp437"}}) {
+        typetool::Options options;
+        std::string error;
+        EXPECT_FALSE(typetool::parse_options(args, &options, &error)) << args[0];
+        EXPECT_NE(error.find("with --ansi only"), std::string::npos) << error;
+    }
+    typetool::Options options;
+    std::string error;
+    ASSERT_TRUE(typetool::parse_options({"--ansi", "--screens", "--ice", "--no-join", "--from", "CP437"}, &options,
+                                        &error))
+        << error;
+    EXPECT_TRUE(options.screens && options.ice && !options.join);
+    EXPECT_EQ(options.from, typetool::Encoding::cp437);
+}
+
 TEST(AnsiOptions, WhatPlacesOrColoursTextIsRefusedUnderAnsi)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -615,6 +663,33 @@ protected:
         ASSERT_TRUE(actual) << file;
         EXPECT_TRUE(testsupport::same_screen(*actual, model_screen(fonts, want), name));
     }
+    // A whole image: rows of cells in all, 640 pixels wide; its rows from
+    // first on show the top rows of want (as many as fit both).
+    void expect_image(const std::string& file, int rows, const Want& want, const std::string& name, int first = 0,
+                      bool join = true) const
+    {
+        SCOPED_TRACE(name);
+        const std::optional<testsupport::PngImage> png = testsupport::read_png((out.path() / file).string());
+        ASSERT_TRUE(png) << file;
+        ASSERT_TRUE(png->indexed);
+        ASSERT_EQ(png->width, 640);
+        ASSERT_EQ(png->height, rows * want.height);
+        for (std::size_t n = 0; n < png->palette.size() && n < 16; ++n) {
+            const auto& rgb = png->palette[n];
+            EXPECT_EQ(static_cast<std::uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]), testsupport::vga_colours[n]);
+        }
+        // Laid into a screen, to be compared as one.
+        Framebuffer actual;
+        const int shown = std::min(rows - first, want.rows);
+        for (int y = 0; y < shown * want.height; ++y)
+            for (int x = 0; x < 640; ++x)
+                actual.at(x, y) = png->index[static_cast<std::size_t>((first * want.height + y) * 640 + x)];
+        Framebuffer expected = model_screen(fonts, want, join);
+        for (int y = shown * want.height; y < platform::screen_height; ++y)
+            for (int x = 0; x < 640; ++x)
+                expected.at(x, y) = 0;
+        EXPECT_TRUE(testsupport::same_screen(actual, expected, name));
+    }
 
     testsupport::TempDir drive;
     testsupport::TempDir out;
@@ -651,38 +726,83 @@ TEST_F(AnsiProgram, DrawsArtAtBothSizesAsTheModelHasIt)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(written(), std::vector<std::string>{"art.png"});
-        expect_screen("art.png", sample_want(dots), "program-art-" + std::to_string(dots));
+        expect_image("art.png", 2, sample_want(dots), "program-art-" + std::to_string(dots));
+        // As 24-row screens, the screen of today.
+        args.push_back("--screens");
+        const testsupport::RunResult screens = run(args, sample_art());
+        ASSERT_EQ(screens.status, 0) << screens.err;
+        EXPECT_EQ(written(), std::vector<std::string>{"art.png"});
+        expect_screen("art.png", sample_want(dots), "program-art-screens-" + std::to_string(dots));
     }
 }
 
-TEST_F(AnsiProgram, LongArtMakesNumberedScreensAndNotesSayWhatWasLost)
+// Rows of "rowN", row 4 wider than the grid (it wraps) and a skipped
+// sequence on row 6: 31 rows of cells.
+std::string long_art(Want* first, Want* second)
 {
     std::string text;
-    Want first(15), second(15);
+    int at = 0;
     for (int r = 0; r < 30; ++r) {
         const std::string line = "row" + std::to_string(r + 1);
-        text += line + (r == 3 ? std::string(90, '-') : "") + (r == 5 ? esc + "?25l" : "") + "\r\n";
-        Want& page = r < 24 ? first : second;
-        page.put(r % 24, 0, line, plain);
-        if (r == 3)
-            page.put(3, static_cast<int>(line.size()), std::string(80 - line.size(), '-'), plain);
+        text += line + (r == 3 ? std::string(90, '-') : "") + (r == 5 ? esc + "5t" : "") + "\r\n";
+        const auto put = [&](const std::string& cells) {
+            (at < 24 ? first : second)->put(at % 24, 0, cells, plain);
+            ++at;
+        };
+        if (r == 3) {
+            put(line + std::string(80 - line.size(), '-'));
+            put(std::string(90 - (80 - line.size()), '-'));
+        } else {
+            put(line);
+        }
     }
+    return text;
+}
+
+TEST_F(AnsiProgram, LongArtMakesOneImageOfEveryRow)
+{
+    Want first(15), second(15);
+    const std::string text = long_art(&first, &second);
     const testsupport::RunResult r = run({}, text);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(written(), (std::vector<std::string>{"art-1.png", "art-2.png"}));
-    expect_screen("art-1.png", first, "program-pages-1");
-    expect_screen("art-2.png", second, "program-pages-2");
-    EXPECT_NE(r.err.find("1 line wider than the grid, cut at its right edge, the first at line 4, column 81"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("1 escape sequence not understood, skipped, the first at line 6, column 5"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("art-1.png"), std::string::npos) << r.err;
+    EXPECT_EQ(written(), std::vector<std::string>{"art.png"});
+    expect_image("art.png", 31, first, "program-whole-top");
+    expect_image("art.png", 31, second, "program-whole-bottom", 24);
+    EXPECT_NE(r.err.find("1 sequence skipped, ESC[5t at line 6, column 5"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 
     const testsupport::RunResult quiet = run({"--quiet"}, text);
     ASSERT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.err, "");
+
+    // Past the largest image the rows are left out, and a note says so.
+    std::string rows;
+    for (int i = 0; i < 3005; ++i)
+        rows += "x\n";
+    const testsupport::RunResult tall = run({}, rows + esc + "1;1H" + esc + "8;1;1t");
+    ASSERT_EQ(tall.status, 0) << tall.err;
+    const std::optional<testsupport::PngImage> png = testsupport::read_png((out.path() / "art.png").string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->height, 3000 * 16);
+    EXPECT_NE(tall.err.find("the text has 3005 rows; the image holds the first 3000 (--screens draws them all)"),
+              std::string::npos)
+        << tall.err;
+}
+
+TEST_F(AnsiProgram, LongArtMakesNumberedScreensWithTheScreensOption)
+{
+    Want first(15), second(15);
+    const std::string text = long_art(&first, &second);
+    const testsupport::RunResult r = run({"--screens"}, text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(written(), (std::vector<std::string>{"art-1.png", "art-2.png"}));
+    expect_screen("art-1.png", first, "program-pages-1");
+    expect_screen("art-2.png", second, "program-pages-2");
+    EXPECT_NE(r.err.find("1 sequence skipped, ESC[5t at line 6, column 5"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("art-1.png"), std::string::npos) << r.err;
+    // A later run of one image leaves no screen of this one behind.
+    ASSERT_EQ(run({}, "x").status, 0);
+    EXPECT_EQ(written(), std::vector<std::string>{"art.png"});
 }
 
 TEST_F(AnsiProgram, Utf8InputIsConvertedWithItsEscapesKept)
@@ -694,7 +814,7 @@ TEST_F(AnsiProgram, Utf8InputIsConvertedWithItsEscapesKept)
     want.put(0, 2, wen + "?", {green, black});
     const testsupport::RunResult r = run({"--from", "utf-8"}, utf8);
     ASSERT_EQ(r.status, 0) << r.err;
-    expect_screen("art.png", want, "program-utf8");
+    expect_image("art.png", 1, want, "program-utf8");
     EXPECT_NE(r.err.find("1 character that Big5 lacks drawn as ?, the first at line 1, column 13"), std::string::npos)
         << r.err;
 
@@ -707,7 +827,7 @@ TEST_F(AnsiProgram, Utf8InputIsConvertedWithItsEscapesKept)
     const testsupport::RunResult split = run({"--from", "utf-8", file.string()});
     ASSERT_EQ(split.status, 0) << split.err;
     fs::remove(file);
-    expect_screen("art.png", at_start, "program-utf8-split");
+    expect_image("art.png", 1, at_start, "program-utf8-split");
 
     fs::remove(out.path() / "art.png");
     const testsupport::RunResult bad = run({"--from", "utf-8"}, "ok\n" + esc + "1m\xE4\xB8");
@@ -725,7 +845,7 @@ TEST_F(AnsiProgram, Big5ThatLooksLikeUtf8StaysBig5AndTheEndOfFileMarkEndsIt)
     const testsupport::RunResult r = run({}, text);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    expect_screen("art.png", want, "program-big5-eof");
+    expect_image("art.png", 1, want, "program-big5-eof");
 }
 
 TEST_F(AnsiProgram, AFailedRunRemovesTheScreensItWrote)
@@ -739,8 +859,8 @@ TEST_F(AnsiProgram, AFailedRunRemovesTheScreensItWrote)
         std::string input;
         int status;
     } cases[] = {
-        {"a screen that cannot be written", {}, rows + rows, 1},
-        {"UTF-8 that breaks on the second screen", {"--from", "utf-8"}, rows + "\xE4\xB8", 2},
+        {"a screen that cannot be written", {"--screens"}, rows + rows, 1},
+        {"UTF-8 that breaks on the second screen", {"--screens", "--from", "utf-8"}, rows + "\xE4\xB8", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -751,6 +871,126 @@ TEST_F(AnsiProgram, AFailedRunRemovesTheScreensItWrote)
         EXPECT_EQ(written(), std::vector<std::string>{"art-3.png"});
         fs::remove_all(out.path() / "art-3.png");
     }
+}
+
+// A SAUCE record: title, author, group, character data of type ANSi,
+// 80 columns and 25 rows, flags (bit 0: iCE colours).
+std::string sauce_record(const std::string& title, const std::string& author, const std::string& group,
+                         unsigned char flags)
+{
+    const auto padded = [](std::string text, std::size_t size) {
+        text.resize(size, ' ');
+        return text;
+    };
+    std::string r = "SAUCE00" + padded(title, 35) + padded(author, 20) + padded(group, 20) + "20261225";
+    r += std::string("\x40\0\0\0", 4);        // file size
+    r += std::string("\x01\x01", 2);            // characters, ANSi
+    r += std::string("\x50\0\x19\0\0\0\0\0", 8); // 80 columns, 25 rows
+    r += '\0';                                  // no comments
+    r += static_cast<char>(flags);
+    r += "IBM VGA" + std::string(15, '\0');
+    EXPECT_EQ(r.size(), 128u);
+    return r;
+}
+
+TEST_F(AnsiProgram, BlinkIsSteadyOrABrightBackgroundAndSauceSaysWhich)
+{
+    const std::string art = esc + "5;44;33mblink" + esc + "0m still\r\n";
+    Want steady(15), ice(15);
+    steady.put(0, 0, "blink", {brown, blue});
+    steady.put(0, 5, " still", plain);
+    ice.put(0, 0, "blink", {brown, light_blue});
+    ice.put(0, 5, " still", plain);
+
+    testsupport::RunResult r = run({}, art);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_image("art.png", 1, steady, "blink-steady");
+    EXPECT_NE(r.err.find("blinking text drawn steady"), std::string::npos) << r.err;
+
+    r = run({"--ice"}, art);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_image("art.png", 1, ice, "blink-ice");
+    EXPECT_EQ(r.err, "");
+
+    // A record after the end-of-file mark turns iCE colours on, from a file
+    // and from a pipe, and is never drawn; its fields go into a note.
+    const std::string with_sauce = art + "\x1a" + sauce_record("Sunrise", "someone", "a group", 1);
+    const fs::path file = out.path() / "art.ans";
+    testsupport::write_file(file, with_sauce);
+    for (const bool piped : {false, true}) {
+        SCOPED_TRACE(piped);
+        r = piped ? run({}, with_sauce) : run({file.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        expect_image("art.png", 1, ice, "blink-sauce");
+        EXPECT_NE(r.err.find("SAUCE record: \"Sunrise\" by someone (a group), in iCE colours"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("blinking"), std::string::npos) << r.err;
+    }
+    // Screens from a file know of the record before they are drawn.
+    r = run({"--screens", file.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_screen("art.png", ice, "blink-sauce-screens");
+    fs::remove(file);
+    // From a pipe the record comes after the first screens are written:
+    // those keep the steady blink, and a note says what to give.
+    std::string rows;
+    for (int i = 0; i < 60; ++i)
+        rows += art;
+    r = run({"--screens"}, rows + "\x1a" + sauce_record("Sunrise", "someone", "a group", 1));
+    ASSERT_EQ(r.status, 0) << r.err;
+    Want steady_rows(15);
+    for (int i = 0; i < 24; ++i) {
+        steady_rows.put(i, 0, "blink", {brown, blue});
+        steady_rows.put(i, 5, " still", plain);
+    }
+    expect_screen("art-1.png", steady_rows, "blink-sauce-late");
+    EXPECT_NE(r.err.find("came after the screens were drawn: give --ice"), std::string::npos) << r.err;
+
+    // Without the flag the record only names the art.
+    r = run({}, art + "\x1a" + sauce_record("Dusk", "", "", 0));
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_image("art.png", 1, steady, "blink-sauce-no-ice");
+    EXPECT_NE(r.err.find("SAUCE record: \"Dusk\"\n"), std::string::npos) << r.err;
+}
+
+TEST_F(AnsiProgram, CodePage437DrawsEveryByteAsOneGlyph)
+{
+    // A4 A4 would be 中 in Big5; B3 and DB are a line and a block, which
+    // join; DEL is a glyph too.
+    Want want(15);
+    const std::string bytes = "\xA4\xA4\xB3\xDB\x7f\x03";
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        want.at(0, static_cast<int>(i)) = {ModelCell::narrow, static_cast<unsigned char>(bytes[i]), 0, grey, black};
+    want.at(0, 6) = {ModelCell::narrow, 0xA4, 0, red, black};
+    want.at(0, 7) = {ModelCell::narrow, 0xE5, 0, red, black};
+    const testsupport::RunResult r = run({"--from", "cp437"}, bytes + esc + "31m\xA4\xE5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expect_image("art.png", 1, want, "cp437");
+}
+
+TEST_F(AnsiProgram, NoJoinKeepsTheGlyphsAsPainted)
+{
+    // ┌─┐ over │ │: joined, the 16th rows repeat the 15th.
+    const std::string art = "\xA2\x7A\xA2\x77\xA2\x7B\r\n\xA2\x78  \xA2\x78";
+    Want want(15);
+    want.put(0, 0, "\xA2\x7A\xA2\x77\xA2\x7B", plain);
+    want.put(1, 0, "\xA2\x78  \xA2\x78", plain);
+    for (const bool join : {true, false}) {
+        const testsupport::RunResult r = run(join ? std::vector<std::string>{} : std::vector<std::string>{"--no-join"},
+                                             art);
+        ASSERT_EQ(r.status, 0) << r.err;
+        expect_image("art.png", 2, want, join ? "joined" : "not-joined", 0, join);
+    }
+}
+
+TEST_F(AnsiProgram, AnImageThatCannotBeWrittenFailsTheRun)
+{
+    fs::create_directory(out.path() / "art.png");
+    const testsupport::RunResult r = run({}, "x");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST_F(AnsiProgram, AnOptionThatPlacesTextIsAUsageError)

@@ -73,6 +73,8 @@ TEST(TypeOptions, LayoutEncodingAndQuiet)
     EXPECT_EQ(o.tabs, 0);
     EXPECT_EQ(o.leading, 479);
     EXPECT_TRUE(o.quiet);
+    EXPECT_FALSE(o.wrap) << "wrapping is asked for";
+    EXPECT_TRUE(parsed({"--wrap"}).wrap);
     EXPECT_EQ(o.from, Encoding::automatic);
     EXPECT_EQ(parsed({"--from", "utf-8", "--from=auto"}).from, Encoding::automatic);
     EXPECT_EQ(parsed({"--tabs=100"}).tabs, 100);
@@ -102,17 +104,19 @@ TEST(TypeOptions, WrongArgumentsAreRefusedWithOneLine)
         {{"--x", "99999999999999999999"}, "not '99999999999999999999'"},
         {{"--dots", "16"}, "--dots takes 24 or 15, not '16'"},
         {{"--writer", "narrow"}, "--writer takes mixed or wide"},
-        {{"--from", "gbk"}, "--from takes auto, big5 or utf-8"},
+        {{"--from", "gbk"}, "--from takes auto, big5, utf-8 or cp437"},
         {{"--drive-c", ""}, "--drive-c takes a directory"},
         {{"-o", ""}, "-o takes a file name"},
         {{"--tabs", "101"}, "--tabs takes a whole number from 0 to 100, not '101'"},
         {{"--tabs", "-1"}, "--tabs takes a whole number from 0 to 100"},
         {{"--leading", "480"}, "--leading takes a whole number from 0 to 479, not '480'"},
         {{"--quiet=yes"}, "option '--quiet' takes no value"},
-        {{"--from", "latin1"}, "--from takes auto, big5 or utf-8, not 'latin1'"},
+        {{"--from", "latin1"}, "--from takes auto, big5, utf-8 or cp437, not 'latin1'"},
         {{"--output="}, "--output takes a file name"},
         {{"a.txt", "b.txt"}, "both 'a.txt' and 'b.txt'"},
         {{""}, "an empty name is no input file"},
+        {{"--wrap", "--ansi"}, "--wrap does not go with --ansi"},
+        {{"--wrap=yes"}, "option '--wrap' takes no value"},
     };
     for (const auto& c : cases) {
         Options options;

@@ -302,6 +302,48 @@ TEST_F(Type, EachInputDrawsItsScreens)
     }
 }
 
+// --wrap: each piece of a wrapped line is a line of its own, drawn from
+// --x, filling screens as input lines do; where a line breaks was worked
+// out by hand (five double-byte cells a line from x 520 at 24 dots, 560 at
+// 15), so the model draws the pieces as plain lines.
+TEST_F(Type, WrappedLinesAreLinesOfTheirOwnFromX)
+{
+    // 一二三四五，六 and 「七」
+    const std::string comma = "\xA4\x40\xA4\x47\xA4\x54\xA5\x7C\xA4\xAD\xA1\x41\xA4\xBB";
+    const std::string quoted = "\xA1\x75\xA4\x43\xA1\x76";
+    std::string ideographs;
+    for (int i = 0; i < 110; ++i)
+        ideographs += "\xA4\x40";
+    const struct {
+        const char* name;
+        Settings s;
+        std::string input;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"punctuation and words at 24 dots", {24, false, 520, 3, 0, 14},
+         comma + "\n" + quoted + "\nab cd efghi ij\n\nshort\n",
+         {"\xA4\x40\xA4\x47\xA4\x54\xA5\x7C", "\xA4\xAD\xA1\x41\xA4\xBB", quoted, "ab cd", "efghi ij", "",
+          "short"}},
+        {"the same at 15 dots", {15, false, 560, 0, 0, 9}, comma + "\n",
+         {"\xA4\x40\xA4\x47\xA4\x54\xA5\x7C", "\xA4\xAD\xA1\x41\xA4\xBB"}},
+        {"one line over two screens", {24, false, 520, 0, 0, 15}, ideographs + "\nend\n",
+         [&] {
+             std::vector<std::string> lines(22, ideographs.substr(0, 10));
+             lines.push_back("end");
+             return lines;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions o = run_options(c.s, c.input);
+        o.args.push_back("--wrap");
+        const RunResult r = run(o);
+        ASSERT_EQ(r.status, 0) << r.err;
+        expect_screens(model(c.lines, c.s), c.name);
+        clear_output();
+    }
+}
+
 // Only the set that draws is opened; a missing file of it ends the run as
 // the demo's does, before anything is written.
 TEST_F(Type, FontFilesAreOpenedAsTheDemoOpensThem)
@@ -393,10 +435,12 @@ TEST_F(Type, ErrorsSayOneLineAndLeaveNoFile)
         {"unknown option", {"--bogus"}, "x", true, 2, "unknown option '--bogus'"},
         {"number out of range", {"--colour", "256"}, "x", true, 2, "--colour takes a whole number from 0 to 255"},
         {"options before input", {"--y", "480", "/no/such/file"}, "x", true, 2, "--y takes"},
-        {"missing file", {"/no/such/file"}, "", true, 2, "cannot read '/no/such/file': No such file or directory"},
-        {"a directory", {"/"}, "", true, 2, "cannot read '/': Is a directory"},
+        {"missing file", {"/no/such/file"}, "", true, 2, "cannot read /no/such/file: No such file or directory"},
+        {"a name that needs quotes", {"/no/such file\nhere"}, "", true, 2,
+         "cannot read '/no/such file'$'\\n''here': No such file or directory"},
+        {"a directory", {"/"}, "", true, 2, "cannot read /: Is a directory"},
         {"NUL byte", {}, std::string("one\ntwo\0\n", 9), true, 2, "line 2 holds a NUL byte"},
-        {"input before fonts", {"/no/such/file"}, "", false, 2, "cannot read '/no/such/file'"},
+        {"input before fonts", {"/no/such/file"}, "", false, 2, "cannot read /no/such/file"},
         {"invalid UTF-8", {"--from", "utf-8"}, "ok\nok\n\xA4\xA4\n", true, 2, "line 3 is not valid UTF-8 (byte 1)"},
         {"line too long", {}, "a\n" + std::string(40000, 'a'), true, 2, "line 2 is longer than 32767 bytes"},
         {"no such directory", {"-o", "missing/screen.png"}, "x", true, 1, "cannot write missing/screen.png"},

@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using platform::Framebuffer;
 using testsupport::RunOptions;
 using testsupport::RunResult;
@@ -138,12 +141,25 @@ TEST_F(TypeUse, LossesAreNotedOnceAKind)
          {"big5vga-type: 3 characters that Big5 lacks drawn as ?, the first at line 2, column 3"}},
         {"lines past the right edge", {}, "short\n" + wide_line + "\n" + wide_line + "\n",
          {"big5vga-type: 2 lines wider than the screen, cut at its right edge, the first at line 2, column 54"}},
+        {"a single-byte glyph's second strip cut", {"--x", "1"}, std::string(53, 'H') + "\n",
+         {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 53"}},
+        {"a 15-dot single-byte glyph cut", {"--dots", "15", "--x", "1"}, std::string(80, 'H') + "\n",
+         {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 80"}},
+        {"the screen filled to its edge", {}, std::string(53, 'H') + "\n", {}},
         {"an edge reached by x", {"--x", "630"}, "\xA4\xA4\n",
          {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 1"}},
         {"wide drops single bytes", {"--writer", "wide"}, "\xA4\xA4  \xA4\xA4\nhello\n",
          {"big5vga-type: --writer wide drew 3 pairs of bytes that are no Big5 character (single-byte text among "
           "them) as blanks, the first at line 2, column 1"}},
         {"nothing lost", {"--writer", "wide"}, "\xA4\xA4  \xA4\xA4\n", {}},
+        {"codes no font file holds", {}, "\xA3\xBF\xA3\xC0\xA4\x40\n\xC8\xD3 \xC8\xFE\xA3\xE1\n",
+         {"big5vga-type: 3 characters that no font file holds drawn blank, the first at line 1, column 2"}},
+        {"the euro sign in UTF-8, as a pair of --writer wide", {"--from", "utf-8", "--writer", "wide"},
+         "\xE4\xB8\x80\xE2\x82\xAC\n",
+         {"big5vga-type: 1 character that no font file holds drawn blank, the first at line 1, column 2"}},
+        {"wrapped lines are no loss", {"--wrap"}, "short\n" + wide_line + "\n" + wide_line + "\n", {}},
+        {"a wrapped line still cut", {"--wrap", "--x", "624"}, "a\n\xA4\xA4\n",
+         {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 2, column 1"}},
         {"all three", {"--writer", "wide", "--from", "utf-8", "--x", "620"}, "\xC3\xA9\n",
          {"big5vga-type: 1 character that Big5 lacks drawn as ?, the first at line 1, column 1",
           "big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 1",
@@ -215,7 +231,7 @@ TEST_F(TypeUse, ARunLeavesItsOwnScreensAlone)
 
 // Screens are written as they are drawn; a run that fails removes the ones
 // it wrote, and leaves what it did not write.
-TEST_F(TypeUse, AFailedRunRemovesTheScreensItWrote)
+TEST_F(TypeUse, AFailedRunLeavesEveryPathAsItFoundIt)
 {
     const struct {
         const char* name;
@@ -228,15 +244,102 @@ TEST_F(TypeUse, AFailedRunRemovesTheScreensItWrote)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::create_directory(out.path() / "m-2.png");
-        touch("m-1.png");
+        testsupport::write_file(out.path() / "m-1.png", "an earlier run's");
         touch("m.png");
+        const auto before = testsupport::tree(out.path());
         const RunResult r = run({}, c.input, (out.path() / "m.png").string());
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_EQ(files(), (std::vector<std::string>{"m-2.png", "m.png"}))
-            << "m-1.png was written by the run, so it goes; m.png was not";
+        EXPECT_EQ(testsupport::tree(out.path()), before);
         for (const auto& entry : fs::directory_iterator(out.path()))
             fs::remove_all(entry.path());
+    }
+}
+
+// 2,000 good lines, then one that cannot be drawn: the run fails after
+// writing a hundred screens over whatever bore their names, and leaves
+// every one as it was: files with their bytes and modes, links and their
+// targets, FIFOs and devices.
+TEST_F(TypeUse, ALateFailureLeavesDevicesFifosLinksAndFilesAsTheyWere)
+{
+    const fs::path dir = out.path() / "shots";
+    fs::create_directory(dir);
+    fs::create_directory(out.path() / "elsewhere");
+    testsupport::write_file(dir / "out-1.png", "an earlier run's");
+    chmod((dir / "out-1.png").c_str(), 0600);
+    mkfifo((dir / "out-2.png").c_str(), 0644);
+    testsupport::write_file(out.path() / "elsewhere" / "target", "not the run's own");
+    fs::create_symlink("../elsewhere/target", dir / "out-3.png");
+    fs::create_symlink("../elsewhere/made", dir / "out-4.png");
+    if (geteuid() == 0) {
+        ASSERT_EQ(mknod((dir / "out-5.png").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    testsupport::write_file(dir / "out-60.png", "an earlier run's");
+    // The FIFO is read, so that the run writes it and goes on.
+    const int reader = open((dir / "out-2.png").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto before = testsupport::tree(out.path());
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden new names" : "O_TMPFILE");
+        RunOptions o;
+        o.args = {"-o", (dir / "out.png").string()};
+        o.env["BIG5VGA_DRIVE_C"] = drive.str();
+        if (hidden)
+            o.env["BIG5VGA_NO_TMPFILE"] = "1";
+        o.input = std::string(2000, '\n') + std::string("x\0", 2);
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(testsupport::tree(out.path()), before);
+        char drained[1 << 16];
+        EXPECT_GT(read(reader, drained, sizeof drained), 0) << "the FIFO was written";
+    }
+    close(reader);
+}
+
+// Several screens need a file name to number: standard output, a directory
+// or a device is an error as soon as the second screen is due, before any
+// file is made or removed. One screen goes there as it would.
+TEST_F(TypeUse, SeveralScreensToWhatIsNotAFileIsAnError)
+{
+    fs::create_directory(out.path() / "outd");
+    testsupport::write_file(out.path() / "outd" / "-7", "the user's");
+    testsupport::write_file(out.path() / "-", "the user's");
+    testsupport::write_file(out.path() / "--1", "the user's");
+    testsupport::write_file(out.path() / "stdout-2", "the user's");
+    fs::create_symlink("/proc/self/fd/1", out.path() / "stdout");
+    const struct {
+        std::string path;
+        const char* what;
+    } cases[] = {
+        {"-", "- is standard output"},
+        {"outd/", "outd/ is a directory"},
+        {"outd", "outd is a directory"},
+        {"stdout", "stdout is not a regular file"},
+    };
+    const auto before = testsupport::tree(out.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        RunOptions o;
+        o.args = {"-o", c.path};
+        o.env["BIG5VGA_DRIVE_C"] = drive.str();
+        o.cwd = out.str();
+        o.input = std::string(30, '\n');
+        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("big5vga-type: ") + c.what +
+                             ": the text takes several screens, which need a file name to be numbered after\n");
+        EXPECT_EQ(testsupport::tree(out.path()), before);
+        o.input = "one screen\n";
+        const RunResult one = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+        if (c.path == "-" || c.path == "stdout") {
+            EXPECT_EQ(one.status, 0) << one.err;
+            EXPECT_EQ(one.out.substr(0, 4), "\x89PNG");
+        } else {
+            EXPECT_EQ(one.status, 1);
+        }
+        EXPECT_EQ(testsupport::tree(out.path()), before) << "no neighbour of a name that is not a file goes";
     }
 }
 
@@ -470,6 +573,94 @@ TEST_F(TypeUse, TooLittleMemoryIsAFailureNotAnAbort)
             EXPECT_EQ(err.rfind("big5vga-type: "), err.find("big5vga-type: ")) << err;
         }
     }
+}
+
+// Standard input that the parent left non-blocking is waited for, as any
+// input is: the text comes late, and is drawn.
+TEST_F(TypeUse, ANonBlockingStandardInputIsWaitedFor)
+{
+    for (const bool ansi : {false, true}) {
+        SCOPED_TRACE(ansi ? "--ansi" : "plain");
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+        const std::string path = testsupport::program_path("big5vga-type");
+        const std::string output = (out.path() / "late.png").string();
+        const std::string drive_c = drive.str();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[0], STDIN_FILENO);
+            setenv("BIG5VGA_DRIVE_C", drive_c.c_str(), 1);
+            if (ansi)
+                execl(path.c_str(), path.c_str(), "--ansi", "-o", output.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(path.c_str(), path.c_str(), "-o", output.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string text = "TOVA\n";
+        EXPECT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fds[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!ansi)
+            EXPECT_EQ(picture("late.png").pixels, drawn({}, "TOVA\n").pixels);
+        else
+            EXPECT_TRUE(fs::exists(output));
+    }
+}
+
+// Any signal that ends the program (but SIGKILL), and a file size limit,
+// leave every path as the run found it: its new screens gone, the files
+// it replaced back, nothing hidden left.
+TEST_F(TypeUse, AnEndingSignalLeavesEveryPathAsFound)
+{
+    const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,   SIGALRM,
+                           SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN + 1};
+    testsupport::write_file(out.path() / "sig-2.png", "an earlier run's");
+    const auto before = testsupport::tree(out.path());
+    for (const bool hidden : {false, true})
+        for (const int signal_number : signals) {
+            SCOPED_TRACE(std::string(strsignal(signal_number)) + (hidden ? ", hidden new names" : ""));
+            RunOptions o;
+            o.args = {"-o", (out.path() / "sig.png").string()};
+            o.env["BIG5VGA_DRIVE_C"] = drive.str();
+            if (hidden)
+                o.env["BIG5VGA_NO_TMPFILE"] = "1";
+            o.default_sigpipe = true;
+            testsupport::Spawned program(testsupport::program_path("big5vga-type"), o);
+            // A hundred screens' worth: most are written, the last few wait
+            // in the encoders for a line after them, and the program for
+            // input.
+            program.write_input(std::string(2000, '\n'));
+            const auto start = std::chrono::steady_clock::now();
+            while (!fs::exists(out.path() / "sig-50.png") && std::chrono::steady_clock::now() - start < 20s)
+                std::this_thread::sleep_for(10ms);
+            ASSERT_TRUE(fs::exists(out.path() / "sig-50.png")) << program.finish().err;
+            program.send_signal(signal_number);
+            const RunResult r = program.finish();
+            EXPECT_EQ(r.signal, signal_number);
+            EXPECT_EQ(testsupport::tree(out.path()), before);
+        }
+
+    // ulimit -f: blank screens are smaller than the limit, the last one,
+    // full of text, is not, and ends the run. In the plain build only: the
+    // sanitizer's own files would meet the limit too.
+    if (under_asan)
+        return;
+    RunOptions o;
+    o.args = {"-o", (out.path() / "sig.png").string()};
+    o.env["BIG5VGA_DRIVE_C"] = drive.str();
+    o.input = std::string(200, '\n');
+    for (int line = 0; line < 20; ++line)
+        o.input += std::string(50, static_cast<char>('A' + line)) + "\n";
+    o.file_limit = 1000;
+    const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
+    EXPECT_EQ(r.signal, SIGXFSZ) << r.status << r.err;
+    EXPECT_EQ(testsupport::tree(out.path()), before);
 }
 
 } // namespace

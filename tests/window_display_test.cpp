@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,10 +17,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -32,6 +36,7 @@
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/tempdir.hpp"
+#include "tests/support/xvfb.hpp"
 #include "tests/window_xlib.hpp"
 
 extern char** environ;
@@ -44,6 +49,9 @@ using testsupport::program_path;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
+using testsupport::Xvfb;
+using testsupport::eventually;
+using testsupport::find_tool;
 using Rgb = std::array<std::uint8_t, 3>;
 
 // The VGA palette, written out here so that a wrong palette in the program
@@ -55,115 +63,8 @@ const std::array<Rgb, 16> vga = {{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-constexpr int desktop_width = 1920;
-constexpr int desktop_height = 1200;
-
-// The full path of a program on PATH, or "" when there is none.
-std::string find_tool(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return "";
-}
-
-// Waits for condition, checking it every 20 ms, for at most limit.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 20s)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-// An X server of the test's own. Its display number is drawn at random
-// from a wide range rather than the lowest free one: a server of another
-// test that is just going away frees its number before it removes its
-// socket, and a new server on the same number would lose its own.
-class Xvfb {
-public:
-    explicit Xvfb(const fs::path& log)
-    {
-        const std::string server = find_tool("Xvfb");
-        if (server.empty())
-            return;
-        std::mt19937 random(std::random_device{}());
-        for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt)
-            start(server, log, std::uniform_int_distribution<int>(1000, 30000)(random));
-    }
-    ~Xvfb() { stop(); }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    static bool installed() { return !find_tool("Xvfb").empty(); }
-    const std::string& display() const { return display_; }
-
-private:
-    // Starts the server on display number; display_ stays empty when it
-    // does not come up there (the number is taken).
-    void start(const std::string& server, const fs::path& log, int number)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (out >= 0) {
-                dup2(out, STDOUT_FILENO);
-                dup2(out, STDERR_FILENO);
-            }
-            const std::string name = ":" + std::to_string(number);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen =
-                std::to_string(desktop_width) + "x" + std::to_string(desktop_height) + "x24";
-            // -noreset: by default the server resets when its last client
-            // goes, and a program started in that moment finds no server.
-            execl(server.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its number once it listens; end of file means
-        // it gave up.
-        std::string written;
-        pollfd p{fds[0], POLLIN, 0};
-        while (pid_ > 0 && poll(&p, 1, 30000) == 1) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            written += c;
-        }
-        close(fds[0]);
-        if (written == std::to_string(number))
-            display_ = ":" + written;
-        else
-            stop();
-    }
-
-    void stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
+constexpr int desktop_width = Xvfb::width;
+constexpr int desktop_height = Xvfb::height;
 
 // A program run with a pseudo-terminal as its standard input, as from a
 // shell, its output going to files.
@@ -371,6 +272,15 @@ protected:
 
     fs::path snapshot(int n) const { return snapshots_.path() / ("screen-" + std::to_string(n) + ".png"); }
 
+    // The first screen that run shows in window id (0: none was found),
+    // from its snapshot; *screen stays empty when there is none.
+    void first_screen(unsigned long id, const TerminalRun& run, std::optional<testsupport::PngImage>* screen) const
+    {
+        ASSERT_NE(id, 0u) << run.err();
+        ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)); }));
+        *screen = testsupport::read_png(snapshot(1).string());
+    }
+
     // Sends keys to the window, focused first: without a window manager
     // nothing else gives it the keyboard.
     void send(unsigned long id, const std::vector<std::string>& keys) const
@@ -434,6 +344,29 @@ void expect_shows(const std::optional<testsupport::PngImage>& image, const fs::p
     }
 }
 
+// Waits for the window that grab grabs to be width x height and show the
+// screen at scale, centred on black: "" once it does, else what was wrong
+// at the last look. Repainting follows a change of size a moment later.
+std::string shows_centred(const std::function<std::optional<testsupport::PngImage>()>& grab,
+                          const testsupport::PngImage& screen, int width, int height, int scale)
+{
+    std::string last = "never grabbed";
+    eventually(
+        [&] {
+            const auto image = grab();
+            if (!image)
+                return false;
+            if (image->width != width || image->height != height) {
+                last = "the window is " + std::to_string(image->width) + "x" + std::to_string(image->height);
+                return false;
+            }
+            last = difference(*image, screen, scale, (width - 640 * scale) / 2, (height - 480 * scale) / 2);
+            return last.empty();
+        },
+        15s);
+    return last;
+}
+
 struct ScaleCase {
     const char* name;
     std::optional<std::string> setting;
@@ -474,9 +407,13 @@ TEST_P(WindowScale, TheWindowShowsEachScreenAsItsSnapshotAtAWholeScale)
 INSTANTIATE_TEST_SUITE_P(Settings, WindowScale,
                          ::testing::Values(ScaleCase{"one", "1", 1, false}, ScaleCase{"two", "2", 2, false},
                                            ScaleCase{"unset", std::nullopt, 2, false},
+                                           ScaleCase{"three, too large for the desktop", "3", 2, true},
                                            ScaleCase{"seventeen", "17", 2, true},
                                            ScaleCase{"fraction", "1.5", 2, true}),
-                         [](const ::testing::TestParamInfo<ScaleCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ScaleCase>& param) {
+                             std::string name = param.param.name;
+                             return name.substr(0, name.find(','));
+                         });
 
 TEST_F(Window, KeysBecomeDosCodesOneCodeAWait)
 {
@@ -514,15 +451,52 @@ TEST_F(Window, AltEnterIsNoKey)
     EXPECT_EQ(run.out(), "ready\n120\n");
 }
 
+// With no window manager nothing honours a request for full screen:
+// Alt+Enter sizes the window itself to the usable desktop (all of Xvfb's),
+// the picture whole and centred at the largest scale, and Alt+Enter again
+// puts it back where it was. The window never asks to be smaller than the
+// picture at scale 1.
+TEST_F(Window, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture)
+{
+    TerminalRun run(program_path("window_keyprobe"), window_env("1"), scratch_.path());
+    const unsigned long id = window_id();
+    std::optional<testsupport::PngImage> screen;
+    first_screen(id, run, &screen);
+    ASSERT_TRUE(screen);
+    testsupport::WindowPlace before;
+    ASSERT_TRUE(testsupport::window_place(display(), id, &before));
+    EXPECT_EQ(before.min_width, 640);
+    EXPECT_EQ(before.min_height, 480);
+    EXPECT_EQ(before.width, 640);
+    EXPECT_EQ(before.height, 480);
+
+    struct Step {
+        const char* name;
+        int x, y, width, height, scale;
+    };
+    for (const Step step : {Step{"full screen", 0, 0, desktop_width, desktop_height, 2},
+                            Step{"back", before.x, before.y, 640, 480, 1}}) {
+        SCOPED_TRACE(step.name);
+        send(id, {"alt+Return"});
+        testsupport::WindowPlace now;
+        EXPECT_TRUE(eventually([&] {
+            return testsupport::window_place(display(), id, &now) && now.x == step.x && now.y == step.y &&
+                   now.width == step.width && now.height == step.height;
+        }, 10s)) << "the window is " << now.width << "x" << now.height << " at " << now.x << "," << now.y;
+        EXPECT_EQ(shows_centred([&] { return grab(id); }, *screen, step.width, step.height, step.scale), "");
+    }
+    EXPECT_EQ(run.out(), "ready\n") << "Alt+Enter is no key";
+    EXPECT_EQ(run.err(), "");
+}
+
 // A window resized stays at the largest whole scale that fits, centred on
 // black.
 TEST_F(Window, AResizedWindowKeepsAWholeScaleCentredOnBlack)
 {
     TerminalRun run(program_path("window_keyprobe"), window_env("1"), scratch_.path());
     const unsigned long id = window_id();
-    ASSERT_NE(id, 0u) << run.err();
-    ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)); }));
-    const auto screen = testsupport::read_png(snapshot(1).string());
+    std::optional<testsupport::PngImage> screen;
+    first_screen(id, run, &screen);
     ASSERT_TRUE(screen);
 
     struct Size {
@@ -536,24 +510,8 @@ TEST_F(Window, AResizedWindowKeepsAWholeScaleCentredOnBlack)
                                    std::to_string(size.height)})
                       .status,
                   0);
-        const int left = (size.width - 640 * size.scale) / 2;
-        const int top = (size.height - 480 * size.scale) / 2;
-        std::string last = "never grabbed";
-        // Repainting follows the resize a moment later.
-        const bool shown = eventually(
-            [&] {
-                const auto image = grab(id);
-                if (!image)
-                    return false;
-                if (image->width != size.width || image->height != size.height) {
-                    last = "the window is " + std::to_string(image->width) + "x" + std::to_string(image->height);
-                    return false;
-                }
-                last = difference(*image, *screen, size.scale, left, top);
-                return last.empty();
-            },
-            15s);
-        EXPECT_TRUE(shown) << size.width << "x" << size.height << ": " << last;
+        EXPECT_EQ(shows_centred([&] { return grab(id); }, *screen, size.width, size.height, size.scale), "")
+            << size.width << "x" << size.height;
     }
 }
 
@@ -639,6 +597,20 @@ TEST_F(Window, AKeyWaitInTheWindowUsesNoProcessorTime)
     EXPECT_LT(used, ticks_per_second / 4) << "ticks used in 3 s of waiting: " << used;
 }
 
+// The demo's settings for a run against no display or one of the test's making.
+RunOptions display_run(const TempDir& drive, const TempDir& snapshots, bool named)
+{
+    RunOptions o;
+    o.env["DISPLAY"] = std::nullopt;
+    o.env["WAYLAND_DISPLAY"] = std::nullopt;
+    o.env["SDL_VIDEODRIVER"] = std::nullopt;
+    o.env["BIG5VGA_VIDEO"] = named ? std::optional<std::string>("window") : std::nullopt;
+    o.env["BIG5VGA_DRIVE_C"] = drive.str();
+    o.env["BIG5VGA_SNAPSHOTS"] = snapshots.str();
+    o.timeout_seconds = 20;
+    return o;
+}
+
 // Without any display, a window asked for by name gives one line naming
 // SDL's reason and the run goes on headless; unset, it goes on silently.
 TEST(WindowUnavailable, TheRunGoesOnHeadless)
@@ -647,13 +619,7 @@ TEST(WindowUnavailable, TheRunGoesOnHeadless)
     testsupport::write_font_set(drive.path());
     for (const bool named : {true, false}) {
         TempDir snapshots;
-        RunOptions o;
-        o.env["DISPLAY"] = std::nullopt;
-        o.env["WAYLAND_DISPLAY"] = std::nullopt;
-        o.env["SDL_VIDEODRIVER"] = std::nullopt;
-        o.env["BIG5VGA_VIDEO"] = named ? std::optional<std::string>("window") : std::nullopt;
-        o.env["BIG5VGA_DRIVE_C"] = drive.str();
-        o.env["BIG5VGA_SNAPSHOTS"] = snapshots.str();
+        const RunOptions o = display_run(drive, snapshots, named);
         const RunResult r = testsupport::run_program(program_path("big5vga"), o);
         EXPECT_EQ(r.status, 0) << named;
         EXPECT_EQ(r.out, "");
@@ -666,6 +632,121 @@ TEST(WindowUnavailable, TheRunGoesOnHeadless)
         for (int n = 1; n <= 4; ++n)
             EXPECT_TRUE(fs::exists(snapshots.path() / ("screen-" + std::to_string(n) + ".png"))) << n;
     }
+}
+
+// A display that takes the connection and never answers: a listening
+// socket where the X server of a display number of our own would be (the
+// abstract name that X clients try first), never accepting.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        std::mt19937 random(std::random_device{}());
+        for (int attempt = 0; attempt < 20 && fd_ < 0; ++attempt) {
+            const int number = std::uniform_int_distribution<int>(30001, 60000)(random);
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::memcpy(address.sun_path + 1, name.data(), name.size()); // sun_path[0] = 0: abstract
+            const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(fd, 16) == 0) {
+                fd_ = fd;
+                display_ = ":" + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    int fd_ = -1;
+    std::string display_;
+};
+
+
+// A display that never answers is waited for 3 seconds: then headless with
+// one line, or, asked for by name, one line and status 1.
+TEST(WindowUnavailable, ADisplayThatNeverAnswersIsWaitedForBriefly)
+{
+    TempDir drive;
+    testsupport::write_font_set(drive.path());
+    const SilentDisplay silent;
+    ASSERT_FALSE(silent.display().empty()) << "no display number free for a socket";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "BIG5VGA_VIDEO=window" : "BIG5VGA_VIDEO unset");
+        TempDir snapshots;
+        RunOptions o = display_run(drive, snapshots, named);
+        o.env["DISPLAY"] = silent.display();
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult r = testsupport::run_program(program_path("big5vga"), o);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        EXPECT_EQ(r.signal, 0) << "killed: it hung";
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("did not answer within 3 seconds"), std::string::npos) << r.err;
+        EXPECT_EQ(r.status, named ? 1 : 0) << r.err;
+        EXPECT_EQ(fs::exists(snapshots.path() / "screen-4.png"), !named);
+    }
+}
+
+// Drivers that show nothing (which CI setups set), and a Wayland display
+// that cannot be there, mean headless: silently unless the window was
+// asked for, never a wait for keys that nobody can type.
+TEST(WindowUnavailable, InvisibleDriversAndAnAbsentWaylandAreHeadless)
+{
+    TempDir drive;
+    testsupport::write_font_set(drive.path());
+    const struct {
+        const char* what;
+        std::map<std::string, std::optional<std::string>> env;
+    } cases[] = {
+        {"dummy", {{"SDL_VIDEODRIVER", "dummy"}}},
+        {"offscreen", {{"SDL_VIDEODRIVER", "offscreen"}}},
+        {"both", {{"SDL_VIDEODRIVER", "Offscreen,dummy"}}},
+        {"a bogus Wayland display", {{"WAYLAND_DISPLAY", "wayland-bogus"}, {"XDG_RUNTIME_DIR", std::nullopt}}},
+    };
+    for (const auto& c : cases)
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", BIG5VGA_VIDEO=window" : ""));
+            TempDir snapshots;
+            RunOptions o = display_run(drive, snapshots, named);
+            for (const auto& [name, value] : c.env)
+                o.env[name] = value;
+            const RunResult r = testsupport::run_program(program_path("big5vga"), o);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "");
+            if (named)
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            else
+                EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(fs::exists(snapshots.path() / "screen-4.png"));
+        }
+}
+
+// The X server ends while the window is open and standard input is at its
+// end: one line, and the run goes on without the window, to its end, rather
+// than spinning on the dead connection; or, when Xlib meets the end inside
+// a call before the wait does, one line and status 1.
+TEST_F(Window, ADisplayThatGoesAwayEndsTheWindowNotTheWait)
+{
+    RunOptions o;
+    o.env = window_env("1");
+    testsupport::Spawned run(program_path("big5vga"), o);
+    run.close_input();
+    ASSERT_NE(window_id(), 0u);
+    xvfb_.reset();
+    EXPECT_TRUE(run.ended_within(10)) << "it went on waiting on a dead display";
+    const RunResult r = run.finish();
+    if (r.status == 0)
+        EXPECT_EQ(r.err, "big5vga: the display closed the connection; going on without the window\n");
+    else
+        EXPECT_EQ(r.err, "big5vga: the display closed the connection\n") << r.status;
 }
 
 } // namespace

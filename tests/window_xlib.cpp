@@ -3,6 +3,7 @@
 #include "tests/window_xlib.hpp"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace testsupport {
 namespace {
@@ -78,6 +79,36 @@ bool bind_keysym(const std::string& display, const std::string& keysym)
     XSync(x, False);
     XCloseDisplay(x);
     return bound;
+}
+
+bool window_place(const std::string& display, unsigned long id, WindowPlace* place)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    failed = false;
+    XErrorHandler previous = XSetErrorHandler(note_error);
+    Window root = 0;
+    int left = 0, top = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    bool found = XGetGeometry(x, id, &root, &left, &top, &width, &height, &border, &depth) != 0;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (found && XGetWMNormalHints(x, id, &hints, &supplied) != 0 && (hints.flags & PMinSize)) {
+        place->min_width = hints.min_width;
+        place->min_height = hints.min_height;
+    }
+    XSync(x, False);
+    XCloseDisplay(x);
+    XSetErrorHandler(previous);
+    found = found && !failed;
+    if (found) {
+        place->x = left;
+        place->y = top;
+        place->width = static_cast<int>(width);
+        place->height = static_cast<int>(height);
+    }
+    return found;
 }
 
 } // namespace testsupport

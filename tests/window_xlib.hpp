@@ -19,4 +19,13 @@ bool ask_window_to_close(const std::string& display, unsigned long id);
 // event up after that finds nothing. False when it cannot be bound.
 bool bind_keysym(const std::string& display, const std::string& keysym);
 
+// The place and size of window id on display, and the smallest size its
+// WM_NORMAL_HINTS ask for (0 by 0 when they ask for none). False when the
+// display cannot be opened or the window is not there.
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    int min_width = 0, min_height = 0;
+};
+bool window_place(const std::string& display, unsigned long id, WindowPlace* place);
+
 } // namespace testsupport

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -54,6 +58,14 @@ std::vector<std::string> child_environment(const RunOptions& options)
     dup2(err, 2);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
         _exit(126);
+    const rlimit memory{options.memory_limit, options.memory_limit};
+    if (options.memory_limit != 0 && setrlimit(RLIMIT_AS, &memory) != 0)
+        _exit(126);
+    const rlimit file{options.file_limit, options.file_limit};
+    if (options.file_limit != 0 && setrlimit(RLIMIT_FSIZE, &file) != 0)
+        _exit(126);
+    if (options.default_sigpipe)
+        signal(SIGPIPE, SIG_DFL);
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
 }
@@ -188,6 +200,12 @@ void Spawned::close_input()
     input_ = -1;
 }
 
+void Spawned::send_signal(int signal_number)
+{
+    if (pid_ > 0 && !reaped_)
+        kill(pid_, signal_number);
+}
+
 bool Spawned::ended_within(double seconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -226,6 +244,23 @@ RunResult Spawned::finish()
             close(fd);
     }
     return result;
+}
+
+long cpu_ticks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = all.rfind(')');
+    if (name_end == std::string::npos)
+        return -1;
+    // After the name in parentheses: field 3 on; utime and stime are 14 and 15.
+    std::istringstream fields(all.substr(name_end + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stol(field);
+    return ticks;
 }
 
 } // namespace testsupport

@@ -24,7 +24,14 @@ struct RunOptions {
     std::string input;              // written to standard input, then closed
     std::string cwd;                // working directory; empty: this one
     int timeout_seconds = 60;       // killed after this
+    unsigned long memory_limit = 0; // bytes of address space (RLIMIT_AS); 0: none
+    unsigned long file_limit = 0;   // bytes a file may reach (RLIMIT_FSIZE, ulimit -f); 0: none
+    bool default_sigpipe = false;   // SIGPIPE at its default action, as from a shell (else ignored)
 };
+
+// Clock ticks of CPU time (user and system) a running process has used,
+// from /proc; -1 when it cannot be read.
+long cpu_ticks(pid_t pid);
 
 // The path of a program built beside the tests (big5vga, big5vga-type, ...).
 std::string program_path(const std::string& name);
@@ -43,7 +50,11 @@ public:
     Spawned(const Spawned&) = delete;
     Spawned& operator=(const Spawned&) = delete;
 
+    // The process id, for tests that signal it or read /proc.
+    pid_t pid() const { return pid_; }
     void write_input(const std::string& bytes);
+    // Sends signal_number to the program.
+    void send_signal(int signal_number);
     void close_input();
     // Whether it has ended, waiting at most seconds for it to.
     bool ended_within(double seconds);

@@ -1,5 +1,7 @@
 #include "tests/support/screenmodel.hpp"
 
+#include <array>
+
 #include "tests/support/tempdir.hpp"
 
 namespace testsupport {
@@ -98,22 +100,28 @@ std::optional<RecordPlace> big5record(int lead, int trail)
     return places[static_cast<std::size_t>(lead << 8 | trail)];
 }
 
+void paint_strip(platform::Framebuffer& screen, const std::uint8_t* strip, int rows, int x, int y, unsigned colour)
+{
+    if (rows < 3 || rows > 47 || x < 0 || y < 0 || y >= platform::screen_height || x + 7 >= platform::screen_width)
+        return;
+    for (int r = 0; r < rows && y + r < platform::screen_height; ++r)
+        for (int b = 0; b < 8; ++b)
+            if (strip[r] & (0x80u >> b))
+                screen.at(x + b, y + r) = static_cast<std::uint8_t>(colour & 15);
+}
+
 void paint_record(platform::Framebuffer& screen, const FontFileInfo& file, const std::string& filebytes, int record,
                   int x, int y, std::uint8_t colour)
 {
     const int rowbytes = file.width / 8;
     const auto start = static_cast<std::size_t>(record) * static_cast<std::size_t>(file.record_bytes());
     for (int strip = 0; strip < rowbytes; ++strip) {
-        const int left = static_cast<std::int16_t>(x + 8 * strip);
-        if (left < 0 || y < 0 || y >= platform::screen_height || left + 7 >= platform::screen_width)
-            continue;
-        for (int r = 0; r < file.height && y + r < platform::screen_height; ++r) {
+        std::array<std::uint8_t, 47> column{};
+        for (int r = 0; r < file.height; ++r) {
             const std::size_t at = start + static_cast<std::size_t>(r * rowbytes + strip);
-            const unsigned byte = at < filebytes.size() ? static_cast<unsigned char>(filebytes[at]) : 0u;
-            for (int b = 0; b < 8; ++b)
-                if (byte & (0x80u >> b))
-                    screen.at(left + b, y + r) = static_cast<std::uint8_t>(colour & 15);
+            column[static_cast<std::size_t>(r)] = at < filebytes.size() ? static_cast<std::uint8_t>(filebytes[at]) : 0;
         }
+        paint_strip(screen, column.data(), file.height, static_cast<std::int16_t>(x + 8 * strip), y, colour);
     }
 }
 

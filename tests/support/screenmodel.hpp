@@ -62,12 +62,17 @@ struct RecordPlace {
 };
 std::optional<RecordPlace> big5record(int lead, int trail);
 
+// Paints an 8-pixel strip of `rows` bytes, top first, bit 7 leftmost, as
+// putstrip promises: only a strip of 3 to 47 rows whose left and top lie
+// on the screen and whose right column fits; rows below 479 are dropped;
+// set bits take colour & 15, clear bits leave the screen alone.
+void paint_strip(platform::Framebuffer& screen, const std::uint8_t* strip, int rows, int x, int y,
+                 unsigned colour);
+
 // Paints record `record` of a font file with its top-left pixel at (x, y):
-// each set bit takes colour & 15, clear bits leave the screen alone. The
-// screen's edges apply per 8-column strip: a strip whose left or top is off
-// the screen or whose right column passes 639 is left out whole; rows below
-// 479 are dropped. A strip's left edge is x + 8k in 16 bits, as the
-// painters keep it. Bytes past the end of the file count as 0.
+// each 8-column strip as paint_strip paints it, so that a strip off the
+// screen is left out whole. A strip's left edge is x + 8k in 16 bits, as
+// the painters keep it. Bytes past the end of the file count as 0.
 void paint_record(platform::Framebuffer& screen, const FontFileInfo& file, const std::string& filebytes, int record,
                   int x, int y, std::uint8_t colour);
 

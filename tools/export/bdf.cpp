@@ -20,12 +20,12 @@ int advance(const FontFileLayout& file)
     return file.kind == FontKind::singlebyte && file.dots == 24 ? 12 : file.width;
 }
 
-SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map)
+SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map, bool doublebytefirst)
 {
     SetGlyphs out;
     out.dots = set.dots;
-    // Every record with its code, in the order of taking: single-byte
-    // first, then double-byte by code.
+    // Every record with its code, in the order of taking: one kind first
+    // (single-byte unless doublebytefirst), then the other, each by code.
     struct Candidate {
         bool wide;
         std::uint16_t code;
@@ -39,8 +39,9 @@ SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map)
         for (std::size_t r = 0; r < chars.size(); ++r)
             candidates.push_back({file.layout->doublebyte(), chars[r].code, chars[r].character, &file, static_cast<int>(r)});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return std::tie(a.wide, a.code) < std::tie(b.wide, b.code);
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+        const bool alater = a.wide != doublebytefirst, blater = b.wide != doublebytefirst;
+        return std::tie(alater, a.code) < std::tie(blater, b.code);
     });
     std::map<char32_t, Glyph> taken;
     for (const Candidate& c : candidates) {

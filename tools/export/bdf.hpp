@@ -40,10 +40,12 @@ struct Glyph {
 // not left out: a font without its space would show a missing glyph, or
 // its default character, for every space.
 // The records are taken in this order: the single-byte file's by byte,
-// then the double-byte files' by Big5 code; the first non-blank record of
-// a character wins it. So ASCII and the PC's line drawing keep their
-// single-byte glyphs, and of two Big5 codes with one character the lower
-// code's record is kept.
+// then the double-byte files' by Big5 code (with doublebytefirst, the
+// double-byte files first); the first non-blank record of a character wins
+// it. So ASCII and the PC's line drawing keep their single-byte glyphs
+// (with doublebytefirst, box drawing and the symbols of both take their
+// double-byte ones, as a CJK terminal draws them), and of two Big5 codes
+// with one character the lower code's record is kept.
 struct SetGlyphs {
     int dots = 0;
     std::vector<Glyph> glyphs; // by character, ascending
@@ -51,7 +53,7 @@ struct SetGlyphs {
     int unmapped = 0;
     int duplicate = 0;
 };
-SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map);
+SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map, bool doublebytefirst);
 
 // A BDF 2.1 font of the glyphs, named family (used as it is in FONT and
 // FAMILY_NAME: the caller makes it fit an XLFD field), with a COMMENT

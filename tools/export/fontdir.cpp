@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/dosfile.hpp"
+#include "platform/quote.hpp"
 
 namespace fontexport {
 
@@ -22,7 +23,7 @@ namespace {
 
 bool fail(const std::string& path, const char* reason, std::string* error)
 {
-    *error = path + ": " + reason;
+    *error = platform::quoted(path) + ": " + reason;
     return false;
 }
 

@@ -1,15 +1,22 @@
-// big5vga-export: writes any set of the eight font files as BDF fonts and
-// a preview sheet. See usage in options.cpp.
+// big5vga-export: writes any set of the eight font files as BDF fonts, an
+// OTB font and a preview sheet. See usage in options.cpp.
+#include <strings.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/dosfile.hpp"
+#include "platform/quote.hpp"
 #include "platform/wholefile.hpp"
 #include "tools/export/bdf.hpp"
 #include "tools/export/fontdir.hpp"
 #include "tools/export/options.hpp"
+#include "tools/export/otb.hpp"
+#include "tools/export/sfnt.hpp"
 #include "tools/export/sheet.hpp"
 #include "tools/export/unicodemap.hpp"
 #include "tools/shared/arguments.hpp"
@@ -25,6 +32,18 @@ std::string lastname(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The family of the fonts written: PREFIX's last name, else the OTB's
+// without its ".otb".
+std::string familyof(const Options& options)
+{
+    if (!options.bdf.empty())
+        return familyname(lastname(options.bdf));
+    std::string name = lastname(options.otb);
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".otb") == 0)
+        name.erase(name.size() - 4);
+    return familyname(name);
+}
+
 // One file to write, made in full before any is written, and its line for
 // standard error.
 struct Output {
@@ -33,12 +52,32 @@ struct Output {
     std::string note;
 };
 
-} // namespace
+// The note of an OTB: its characters and sizes, and those of the fonts
+// given that fonttosfnt left out (it holds none beyond U+FFFF).
+std::string otbnote(const std::string& path, const std::vector<SetGlyphs>& sets, const std::vector<std::uint8_t>& otb)
+{
+    std::set<char32_t> characters;
+    std::string sizes;
+    for (const SetGlyphs& set : sets) {
+        for (const Glyph& g : set.glyphs)
+            characters.insert(g.character);
+        sizes += (sizes.empty() ? "" : " and ") + std::to_string(setmetrics(set.dots).pixelsize);
+    }
+    const std::vector<char32_t> lost = unmappedcharacters(otb, {characters.begin(), characters.end()});
+    std::string note = platform::quoted(path) + ": " + std::to_string(characters.size() - lost.size()) + " characters at " + sizes +
+                       " pixels; fonttosfnt left out " + std::to_string(lost.size());
+    char code[16];
+    for (std::size_t i = 0; i < lost.size() && i < 8; ++i) {
+        std::snprintf(code, sizeof code, "%sU+%04X", i ? " " : ": ", static_cast<unsigned>(lost[i]));
+        note += code;
+    }
+    return note + (lost.size() > 8 ? " ..." : "");
+}
 
 // The outputs are checked, the files read and every output made before
 // anything is written: a font file that cannot be read, or an output that
-// cannot be made, leaves no output at all.
-int main(int argc, char** argv)
+// cannot be made or written, leaves every path as it was.
+int run(int argc, char** argv)
 {
     Options options;
     std::string error;
@@ -58,31 +97,51 @@ int main(int argc, char** argv)
     for (const int dots : sets)
         if (!options.bdf.empty())
             places.push_back(bdfpath(dots));
-    if (!options.sheet.empty())
-        places.push_back(options.sheet);
-    for (const std::string& place : places)
-        if (!platform::check_output_place(place, &error))
-            return toolshared::failure("cannot write " + error);
+    for (const std::string* place : {&options.otb, &options.sheet})
+        if (!place->empty())
+            places.push_back(*place);
+    if (!platform::check_output_places(places, &error))
+        return toolshared::failure("cannot write " + error);
+    std::string fonttosfnt;
+    if (!options.otb.empty() && (fonttosfnt = findfonttosfnt()).empty())
+        return toolshared::failure(nofonttosfnt);
+
+    // Without DIR, the font folder of drive C:, where big5vga-type reads.
+    std::string dir = options.dir;
+    if (dir.empty() && !doshostpath("c:\\et3", &dir, &error))
+        return toolshared::failure("cannot read " + error);
 
     std::unique_ptr<UnicodeMap> map;
-    if (!options.bdf.empty() && !(map = UnicodeMap::open(&error)))
+    if ((!options.bdf.empty() || !options.otb.empty()) && !(map = UnicodeMap::open(&error)))
         return toolshared::failure(error);
     std::vector<SourceSet> read(sets.size());
     for (std::size_t i = 0; i < sets.size(); ++i)
-        if (!readset(options.dir, sets[i], &read[i], &error))
+        if (!readset(dir, sets[i], &read[i], &error))
             return toolshared::failure("cannot read " + error);
 
     std::vector<Output> outputs;
-    if (!options.bdf.empty()) {
-        const std::string family = familyname(lastname(options.bdf));
+    if (map) {
+        const std::string family = familyof(options);
+        std::vector<SetGlyphs> glyphs;
+        std::vector<std::string> texts;
         for (const SourceSet& set : read) {
-            const SetGlyphs glyphs = collectglyphs(set, *map);
-            const std::string text = bdftext(glyphs, set, family);
-            Output o{bdfpath(set.dots), std::vector<std::uint8_t>(text.begin(), text.end()), {}};
-            o.note = o.path + ": " + std::to_string(glyphs.glyphs.size()) + " glyphs; left out " +
-                     std::to_string(glyphs.blank) + " blank, " + std::to_string(glyphs.unmapped) + " unmapped, " +
-                     std::to_string(glyphs.duplicate) + " duplicate";
+            glyphs.push_back(collectglyphs(set, *map, options.doublebytefirst));
+            texts.push_back(bdftext(glyphs.back(), set, family));
+        }
+        for (std::size_t i = 0; i < read.size() && !options.bdf.empty(); ++i) {
+            const SetGlyphs& g = glyphs[i];
+            Output o{bdfpath(read[i].dots), std::vector<std::uint8_t>(texts[i].begin(), texts[i].end()), {}};
+            o.note = platform::quoted(o.path) + ": " + std::to_string(g.glyphs.size()) + " glyphs; left out " + std::to_string(g.blank) +
+                     " blank, " + std::to_string(g.unmapped) + " unmapped, " + std::to_string(g.duplicate) +
+                     " duplicate";
             outputs.push_back(std::move(o));
+        }
+        if (!options.otb.empty()) {
+            std::vector<std::uint8_t> otb = makeotb(fonttosfnt, texts, &error);
+            if (otb.empty())
+                return toolshared::failure("cannot make the OTB font " + platform::quoted(options.otb) + ": " + error);
+            std::string note = otbnote(options.otb, glyphs, otb);
+            outputs.push_back({options.otb, std::move(otb), std::move(note)});
         }
     }
     if (!options.sheet.empty()) {
@@ -92,17 +151,27 @@ int main(int argc, char** argv)
             (set.dots == 24 ? set24 : set15) = &set;
         Sheet sheet = makesheet(set24, set15, &error);
         if (sheet.png.empty())
-            return toolshared::failure("cannot make the preview sheet " + options.sheet + ": " + error);
+            return toolshared::failure("cannot make the preview sheet " + platform::quoted(options.sheet) + ": " + error);
         outputs.push_back({options.sheet, std::move(sheet.png),
-                           options.sheet + ": " + std::to_string(sheet.records) + " records, " +
+                           platform::quoted(options.sheet) + ": " + std::to_string(sheet.records) + " records, " +
                                std::to_string(sheet.blank) + " of them blank"});
     }
 
-    for (const Output& o : outputs) {
-        if (!platform::write_whole_file(o.path, o.bytes, &error))
+    // All or nothing: a sheet that cannot be written takes the fonts
+    // written before it back.
+    platform::OutputRun written;
+    for (const Output& o : outputs)
+        if (!written.write(o.path, o.bytes, &error))
             return toolshared::failure("cannot write " + error);
-        if (!options.quiet)
+    written.keep();
+    if (!options.quiet)
+        for (const Output& o : outputs)
             std::fprintf(stderr, "%s\n", o.note.c_str());
-    }
     return 0;
 }
+
+} // namespace
+
+// Everything a run makes is held at once, before it is written: a machine
+// that cannot give that much ends the run with "out of memory".
+int main(int argc, char** argv) { return toolshared::run_tool(run, argc, argv); }

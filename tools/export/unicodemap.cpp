@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "font/recordcodes.hpp"
-#include "tools/mkfont/charmap.hpp"
+#include "platform/cp437.hpp"
 #include "tools/shared/charset.hpp"
 
 namespace fontexport {
@@ -11,7 +11,6 @@ namespace fontexport {
 struct UnicodeMap::Converters {
     toolshared::CharDecoder big5{"BIG5"};
     toolshared::CharDecoder hkscs{"BIG5-HKSCS"};
-    toolshared::CharDecoder ibm437{"IBM437"};
 };
 
 UnicodeMap::UnicodeMap(std::unique_ptr<Converters> c) : c_(std::move(c)) {}
@@ -21,8 +20,8 @@ UnicodeMap::~UnicodeMap() = default;
 std::unique_ptr<UnicodeMap> UnicodeMap::open(std::string* error)
 {
     auto c = std::make_unique<Converters>();
-    if (!c->big5.ok() || !c->hkscs.ok() || !c->ibm437.ok()) {
-        *error = "iconv lacks a converter this tool needs (BIG5, BIG5-HKSCS or IBM437)";
+    if (!c->big5.ok() || !c->hkscs.ok()) {
+        *error = "iconv lacks a converter this tool needs (BIG5 or BIG5-HKSCS)";
         return nullptr;
     }
     return std::unique_ptr<UnicodeMap>(new UnicodeMap(std::move(c)));
@@ -34,7 +33,7 @@ std::vector<RecordChar> UnicodeMap::records(const FontFileLayout& file)
     if (!file.doublebyte()) {
         for (int b = 0; b < file.records; ++b) {
             const auto byte = static_cast<std::uint8_t>(b);
-            out.push_back({byte, mkfont::cp437char(byte, c_->ibm437).value_or(0)});
+            out.push_back({byte, platform::cp437[byte]});
         }
         return out;
     }

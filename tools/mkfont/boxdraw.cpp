@@ -188,53 +188,89 @@ void drawline(char32_t c, int width, Cell& cell)
         diagonal(false, width, cell);
 }
 
+// The rows of the line a cell stands in, the height that vertical shares
+// of a block are taken of: a 15-row cell stands in a 16-row line whose last
+// row repeats the cell's last (as a painter that joins blocks draws it), so
+// that the halves and eighths of a block are even in the line: ▀ and ▄ are
+// 8 rows each there, 8 and 7 of the cell.
+int lineheight(const Cell& cell) { return cell.height == 15 ? 16 : cell.height; }
+
 // Block elements U+2580-U+259F: shares of the cell, shades and quadrants.
+// A share reaches the edges it touches, so blocks side by side or one
+// above another join.
 void drawblock(char32_t c, int width, Cell& cell)
 {
     const int h = cell.height;
+    const int line = lineheight(cell);
+    // Columns [x0, x1) and rows [y0, y1) of the line, as far as the cell has them.
+    auto share = [&](int x0, int x1, int y0, int y1) { cell.fill(x0, y0, x1 - 1, std::min(y1, h) - 1); };
     auto eighths = [](int n, int size) { return (n * size + 4) / 8; };
     const int halfw = width / 2;
-    const int halfh = h / 2;
+    const int halfh = line / 2;
     if (c == 0x2580) {
-        cell.fill(0, 0, width - 1, halfh - 1);
+        share(0, width, 0, halfh);
     } else if (c >= 0x2581 && c <= 0x2588) {
-        cell.fill(0, h - eighths(static_cast<int>(c - 0x2580), h), width - 1, h - 1);
+        share(0, width, line - eighths(static_cast<int>(c - 0x2580), line), line);
     } else if (c >= 0x2589 && c <= 0x258F) {
-        cell.fill(0, 0, eighths(static_cast<int>(0x2590 - c), width) - 1, h - 1);
+        share(0, eighths(static_cast<int>(0x2590 - c), width), 0, line);
     } else if (c == 0x2590) {
-        cell.fill(halfw, 0, width - 1, h - 1);
+        share(halfw, width, 0, line);
     } else if (c >= 0x2591 && c <= 0x2593) {
-        // 25, 50 and 75 per cent, in patterns of period 2 that tile.
+        // 25, 50 and 75 per cent: dot patterns of two columns and two rows,
+        // which tile across cells of even width and go on down the line
+        // when a row two above the last is repeated below it.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < width; ++x) {
-                const bool odd = (x % 2) != 0;
+                const bool oddcolumn = (x % 2) != 0;
                 const bool oddrow = (y % 2) != 0;
-                const bool on = c == 0x2591 ? (!odd && !oddrow) : c == 0x2592 ? odd == oddrow : !(odd && !oddrow);
+                const bool on = c == 0x2591   ? !oddcolumn && !oddrow
+                                : c == 0x2592 ? oddcolumn == oddrow
+                                              : oddcolumn || oddrow;
                 cell.set(x, y, on);
             }
     } else if (c == 0x2594) {
-        cell.fill(0, 0, width - 1, eighths(1, h) - 1);
+        share(0, width, 0, eighths(1, line));
     } else if (c == 0x2595) {
-        cell.fill(width - eighths(1, width), 0, width - 1, h - 1);
+        share(eighths(7, width), width, 0, line); // beside ▉ without a gap or overlap
     } else {
         // Quadrants 2596-259F, as upper left, upper right, lower left, lower right.
         constexpr std::array<const char*, 10> quadrants{"0010", "0001", "1000", "1011", "1001",
                                                         "1110", "1101", "0100", "0110", "0111"};
         const char* q = quadrants[c - 0x2596];
         if (q[0] == '1')
-            cell.fill(0, 0, halfw - 1, halfh - 1);
+            share(0, halfw, 0, halfh);
         if (q[1] == '1')
-            cell.fill(halfw, 0, width - 1, halfh - 1);
+            share(halfw, width, 0, halfh);
         if (q[2] == '1')
-            cell.fill(0, halfh, halfw - 1, h - 1);
+            share(0, halfw, halfh, line);
         if (q[3] == '1')
-            cell.fill(halfw, halfh, width - 1, h - 1);
+            share(halfw, width, halfh, line);
+    }
+}
+
+// The triangles ◢ ◣ ◤ ◥ (U+25E2-U+25E5): a right angle in one corner, its
+// two sides a whole row and a whole column of the cell, so that it joins
+// the blocks beside it, and a slope from one pixel at the far end of each.
+// Each row's run is the nearest whole number of pixels to the slope's.
+void drawtriangle(char32_t c, int width, Cell& cell)
+{
+    const int w = width - 1;
+    const int h = cell.height - 1;
+    const bool right = c == 0x25E2 || c == 0x25E5; // its upright side
+    const bool lower = c == 0x25E2 || c == 0x25E3; // its level side
+    for (int y = 0; y <= h; ++y) {
+        const int fromtip = lower ? y : h - y;
+        const int run = (3 * h + 2 * w * fromtip) / (2 * h); // 1 + w * fromtip / h, rounded
+        if (right)
+            cell.fill(width - run, y, width - 1, y);
+        else
+            cell.fill(0, y, run - 1, y);
     }
 }
 
 } // namespace
 
-bool isboxchar(char32_t c) { return c >= 0x2500 && c <= 0x259F; }
+bool isboxchar(char32_t c) { return (c >= 0x2500 && c <= 0x259F) || (c >= 0x25E2 && c <= 0x25E5); }
 
 void drawbox(char32_t c, int width, Cell& cell)
 {
@@ -242,6 +278,8 @@ void drawbox(char32_t c, int width, Cell& cell)
         drawline(c, width, cell);
     else if (c <= 0x259F)
         drawblock(c, width, cell);
+    else if (c >= 0x25E2 && c <= 0x25E5)
+        drawtriangle(c, width, cell);
 }
 
 } // namespace mkfont

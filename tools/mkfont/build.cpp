@@ -5,10 +5,13 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "font/fontlayout.hpp"
 #include "font/recordcodes.hpp"
+#include "platform/cp437.hpp"
 
 #include "tools/mkfont/boxdraw.hpp"
 #include "tools/mkfont/charmap.hpp"
@@ -98,16 +101,16 @@ void choosewide(const FontFileLayout& file, std::uint16_t code, Decoder& big5, D
     r->outcome = isboxchar(*c) ? Outcome::drawn : usable(*c) ? Outcome::glyph : Outcome::nofont;
 }
 
-void choosenarrow(std::uint8_t byte, Decoder& ibm437, Face& single, Record* r)
+void choosenarrow(std::uint8_t byte, Face& single, Record* r)
 {
-    const std::optional<char32_t> c = cp437char(byte, ibm437);
+    const char32_t c = platform::cp437[byte];
     r->code = byte;
-    if (!c) {
+    if (c == 0) {
         r->outcome = Outcome::nochar;
         return;
     }
-    r->character = *c;
-    r->outcome = isboxchar(*c) ? Outcome::drawn : isspace(*c) || single.has(*c) ? Outcome::glyph : Outcome::nofont;
+    r->character = c;
+    r->outcome = isboxchar(c) ? Outcome::drawn : isspace(c) || single.has(c) ? Outcome::glyph : Outcome::nofont;
 }
 
 
@@ -136,7 +139,6 @@ std::optional<Drawings> choosedrawings(Face& cjk, Face& single, std::string* err
 struct Decoders {
     Decoder big5{"BIG5"};
     Decoder hkscs{"BIG5-HKSCS"};
-    Decoder ibm437{"IBM437"};
 };
 
 // Step 1: every record's code, character and outcome, each cell blank;
@@ -157,7 +159,7 @@ std::vector<Job> assignrecords(Decoders& decoders, Face& cjk, Face& single, Font
                 choosewide(layout, codes[r], decoders.big5, decoders.hkscs, cjk, &file.records[r]);
         } else {
             for (std::size_t b = 0; b < file.records.size(); ++b)
-                choosenarrow(static_cast<std::uint8_t>(b), decoders.ibm437, single, &file.records[b]);
+                choosenarrow(static_cast<std::uint8_t>(b), single, &file.records[b]);
         }
         for (std::size_t r = 0; r < file.records.size(); ++r) {
             Record& rec = file.records[r];
@@ -183,7 +185,8 @@ std::optional<std::vector<std::optional<Ink>>> drawinparallel(const std::vector<
     std::atomic<bool> failed{false};
     std::mutex failure;
     std::string threaderror;
-    auto work = [&] {
+    std::atomic<bool> outofmemory{false};
+    auto drawsome = [&] {
         FaceCache faces(sources, drawings);
         constexpr std::size_t chunk = 64;
         for (std::size_t start; (start = next.fetch_add(chunk)) < jobs.size();) {
@@ -203,20 +206,41 @@ std::optional<std::vector<std::optional<Ink>>> drawinparallel(const std::vector<
             done += static_cast<int>(end - start);
         }
     };
+    // Memory that runs out on a drawing thread ends the drawing, and is
+    // the caller's failure once every thread is back.
+    auto work = [&] {
+        try {
+            drawsome();
+        } catch (const std::bad_alloc&) {
+            outofmemory = true;
+            failed = true;
+            next = jobs.size();
+        }
+    };
+    // A machine short of threads (or of address space for their stacks)
+    // draws on those that start; with none, on the calling thread.
     const unsigned threadcount = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < threadcount; ++t)
-        threads.emplace_back(work);
-    std::thread last(work);
+    threads.reserve(threadcount);
+    for (unsigned t = 0; t < threadcount; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     const int total = static_cast<int>(jobs.size());
+    if (threads.empty())
+        work();
     while (done < total && !failed) {
         if (progress)
             progress(done, total);
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
-    last.join();
     for (std::thread& t : threads)
         t.join();
+    if (outofmemory)
+        throw std::bad_alloc();
     if (!threaderror.empty()) {
         *error = threaderror;
         return std::nullopt;
@@ -281,9 +305,9 @@ void packfiles(FontSet* set)
 std::optional<FontSet> buildfonts(const Sources& sources, const Progress& progress, std::string* error)
 {
     Decoders decoders;
-    for (const auto* d : {&decoders.big5, &decoders.hkscs, &decoders.ibm437})
+    for (const auto* d : {&decoders.big5, &decoders.hkscs})
         if (!d->ok()) {
-            *error = "iconv lacks a converter this tool needs (BIG5, BIG5-HKSCS or IBM437)";
+            *error = "iconv lacks a converter this tool needs (BIG5 or BIG5-HKSCS)";
             return std::nullopt;
         }
     // The faces of this thread decide the drawing sizes and the characters.

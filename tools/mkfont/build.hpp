@@ -15,7 +15,7 @@ namespace mkfont {
 // What became of one record.
 enum class Outcome {
     glyph,  // drawn from the font (a space counts: it is blank on purpose)
-    drawn,  // a box-drawing or block character, drawn by the tool
+    drawn,  // a box-drawing, block or triangle character, drawn by the tool
     nochar, // blank: no character is assigned to the code
     nofont, // blank: the font has no glyph for the code's character
 };

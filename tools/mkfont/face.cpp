@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "platform/quote.hpp"
+
 namespace mkfont {
 
 // The face and what it stands on: the library it was opened with and the
@@ -34,10 +36,24 @@ struct Face::FreeTypeFace {
 
 namespace {
 
-// FreeType's errors in words, for those a user can meet; FT_Error_String
-// only has texts when FreeType was built with them.
-std::string fterror(FT_Error error, int face = -1)
+// FreeType's own list of its errors and their texts, from fterrdef.h, made
+// into a table as fterrors.h describes; FT_Error_String has the texts only
+// when FreeType was built with them (Debian's is not).
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {e, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+const struct {
+    int code;
+    const char* text;
+} freetype_errors[] =
+#include FT_ERRORS_H
+
+} // namespace
+
+std::string fterror(int error, int face)
 {
+    // The errors a user meets, in words that say what to do about them.
     switch (FT_ERROR_BASE(error)) {
     case FT_Err_Unknown_File_Format: return "not a font file";
     case FT_Err_Invalid_File_Format:
@@ -49,21 +65,26 @@ std::string fterror(FT_Error error, int face = -1)
     case FT_Err_Invalid_Argument:
         if (face >= 0)
             return "the file has no face " + std::to_string(face);
-        return "FreeType refuses the request";
+        break;
     case FT_Err_Cannot_Open_Resource:
     case FT_Err_Cannot_Open_Stream: return "cannot open it";
     // Reads past the end of the file: too short for what it claims to be.
     case FT_Err_Invalid_Stream_Read:
     case FT_Err_Invalid_Stream_Seek:
     case FT_Err_Invalid_Stream_Operation: return "not a font file, or one cut short";
-    case FT_Err_Out_Of_Memory: return "out of memory";
     case FT_Err_Invalid_Pixel_Size: return "it cannot be drawn at that size";
     case FT_Err_Unimplemented_Feature: return "it needs a feature this FreeType lacks";
     default: break;
     }
-    const char* text = FT_Error_String(error);
-    return text ? text : "FreeType error " + std::to_string(error);
+    if (const char* text = FT_Error_String(error))
+        return text;
+    for (const auto& known : freetype_errors)
+        if (known.text && known.code == FT_ERROR_BASE(error))
+            return known.text;
+    return "FreeType error " + std::to_string(error);
 }
+
+namespace {
 
 // FreeType reads the file through the descriptor opened below.
 unsigned long readstream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
@@ -130,7 +151,7 @@ std::unique_ptr<Face> Face::open(const FontLocation& where, std::string* error)
     std::unique_ptr<Face> face(new Face);
     face->ft_ = std::make_unique<FreeTypeFace>();
     FreeTypeFace& ft = *face->ft_;
-    face->name_ = where.file + ":" + std::to_string(where.face);
+    face->name_ = platform::quoted(where.file) + ":" + std::to_string(where.face);
     // Only a regular file is read: opened without waiting (a FIFO or a
     // device in its place would block or never end), then looked at.
     ft.fd = ::open(where.file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -27,6 +27,12 @@ struct Drawing {
 
 // One face of a font file, opened with its own FreeType library so that
 // each thread can draw with a face of its own.
+// A FreeType error (FT_Error) in words: for the ones a user meets, what
+// they mean here (face, when given, is the face asked for: "the file has
+// no face 3"); for the rest FreeType's own text ("invalid outline"); for a
+// code FreeType does not list, its number.
+std::string fterror(int error, int face = -1);
+
 class Face {
 public:
     // Opens the face. On failure returns nullptr and sets *error to one line.

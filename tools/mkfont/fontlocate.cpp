@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/quote.hpp"
+
 namespace mkfont {
 namespace {
 
@@ -123,9 +125,9 @@ std::optional<FontLocation> locatefont(const std::string& font, std::string* err
         struct stat st;
         const std::string& path = face >= 0 ? name : font;
         if (::stat(path.c_str(), &st) != 0)
-            *error = "font file " + path + ": " + std::strerror(errno);
+            *error = "font file " + platform::quoted(path) + ": " + std::strerror(errno);
         else
-            *error = "font file " + path + ": not a regular file";
+            *error = "font file " + platform::quoted(path) + ": not a regular file";
         return std::nullopt;
     }
     return fromfontconfig(name, face, font, error);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "font/fontlayout.hpp"
+#include "platform/quote.hpp"
 #include "platform/report.hpp"
 #include "platform/wholefile.hpp"
 #include "tools/mkfont/build.hpp"
@@ -61,19 +62,22 @@ std::vector<std::uint8_t> drawsheet(const mkfont::FontSet& set, std::string* err
 }
 
 // The last step: the eight files and then the sheet, if any, each at its
-// place in outputs (the files in fontlayout's order, the sheet last).
+// place in outputs (the files in fontlayout's order, the sheet last), all
+// kept or, when one cannot be written, none.
 bool writeoutputs(const mkfont::FontSet& set, const std::vector<std::string>& outputs,
                   const std::vector<std::uint8_t>& sheetpng, std::string* error)
 {
+    platform::OutputRun run;
     for (std::size_t i = 0; i < set.files.size(); ++i)
-        if (!platform::write_whole_file(outputs[i], set.files[i].bytes, error))
+        if (!run.write(outputs[i], set.files[i].bytes, error))
             return false;
-    return outputs.size() == set.files.size() || platform::write_whole_file(outputs.back(), sheetpng, error);
+    if (outputs.size() > set.files.size() && !run.write(outputs.back(), sheetpng, error))
+        return false;
+    run.keep();
+    return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     std::string error;
     const std::optional<mkfont::Options> options = mkfont::parseoptions(std::vector<std::string>(argv + 1, argv + argc), &error);
@@ -89,6 +93,11 @@ int main(int argc, char** argv)
     std::optional<mkfont::FontLocation> single = cjk ? mkfont::locatefont(options->single, &error) : std::nullopt;
     mkfont::endfontlookup();
     if (!cjk || !single) {
+        // A default font that is missing is one that Debian packages.
+        const bool isdefault = !cjk ? options->cjk == mkfont::default_cjk_font
+                                    : options->single == mkfont::default_single_font;
+        if (isdefault)
+            error += std::string("; install Debian's package ") + (!cjk ? mkfont::default_cjk_package : mkfont::default_single_package);
         platform::report("%s", error.c_str());
         return 1;
     }
@@ -104,11 +113,10 @@ int main(int argc, char** argv)
         outputs.push_back(options->outdir + "/" + file.name);
     if (!options->sheet.empty())
         outputs.push_back(options->sheet);
-    for (const std::string& output : outputs)
-        if (!platform::check_output_place(output, &error)) {
-            platform::report("cannot write %s", error.c_str());
-            return 1;
-        }
+    if (!platform::check_output_places(outputs, &error)) {
+        platform::report("cannot write %s", error.c_str());
+        return 1;
+    }
 
     ProgressBar bar;
     const std::optional<mkfont::FontSet> set =
@@ -130,7 +138,8 @@ int main(int argc, char** argv)
     if (!options->sheet.empty()) {
         png = drawsheet(*set, &error);
         if (png.empty()) {
-            platform::report("cannot make the preview sheet %s: %s", options->sheet.c_str(), error.c_str());
+            platform::report("cannot make the preview sheet %s: %s", platform::quoted(options->sheet).c_str(),
+                             error.c_str());
             return 1;
         }
     }
@@ -142,3 +151,9 @@ int main(int argc, char** argv)
         std::fputs(mkfont::summary(*set).c_str(), stderr);
     return 0;
 }
+
+} // namespace
+
+// Everything a run makes is held at once, before it is written: a machine
+// that cannot give that much ends the run with "out of memory".
+int main(int argc, char** argv) { return toolshared::run_tool(run, argc, argv); }

@@ -8,6 +8,9 @@ namespace mkfont {
 
 inline constexpr const char* default_cjk_font = "AR PL UMing TW";
 inline constexpr const char* default_single_font = "Terminus";
+// The Debian packages that install them.
+inline constexpr const char* default_cjk_package = "fonts-arphic-uming";
+inline constexpr const char* default_single_package = "fonts-terminus-otb";
 
 struct Options {
     std::string cjk = default_cjk_font;

@@ -71,9 +71,10 @@ std::string summary(const FontSet& set)
         notes += listed(file.name + ", no glyph in the font:", missing);
         notes += listed(file.name + ", cut to fit:", cuts);
     }
-    out += "glyphs: records that hold a glyph; drawn: of them, box drawing and blocks drawn by the tool;\n"
-           "blank: records left empty, because no character is assigned to the code (no char) or the\n"
-           "font has no glyph for its character (no glyph); cut: glyphs too large for the cell.\n";
+    out += "glyphs: records that hold a glyph; drawn: of them, box drawing, blocks and triangles drawn\n"
+           "by the tool; blank: records left empty, because no character is assigned to the code (no\n"
+           "char) or the font has no glyph for its character (no glyph); cut: glyphs too large for the\n"
+           "cell.\n";
     out += notes;
     out += format("Double-byte baseline: %d rows of 24 above it, %d of 15; %d 15-dot glyphs not in the\n"
                   "font's 15-pixel strike were drawn from the outline.\n",

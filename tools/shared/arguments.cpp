@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/report.hpp"
 
@@ -99,6 +100,15 @@ int failure(const std::string& message)
 {
     platform::report("%s", message.c_str());
     return status_failure;
+}
+
+int run_tool(int (*body)(int, char**), int argc, char** argv)
+{
+    try {
+        return body(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return failure("out of memory");
+    }
 }
 
 int print_text(const std::string& text)

@@ -72,6 +72,12 @@ int usage_error(const std::string& message);
 // Reports any other failure, "PROGRAM: MESSAGE", and returns status_failure.
 int failure(const std::string& message);
 
+// Runs a tool's whole work, body(argc, argv), and returns its status. Memory
+// that runs out anywhere in it (std::bad_alloc) ends it as any failure
+// does: one line, "out of memory", and status_failure, after what it held
+// (an output run, say) has been undone.
+int run_tool(int (*body)(int, char**), int argc, char** argv);
+
 // Writes text (the usage, the version) to standard output and flushes it.
 // Returns 0, or status_failure with one line on standard error when the
 // write fails (a full device, a closed standard output).

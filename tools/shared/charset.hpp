@@ -50,6 +50,7 @@ public:
     explicit CharDecoder(const char* encoding) : iconv_("UTF-32LE", encoding) {}
 
     bool ok() const { return iconv_.ok(); }
+    const std::string& error() const { return iconv_.error(); }
     // The one character that bytes stand for; nullopt when the converter
     // rejects them or makes more or fewer than one character of them.
     std::optional<char32_t> decode(std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "tools/sheet/sheet.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -166,7 +167,11 @@ std::vector<std::uint8_t> sheetpng(const std::array<SheetFile, 8>& files, std::s
     const SheetFile& ascii = files[labelslot];
     drawtext(p, 4, 2, "24-dot", ascii, labelslot);
     drawtext(p, label + panel24 + between, 2, "15-dot", ascii, labelslot);
-    drawtext(p, label, 2 + rowheight, "grey: font  blue: drawn  pink: blank  orange: cut", ascii, labelslot);
+    // The legend names only the marks the sheet can show: files read from a
+    // disk say only whether a record has ink.
+    const bool marked = std::any_of(files.begin(), files.end(), [](const SheetFile& f) { return f.shown && !f.marks.empty(); });
+    drawtext(p, label, 2 + rowheight, marked ? "grey: font  blue: drawn  pink: blank  orange: cut" : "grey: glyph  pink: blank",
+             ascii, labelslot);
     int y = top;
     for (const Row& row : rows) {
         drawtext(p, 4, y, row.label, ascii, labelslot);

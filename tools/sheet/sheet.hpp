@@ -33,8 +33,9 @@ struct SheetFile {
 // codes, each labelled with its first code: the single-byte files first
 // (byte 00, 20, ...), then the double-byte codes in Big5 order (A140,
 // A160, ...), the 24-dot glyph left and the 15-dot glyph right, each on
-// its mark's background. Labels are written with ASCFONT.24's glyphs
-// (ASCFONT.15's when ASCFONT.24 is not shown). On
+// its mark's background, under a legend of the marks it can show (glyph
+// and blank alone when no file has marks). Labels are written with
+// ASCFONT.24's glyphs (ASCFONT.15's when ASCFONT.24 is not shown). On
 // failure returns an empty vector and sets *error to one line.
 std::vector<std::uint8_t> sheetpng(const std::array<SheetFile, 8>& files, std::string* error);
 

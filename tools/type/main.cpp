@@ -1,19 +1,29 @@
 // big5vga-type: draws a text file with the system's writers, to PNG. See
 // usage in options.cpp.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "ansi/painter.hpp"
+#include "ansi/screen.hpp"
 #include "font/fontfiles.hpp"
+#include "platform/cp437.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/report.hpp"
 #include "render/writers.hpp"
 #include "tools/shared/arguments.hpp"
-#include "tools/type/ansi.hpp"
+#include "tools/shared/charset.hpp"
+#include "tools/type/ansiinput.hpp"
+#include "tools/type/art.hpp"
+#include "tools/type/linebreaks.hpp"
 #include "tools/type/options.hpp"
 #include "tools/type/screenfiles.hpp"
 #include "tools/type/textlines.hpp"
@@ -76,11 +86,56 @@ int end_drawing(const Options& options, int status, const std::string& error)
     return status;
 }
 
-// --ansi: the same order of checks and the same screen files as for plain
-// text, the input read in pieces as it comes and each page painted and
-// written once the text has left it.
+// A SAUCE field for a note, made UTF-8: code page 437 through its table,
+// Big5 through iconv, '?' for what does not convert.
+std::string shown_field(const std::string& bytes, bool cp437)
+{
+    if (cp437) {
+        std::string text;
+        for (const char byte : bytes) {
+            const char32_t c = platform::cp437[static_cast<unsigned char>(byte)];
+            if (c < 0x20)
+                text += '?';
+            else if (c < 0x80)
+                text += static_cast<char>(c);
+            else if (c < 0x800)
+                text += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+            else
+                text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        return text;
+    }
+    toolshared::Iconv to_utf8("UTF-8", "BIG5");
+    if (const std::optional<std::string> text = to_utf8.convert(bytes))
+        return *text;
+    std::string ascii = bytes;
+    for (char& c : ascii)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            c = '?';
+    return ascii;
+}
+
+void note_sauce(const Sauce& sauce, bool cp437)
+{
+    std::string text = "SAUCE record:";
+    if (!sauce.title.empty())
+        text += " \"" + shown_field(sauce.title, cp437) + "\"";
+    if (!sauce.author.empty())
+        text += " by " + shown_field(sauce.author, cp437);
+    if (!sauce.group.empty())
+        text += " (" + shown_field(sauce.group, cp437) + ")";
+    if (sauce.ice)
+        text += ", in iCE colours";
+    platform::report("%s", text.c_str());
+}
+
+// --ansi: the same order of checks as for plain text, the input read in
+// pieces as it comes through the screen engine; the rows that scroll off
+// its top and its last screen make the pictures (tools/type/art.hpp).
 int run_ansi(const Options& options)
 {
+    const bool cp437 = options.from == Encoding::cp437;
     AnsiInput input(options.from == Encoding::utf8);
     std::string error;
     if (!input.open(options.input, &error)) {
@@ -89,17 +144,31 @@ int run_ansi(const Options& options)
     }
     open_fonts(options);
 
+    ansi::Look look;
+    look.dots = options.dots;
+    look.cp437 = cp437;
+    look.join = options.join;
+    look.ice = options.ice;
+    // A record at the end of a file is read first, for the colours it asks
+    // for; the end of anything else is known only once it is read.
+    std::optional<Sauce> sauce;
+    const std::optional<std::string> file_end = input.file_end(sauce_bytes);
+    if (file_end)
+        sauce = read_sauce(*file_end);
+    if (sauce && sauce->ice)
+        look.ice = true;
+
+    const ansi::Grid grid = ansi::grid_of(options.dots);
+    const int rows = options.dots == 24 ? 20 : 24;
+    ansi::Screen screen(grid.columns, rows, ansi::LineFeed::file, options.tabs);
+    screen.set_double_byte(!cp437);
     ScreenFiles files(options.output);
-    bool last = false;
+    ArtPictures pictures(look, options.screens, grid.columns, rows, files);
     int status = 0;
-    AnsiScreen screen(ansi_grid(options.dots), options.tabs, [&](const AnsiPage& page) {
-        cleardevice();
-        paint_ansi_page(page, options.dots);
-        if (files.add(platform::framebuffer(), last, &error))
-            return true;
-        status = 1;
-        return false;
-    });
+    screen.on_scroll_off = [&](std::span<const ansi::Cell> row) {
+        if (status == 0 && !pictures.add(row, &error))
+            status = 1;
+    };
 
     int driver = VGA;
     int mode = VGAHI;
@@ -114,9 +183,23 @@ int run_ansi(const Options& options)
             break;
         screen.feed(piece, columns);
     }
+    bool late_ice = false;
     if (status == 0) {
-        last = true;
         screen.finish();
+        // What follows the end-of-file mark of a pipe: read for its record,
+        // never drawn; typed input is not waited for.
+        if (!file_end && screen.ended() && !isatty(STDIN_FILENO)) {
+            std::string ignored;
+            if (input.drain(&ignored))
+                sauce = read_sauce(input.tail());
+            if (sauce && sauce->ice && !look.ice) {
+                late_ice = options.screens && pictures.screens_written();
+                look.ice = !late_ice;
+            }
+        }
+        const std::span<const ansi::Cell> cells(&screen.at(0, 0), static_cast<std::size_t>(grid.columns * rows));
+        if (!pictures.finish(cells, screen.lowest_row_used() + 1, look, &error))
+            status = 1;
     }
     if (end_drawing(options, status, error) != 0)
         return status;
@@ -124,9 +207,22 @@ int run_ansi(const Options& options)
     if (!options.quiet) {
         note(input.lacking(), plural(input.lacking().count, "character", "characters") +
                                   " that Big5 lacks drawn as ?");
-        note(screen.cut(), plural(screen.cut().count, "line", "lines") + " wider than the grid, cut at its right edge");
-        note(screen.skipped(), plural(screen.skipped().count, "escape sequence", "escape sequences") +
-                                   " not understood, skipped");
+        const ansi::Skipped& skipped = screen.skipped();
+        if (skipped.count != 0)
+            platform::report("%s skipped, %s%s at line %zu, column %zu",
+                             plural(skipped.count, "sequence", "sequences").c_str(),
+                             skipped.count == 1 ? "" : "the first ", skipped.first.c_str(), skipped.where.line,
+                             skipped.where.column);
+        if (screen.blink_seen() && !look.ice)
+            platform::report("blinking text drawn steady (--ice draws it on a bright background instead)");
+        if (sauce)
+            note_sauce(*sauce, cp437);
+        if (late_ice)
+            platform::report("the SAUCE record asks for iCE colours, but it came after the screens were drawn: "
+                             "give --ice");
+        if (pictures.left_out() != 0)
+            platform::report("the text has %zu rows; the image holds the first %zu (--screens draws them all)",
+                             pictures.rows(), largest_image_rows);
         if (!written.empty())
             platform::report("%s", written.c_str());
     }
@@ -135,17 +231,23 @@ int run_ansi(const Options& options)
 
 // The checks run in this order, each before anything later is touched:
 // options (status 2), opening the input (2), the font files (their message
-// on standard output, status 1, as in the demo). Then the lines are read
+// on standard output, status 1, as in the demo); with --wrap, ICU's rules
+// (1) come before the fonts. Then the lines are read
 // and drawn one by one, each screen written once it is full: a line that
 // cannot be drawn (2) or a PNG that cannot be written (1) ends the run, and
-// the screens written by then are removed.
+// every path the run wrote is left as it was found.
 int run(const Options& options)
 {
-    TextSource source(options.from, options.tabs);
+    TextSource source(options.from, options.tabs, options.wrap);
     std::string error;
     if (!source.open(options.input, &error)) {
         platform::report("%s", error.c_str());
         return 2;
+    }
+    std::optional<LineBreaker> breaker;
+    if (options.wrap && !breaker.emplace().ok()) {
+        platform::report("%s", breaker->error().c_str());
+        return 1;
     }
 
     open_fonts(options);
@@ -153,7 +255,7 @@ int run(const Options& options)
     const WriterCall writer = chosen_writer(options);
     const std::size_t per_screen = lines_per_screen(options.dots, options.y, options.leading);
     ScreenFiles files(options.output);
-    Loss cut, dropped;
+    Loss cut, dropped, missing;
     int status = 0;
 
     int driver = VGA;
@@ -161,8 +263,10 @@ int run(const Options& options)
     initgraph(&driver, &mode, "");
     cleardevice();
     PreparedLine line;
+    std::vector<Piece> pieces;
+    std::string piece;
     std::size_t on_screen = 0;
-    for (;;) {
+    while (status == 0) {
         const TextSource::Got got = source.next(&line, &error);
         if (got == TextSource::Got::failed) {
             status = 2;
@@ -173,23 +277,35 @@ int run(const Options& options)
                 status = 1;
             break;
         }
-        if (on_screen == per_screen) {
-            if (!files.add(platform::framebuffer(), false, &error)) {
-                status = 1;
-                break;
-            }
-            cleardevice();
-            on_screen = 0;
+        std::size_t column;
+        if (options.wrap) {
+            pieces = wrap_line(line, breaker->marks(line.characters), options.dots, options.writer, options.x,
+                               options.gap, &column);
+        } else {
+            pieces.assign(1, Piece{0, line.text.size()});
+            column = first_cut_column(line, options.dots, options.writer, options.x, options.gap);
         }
-        if (const std::size_t column = first_cut_column(line, options.dots, options.writer, options.x, options.gap))
+        if (column != 0)
             cut.add(source.number(), column);
         if (options.writer == Writer::wide)
             count_wide_drops(line, source.number(), &dropped);
-        // Every line on a screen has its top at row 479 or above, so it
-        // fits the writers' 16 bits.
-        const int top = options.y + static_cast<int>(on_screen) * line_height(options.dots, options.leading);
-        writer(line.text.c_str(), options.x, static_cast<std::int16_t>(top), options.gap, options.colour);
-        ++on_screen;
+        count_missing_glyphs(line, source.number(), options.writer, &missing);
+        for (const Piece& at : pieces) {
+            if (on_screen == per_screen) {
+                if (!files.add(platform::framebuffer(), false, &error)) {
+                    status = 1;
+                    break;
+                }
+                cleardevice();
+                on_screen = 0;
+            }
+            // Every line on a screen has its top at row 479 or above, so it
+            // fits the writers' 16 bits.
+            const int top = options.y + static_cast<int>(on_screen) * line_height(options.dots, options.leading);
+            piece.assign(line.text, at.begin, at.end - at.begin);
+            writer(piece.c_str(), options.x, static_cast<std::int16_t>(top), options.gap, options.colour);
+            ++on_screen;
+        }
     }
     if (end_drawing(options, status, error) != 0)
         return status;
@@ -197,6 +313,7 @@ int run(const Options& options)
     if (!options.quiet) {
         note(source.lacking(), plural(source.lacking().count, "character", "characters") +
                                    " that Big5 lacks drawn as ?");
+        note(missing, plural(missing.count, "character", "characters") + " that no font file holds drawn blank");
         note(cut, plural(cut.count, "line", "lines") + " wider than the screen, cut at its right edge");
         note(dropped, "--writer wide drew " + plural(dropped.count, "pair", "pairs") +
                           " of bytes that are no Big5 character (single-byte text among them) as blanks");

@@ -26,15 +26,27 @@ const char usage[] =
     "  --tabs N             tab stops every N half-width cells, 0 to\n"
     "                       100; 0 draws the tab's own glyph          (8)\n"
     "  --colour N           colour 0 to 255; its low 4 bits show      (15)\n"
-    "  --from auto|big5|utf-8\n"
+    "  --from auto|big5|utf-8|cp437\n"
     "                       input encoding; UTF-8 is converted to Big5, a\n"
-    "                       character Big5 lacks becoming ?           (auto)\n"
+    "                       character Big5 lacks becoming ?; cp437 (with\n"
+    "                       --ansi) draws every byte as one single-byte\n"
+    "                       glyph, for Western art                    (auto)\n"
     "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
     "                       the font files (default: $BIG5VGA_DRIVE_C, else\n"
     "                       . when it holds et3/, else the installed fonts)\n"
+    "  --wrap               a line that would pass the right edge goes on\n"
+    "                       in the next line, broken by the Unicode\n"
+    "                       line-breaking rules (see below)\n"
     "  -o, --output PATH    the PNG to write                          (screen.png)\n"
     "  --ansi               BBS art: ANSI colours and cursor moves on a\n"
     "                       grid of half-width cells (see below)\n"
+    "  --screens            with --ansi: screens of 24 rows (20 at 24\n"
+    "                       dots) as numbered files, not one image\n"
+    "  --ice                with --ansi: blinking text drawn on a bright\n"
+    "                       background instead (iCE colours)\n"
+    "  --no-join            with --ansi: every glyph exactly as painted; at\n"
+    "                       15 dots box lines and blocks keep the blank\n"
+    "                       16th row of their cells\n"
     "  --quiet              no notes on standard error; errors stay\n"
     "  -h, --help           print this and exit\n"
     "  --version            print the version and exit\n"
@@ -47,28 +59,45 @@ const char usage[] =
     "Screens: one screen is saved as PATH; several as PATH-1, PATH-2, ... with\n"
     "the number before PATH's extension, and a note on standard error names\n"
     "them. Screens are written in order as they are drawn, each whole. After\n"
-    "a successful run, files named PATH-N (N a whole number) beyond the last\n"
-    "one written are removed, and so is PATH when numbered screens were\n"
-    "written, or every PATH-N when one screen was: the place holds this run's\n"
-    "screens alone. A run that fails removes the screens it wrote; one ended\n"
-    "by a signal (Ctrl+C) keeps those it had finished.\n"
+    "a successful run, regular files named PATH-N (N a whole number) beyond\n"
+    "the last one written are removed, and so is PATH when numbered screens\n"
+    "were written, or every PATH-N when one screen was: the place holds this\n"
+    "run's screens alone. Several screens need PATH to be a file name: not -,\n"
+    "a directory or a device. A run that fails, or that a signal ends, leaves\n"
+    "every path as it found it. A replaced file keeps its mode.\n"
     "\n"
-    "Notes: a character Big5 lacks (drawn as ?), a line cut at the screen's\n"
-    "right edge, and text --writer wide cannot draw are each said once on\n"
-    "standard error, with their count and first place; the status stays 0.\n"
-    "--quiet silences every note.\n"
+    "--wrap breaks a line where the Unicode line-breaking rules (UAX #14, by\n"
+    "ICU) allow: between two Chinese characters unless punctuation forbids it\n"
+    "(no line starts with a comma, a full stop or a closing bracket, none ends\n"
+    "with an opening one), at the spaces between words, and inside a word only\n"
+    "when it is wider than a line. Each wrapped line starts at --x; spaces\n"
+    "where a line breaks are not drawn. Wrapped lines are no loss: no note.\n"
     "\n"
-    "--ansi draws the text as a DOS terminal with these fonts showed BBS art:\n"
-    "80x24 cells of 8x16 pixels at 15 dots (the default under --ansi), 53x20\n"
-    "of 12x24 at 24 dots. It understands ESC[...m (0 1 22 5 6 7 27 30-37 39\n"
-    "40-47 49), ESC[nC, ESC[nD, ESC[r;cH, ESC[nK, ESC[nJ, CR, LF and tabs; a\n"
-    "colour change between a character's two bytes colours its halves apart.\n"
-    "Other sequences are skipped, a line wider than the grid is cut (each said\n"
-    "in one note), and a Ctrl+Z (0x1A) ends the text; every other byte, NUL\n"
-    "included, is a character, and a line may be of any length. More rows\n"
-    "than a screen holds make further screens. The input is Big5 unless\n"
-    "--from utf-8 is given; --writer, --x, --y, --gap, --leading and --colour\n"
-    "do not apply.\n"
+    "Notes: a character Big5 lacks (drawn as ?), a character no font file\n"
+    "holds (Big5 A3C0-A3FE and C8D4-C8FE, such as the euro sign A3E1; drawn\n"
+    "blank), a line cut at the screen's right edge, and text --writer wide\n"
+    "cannot draw are each said once on standard error, with their count and\n"
+    "first place; the status stays 0. --quiet silences every note.\n"
+    "\n"
+    "--ansi draws the text as a terminal with these fonts shows BBS art: 80\n"
+    "columns of 8x16-pixel cells at 15 dots (the default under --ansi). At 24\n"
+    "dots cells are 12x24, and only 53 columns fit 640 pixels: no 80-column\n"
+    "art fits them. A Big5 lead byte and the byte in the next cell draw as\n"
+    "one character, so a colour change between them gives it two colours.\n"
+    "The sequences of a VT100-class terminal are carried out (colours, cursor\n"
+    "moves, erases, inserts and deletes, scrolling, tabs, DEC line drawing);\n"
+    "others are skipped and the first one named in a note. A line longer than\n"
+    "the screen wraps. A Ctrl+Z (0x1A) ends the text: a SAUCE record after it\n"
+    "is never drawn, its title and author are named in a note and its iCE\n"
+    "flag turns --ice on. Every other byte, NUL included, is a character.\n"
+    "The text makes one image, PATH, 640 pixels wide and 16 (24) a row: the\n"
+    "rows that scrolled off the top, then the last screen down to its lowest\n"
+    "row used; at most 3000 rows, past which a note says how many were left\n"
+    "out (--screens draws them all). At 15 dots box lines, blocks and shades\n"
+    "fill their cell's 16th row, so they join (--no-join: as painted).\n"
+    "Blinking text is drawn steady, said in a note, unless --ice. The input\n"
+    "is Big5 unless --from says otherwise; --writer, --x, --y, --gap,\n"
+    "--leading, --colour and --wrap do not apply.\n"
     "\n"
     "Exit status: 0 when every screen is saved; 1 when a font file cannot be\n"
     "opened or a PNG cannot be written; 2 for a wrong option or an input that\n"
@@ -81,7 +110,8 @@ constexpr toolshared::OptionSpec specs[] = {
     {"--dots", "", true},   {"--writer", "", true}, {"--x", "", true},       {"--y", "", true},
     {"--gap", "", true},    {"--colour", "", true}, {"--from", "", true},    {"--drive-c", "", true},
     {"--tabs", "", true},   {"--leading", "", true}, {"--output", "-o", true}, {"--quiet", "", false},
-    {"--ansi", "", false},
+    {"--ansi", "", false},  {"--wrap", "", false},   {"--screens", "", false}, {"--ice", "", false},
+    {"--no-join", "", false},
 };
 
 bool int16_option(const std::string& name, const std::string& text, long low, long high, std::int16_t* value,
@@ -120,6 +150,15 @@ bool apply(const toolshared::GivenOption& given, Options* options, std::string* 
         options->ansi = true;
         return true;
     }
+    if (name == "--wrap") {
+        options->wrap = true;
+        return true;
+    }
+    if (name == "--screens" || name == "--ice" || name == "--no-join") {
+        (name == "--screens" ? options->screens : name == "--ice" ? options->ice : options->join) =
+            name != "--no-join";
+        return true;
+    }
     if (name == "--dots") {
         if (value == "24" || value == "15") {
             options->dots = value == "24" ? 24 : 15;
@@ -143,8 +182,10 @@ bool apply(const toolshared::GivenOption& given, Options* options, std::string* 
             options->from = Encoding::big5;
         else if (strcasecmp(value.c_str(), "utf-8") == 0 || strcasecmp(value.c_str(), "utf8") == 0)
             options->from = Encoding::utf8;
+        else if (strcasecmp(value.c_str(), "cp437") == 0)
+            options->from = Encoding::cp437;
         else {
-            *error = "--from takes auto, big5 or utf-8, not '" + value + "'";
+            *error = "--from takes auto, big5, utf-8 or cp437, not '" + value + "'";
             return false;
         }
         return true;
@@ -209,12 +250,27 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
                     *error = given.spelled + " does not go with --ansi, whose text places and colours itself";
                     return false;
                 }
+        if (options->wrap) {
+            *error = "--wrap does not go with --ansi, whose lines are the terminal's to wrap";
+            return false;
+        }
         if (!dots_given)
             options->dots = 15;
         if (!from_given)
             options->from = Encoding::big5;
         else if (options->from == Encoding::automatic) {
-            *error = "--from auto does not go with --ansi: give big5 or utf-8";
+            *error = "--from auto does not go with --ansi: give big5, utf-8 or cp437";
+            return false;
+        }
+    } else {
+        for (const toolshared::GivenOption& given : parsed->options)
+            for (const char* art : {"--screens", "--ice", "--no-join"})
+                if (given.name == art) {
+                    *error = given.spelled + " goes with --ansi only";
+                    return false;
+                }
+        if (options->from == Encoding::cp437) {
+            *error = "--from cp437 goes with --ansi only";
             return false;
         }
     }

@@ -10,7 +10,8 @@ namespace typetool {
 enum class Writer { mixed, wide };
 // automatic: UTF-8 when what is looked at is valid UTF-8 holding a
 // multi-byte character, else Big5 (see textlines.hpp).
-enum class Encoding { automatic, big5, utf8 };
+// cp437: every byte one single-byte glyph (--ansi only).
+enum class Encoding { automatic, big5, utf8, cp437 };
 
 // What one run draws, and where it goes.
 struct Options {
@@ -23,8 +24,12 @@ struct Options {
     Encoding from = Encoding::automatic;
     int tabs = 8;                  // tab stops every this many half-width cells; 0 draws the tab's glyph
     int leading = 0;               // pixels added between one line and the next
+    bool wrap = false;             // lines wider than the screen go on in the next line
     bool quiet = false;            // no notes on standard error, only errors
-    bool ansi = false;             // BBS art: see tools/type/ansi.hpp
+    bool ansi = false;             // BBS art: see tools/type/art.hpp
+    bool screens = false;          // --ansi: screens of the screen's rows, not one whole image
+    bool ice = false;              // --ansi: blink drawn as a bright background
+    bool join = true;              // --ansi at 15 dots: box and block glyphs fill their cell's 16th row
     std::optional<std::string> drive_c;
     std::string output = "screen.png";
     std::string input = "-"; // "-" is standard input
@@ -41,7 +46,9 @@ extern const char usage[];
 // value". Under --ansi the set is 15 dots and the input Big5 unless --dots
 // and --from say otherwise, and the options that place or colour text
 // (--writer, --x, --y, --gap, --leading, --colour, and --from auto) are
-// errors, as the art places and colours its own (tools/type/ansi.hpp). On
+// errors, as the art places and colours its own (tools/type/art.hpp), and
+// so is --wrap, as the art's lines are the terminal's to wrap; --screens,
+// --ice, --no-join and --from cp437 go with --ansi only. On
 // error returns false with one line (no program name, no "(try --help)")
 // in *error.
 bool parse_options(const std::vector<std::string>& args, Options* options, std::string* error);

@@ -1,10 +1,12 @@
 #include "tools/type/screenfiles.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/framebuffer.hpp"
+#include "platform/quote.hpp"
 #include "platform/wholefile.hpp"
 
 namespace typetool {
@@ -45,13 +47,25 @@ std::size_t screen_number(const std::string& name, const PathParts& parts)
     return number;
 }
 
-// Removes a file an earlier run left: a regular file or a symbolic link,
-// never a directory or anything else that happens to bear the name.
-void remove_left(const std::string& path)
+// Removes a file an earlier run left: a regular file only, never a link, a
+// directory or anything else that happens to bear the name.
+void remove_left(int directory, const char* name)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-        unlink(path.c_str());
+    if (fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        unlinkat(directory, name, 0);
+}
+
+// Why path cannot be numbered for several screens, or "" when it can.
+std::string unnumbered(const std::string& path)
+{
+    switch (platform::output_kind(path)) {
+    case platform::OutputKind::file: return "";
+    case platform::OutputKind::standard_output: return "standard output";
+    case platform::OutputKind::directory: return "a directory";
+    case platform::OutputKind::other: break;
+    }
+    return "not a regular file";
 }
 
 } // namespace
@@ -75,19 +89,6 @@ std::string screen_path(const std::string& path, std::size_t number, std::size_t
     return parts.dir + parts.stem + "-" + std::to_string(number) + parts.extension;
 }
 
-ScreenFiles::~ScreenFiles()
-{
-    if (kept_)
-        return;
-    for (const std::string& file : written_)
-        unlink(file.c_str());
-    // Screens drawn before the run failed and not yet written: a run that
-    // wrote each as soon as it was drawn would have replaced these files,
-    // then removed them.
-    for (const std::string& file : queued_)
-        remove_left(file);
-}
-
 bool ScreenFiles::write_next(std::string* error)
 {
     const EncodePool::Result encoded = pool_.take();
@@ -95,13 +96,15 @@ bool ScreenFiles::write_next(std::string* error)
     queued_.pop_front();
     // On failure the run ends here: the screens after this one count as
     // never drawn, and their files are left alone.
-    if (encoded.png.empty() || !platform::write_whole_file(file, encoded.png, error)) {
-        *error = "cannot write " + (encoded.png.empty() ? file + ": " + encoded.error : *error);
+    if (encoded.png.empty() || !run_.write(file, encoded.png, error)) {
+        *error = "cannot write " + (encoded.png.empty() ? platform::quoted(file) + ": " + encoded.error : *error);
         queued_.clear();
         failed_ = true;
         return false;
     }
-    written_.push_back(file);
+    if (++written_ == 1)
+        first_written_ = file;
+    last_written_ = file;
     return true;
 }
 
@@ -111,8 +114,17 @@ bool ScreenFiles::add(const platform::Framebuffer& screen, bool last, std::strin
         *error = "a screen of this run could not be written";
         return false;
     }
-    const std::size_t taken = written_.size() + queued_.size();
+    const std::size_t taken = written_ + queued_.size();
     const bool alone = last && taken == 0;
+    if (!alone && taken == 0) {
+        const std::string why = unnumbered(path_);
+        if (!why.empty()) {
+            *error = platform::quoted(path_) + " is " + why + ": the text takes several screens, which need a file "
+                                                            "name to be numbered after";
+            failed_ = true;
+            return false;
+        }
+    }
     while (!pool_.has_room())
         if (!write_next(error))
             return false;
@@ -124,28 +136,45 @@ bool ScreenFiles::add(const platform::Framebuffer& screen, bool last, std::strin
     return true;
 }
 
+bool ScreenFiles::add_picture(std::span<const std::uint8_t> png, std::string* error)
+{
+    if (!run_.write(path_, png, error)) {
+        *error = "cannot write " + *error;
+        failed_ = true;
+        return false;
+    }
+    if (++written_ == 1)
+        first_written_ = path_;
+    last_written_ = path_;
+    return true;
+}
+
 std::string ScreenFiles::finish()
 {
-    kept_ = true;
-    const std::size_t count = written_.size();
-    const PathParts parts = parts_of(path_);
-    const std::string dir = parts.dir.empty() ? "." : parts.dir;
-    if (DIR* listing = opendir(dir.c_str())) {
-        std::vector<std::string> left;
-        while (const dirent* entry = readdir(listing)) {
-            const std::size_t number = screen_number(entry->d_name, parts);
-            if (number != 0 && (count == 1 || number > count))
-                left.push_back(parts.dir + entry->d_name);
+    run_.keep();
+    const std::size_t count = written_;
+    // Only a file's name has numbered neighbours: "-" or a device has none,
+    // and "--1" or "null-1" beside it are someone else's.
+    if (platform::output_kind(path_) == platform::OutputKind::file) {
+        const PathParts parts = parts_of(path_);
+        const std::string dir = parts.dir.empty() ? "." : parts.dir;
+        if (DIR* listing = opendir(dir.c_str())) {
+            // Removed as they are met, so that an earlier run of many
+            // screens costs no memory.
+            while (const dirent* entry = readdir(listing)) {
+                const std::size_t number = screen_number(entry->d_name, parts);
+                if (number != 0 && (count == 1 || number > count))
+                    remove_left(dirfd(listing), entry->d_name);
+            }
+            closedir(listing);
         }
-        closedir(listing);
-        for (const std::string& file : left)
-            remove_left(file);
+        if (count > 1)
+            remove_left(AT_FDCWD, path_.c_str());
     }
-    if (count > 1)
-        remove_left(path_);
     if (count <= 1)
         return "";
-    return std::to_string(count) + " screens: " + written_.front() + " \u2026 " + written_.back();
+    return std::to_string(count) + " screens: " + platform::quoted(first_written_) + " \u2026 " +
+           platform::quoted(last_written_);
 }
 
 } // namespace typetool

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/wholefile.hpp"
 #include "tools/type/encodepool.hpp"
 
 namespace platform {
@@ -30,10 +33,11 @@ std::size_t lines_per_screen(int dots, int y, int leading = 0);
 std::string screen_path(const std::string& path, std::size_t number, std::size_t count);
 
 // The screens of one run. Each is encoded as PNG on other threads while
-// the next is drawn (an EncodePool), and written in order, whole or not at
-// all (by platform::write_whole_file), on the caller's thread as soon as it
-// is encoded; the last add writes them all. A run that fails removes the
-// screens it wrote: the destructor does, unless finish() came first.
+// the next is drawn (an EncodePool), and written in order, whole, on the
+// caller's thread as soon as it is encoded; the last add writes them all.
+// They are one platform::OutputRun: a run that fails (the destructor comes
+// before finish()), or a signal that ends the program, leaves every path as
+// it found it.
 class ScreenFiles {
 public:
     // encoders: threads that encode (0: the caller's thread does).
@@ -41,21 +45,27 @@ public:
         : path_(std::move(path)), pool_(encoders)
     {
     }
-    ~ScreenFiles();
     ScreenFiles(const ScreenFiles&) = delete;
     ScreenFiles& operator=(const ScreenFiles&) = delete;
 
     // Takes the next screen (a copy): to path when it is the first and the
     // last, else numbered. Writes every screen encoded by then, waiting
     // for room when the pool holds its most, and for all of them when
-    // last. On failure (a screen that cannot be encoded or written) returns
+    // last. On failure (a screen that cannot be encoded or written, or a
+    // second screen when path is standard output, a directory or anything
+    // but a regular file or a new name, which cannot be numbered) returns
     // false with one line in *error, and so does every later add.
     bool add(const platform::Framebuffer& screen, bool last, std::string* error);
 
+    // Takes the run's one picture, already encoded (one of any height), to
+    // path, written at once. For a run that adds no screens. On failure
+    // returns false with one line in *error.
+    bool add_picture(std::span<const std::uint8_t> png, std::string* error);
+
     // Keeps the screens written and removes what an earlier run left beside
-    // them: files named PATH-N (exactly that, N a whole number) beyond the
-    // last one written, and PATH when these screens are numbered, or every
-    // PATH-N when there is one. Returns a line naming the screens when there
+    // them: regular files named PATH-N (exactly that, N a whole number)
+    // beyond the last one written, and PATH when these screens are
+    // numbered, or every PATH-N when there is one. Returns a line naming the screens when there
     // are several ("3 screens: long-1.png ... long-3.png"), else "".
     std::string finish();
 
@@ -64,9 +74,10 @@ private:
     bool write_next(std::string* error);
 
     std::string path_;
-    std::vector<std::string> written_;
+    platform::OutputRun run_;
+    std::size_t written_ = 0; // screens written; their names are known
+    std::string first_written_, last_written_;
     std::deque<std::string> queued_; // the files of the screens in the pool
-    bool kept_ = false;
     bool failed_ = false; // a screen could not be written: the run is over
     // Last: destroyed first, so its threads stop before the rest goes.
     EncodePool pool_;

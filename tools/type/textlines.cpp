@@ -1,12 +1,17 @@
 #include "tools/type/textlines.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "font/big5index.hpp"
+#include "font/fontlayout.hpp"
+#include "platform/cp437.hpp"
+#include "platform/quote.hpp"
+#include "tools/type/linebreaks.hpp"
 
 namespace typetool {
 namespace {
@@ -48,7 +53,7 @@ bool InputFile::open(const std::string& path, std::string* error)
         name_ = "standard input";
         return true;
     }
-    name_ = "'" + path + "'";
+    name_ = platform::quoted(path);
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         *error = "cannot read " + name_ + ": " + std::strerror(errno);
@@ -56,6 +61,24 @@ bool InputFile::open(const std::string& path, std::string* error)
     }
     owned_ = true;
     return true;
+}
+
+ssize_t InputFile::read(void* into, std::size_t size) const
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, size);
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        // Left non-blocking by whoever started us: wait until there is
+        // something to read, or its end.
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+            return -1;
+    }
 }
 
 bool LineReader::fill()
@@ -70,10 +93,7 @@ bool LineReader::fill()
     }
     const std::size_t had = buffer_.size();
     buffer_.resize(had + read_size);
-    ssize_t got;
-    do
-        got = read(input_.fd(), buffer_.data() + had, read_size);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = input_.read(buffer_.data() + had, read_size);
     buffer_.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
     if (got < 0)
         read_error_ = errno;
@@ -157,11 +177,46 @@ bool looks_like_utf8(std::string_view bytes, bool complete)
     return multibyte;
 }
 
+void UnicodeCharacters::decode(const std::string& input, std::size_t start, bool utf8, std::u32string* out)
+{
+    // Stands for a character that cannot be shown, as the line-breaking
+    // rules class an ideograph.
+    constexpr char32_t geta_mark = 0x3013;
+    constexpr char32_t replacement = 0xFFFD;
+    out->clear();
+    for (std::size_t i = start; i < input.size();) {
+        std::size_t length;
+        std::optional<char32_t> character;
+        if (utf8) {
+            length = toolshared::utf8_length(input.data() + i, input.size() - i);
+            if (length == 0)
+                length = 1;
+            else
+                character = utf8_.decode(std::string_view(input).substr(i, length));
+        } else {
+            length = big5_length(input, i);
+            if (length == 2)
+                character = big5_.decode(std::string_view(input).substr(i, 2)).value_or(geta_mark);
+            else if (const char32_t drawn = platform::cp437[static_cast<unsigned char>(input[i])])
+                character = drawn;
+        }
+        out->push_back(character.value_or(replacement));
+        i += length;
+    }
+}
+
 bool TextSource::open(const std::string& path, std::string* error)
 {
     if (from_ != Encoding::big5 && !converter_.ok()) {
         *error = converter_.error();
         return false;
+    }
+    if (characters_) {
+        unicode_.emplace();
+        if (!unicode_->ok()) {
+            *error = unicode_->error();
+            return false;
+        }
     }
     return reader_.open(path, error);
 }
@@ -220,6 +275,8 @@ TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
             *error += " (--from auto took the input for UTF-8; --from big5 reads it as Big5)";
         return Got::failed;
     }
+    if (characters_)
+        unicode_->decode(raw_, bom, utf8, &line->characters);
     return Got::line;
 }
 
@@ -276,23 +333,96 @@ bool prepare_line(const std::string& input, std::size_t start, std::size_t numbe
     return true;
 }
 
-std::size_t first_cut_column(const PreparedLine& line, int dots, Writer writer, std::int16_t x, std::int16_t gap)
+namespace {
+
+// The first byte from begin of a glyph that passes column 639, as the
+// writer chosen lays bytes begin to end out from x (a writer's 16-bit
+// arithmetic, render/writers.hpp), or end when all fit. With spaces_hang a
+// blank glyph of spaces never passes.
+std::size_t first_past_edge(const std::string& text, std::size_t begin, std::size_t end, int dots, Writer writer,
+                            std::int16_t x, std::int16_t gap, bool spaces_hang)
 {
-    // The writers' layout (render/writers.hpp), in their 16-bit arithmetic.
+    // A glyph passes the edge where its record does: a 24-dot single-byte
+    // record is two strips, 16 pixels, though it advances 12.
     const int cell = dots == 24 ? 12 : 8;
-    const std::string& text = line.text;
+    const int narrow = dots == 24 ? 16 : 8;
     std::int16_t left = x;
     int advance = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = begin; i < end;) {
         left = static_cast<std::int16_t>(left + advance);
         const std::size_t length = writer == Writer::wide ? 2 : big5_length(text, i);
-        const int width = length == 2 ? 2 * cell : cell;
-        if (left + width > 640)
-            return line.columns[i];
+        const int width = length == 2 ? 2 * cell : narrow;
+        const bool blank = text[i] == ' ' && (length == 1 || i + 1 >= end || text[i + 1] == ' ');
+        if (left + width > 640 && !(spaces_hang && blank))
+            return i;
         advance = writer == Writer::wide ? 2 * cell + gap : static_cast<int>(length) * (cell + gap);
         i += length;
     }
-    return 0;
+    return end;
+}
+
+} // namespace
+
+std::size_t first_cut_column(const PreparedLine& line, int dots, Writer writer, std::int16_t x, std::int16_t gap)
+{
+    const std::size_t past = first_past_edge(line.text, 0, line.text.size(), dots, writer, x, gap, false);
+    return past < line.text.size() ? line.columns[past] : 0;
+}
+
+std::vector<Piece> wrap_line(const PreparedLine& line, const std::vector<std::uint8_t>& marks, int dots, Writer writer,
+                             std::int16_t x, std::int16_t gap, std::size_t* cut_column)
+{
+    *cut_column = 0;
+    const std::string& text = line.text;
+    // Whether a piece may start at byte b, by the marks of the character
+    // that starts there.
+    const auto may_start = [&](std::size_t b, std::uint8_t mark) {
+        if (writer == Writer::wide && b % 2 != 0)
+            return false;
+        const std::uint32_t column = line.columns[b];
+        if (line.columns[b - 1] == column || column > marks.size())
+            return false; // inside a character, or a tab's spaces
+        return (marks[column - 1] & mark) != 0;
+    };
+    const auto trimmed = [&text](std::size_t begin, std::size_t end) {
+        while (end > begin && text[end - 1] == ' ')
+            --end;
+        return end;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t begin = 0;;) {
+        const std::size_t past = first_past_edge(text, begin, text.size(), dots, writer, x, gap, true);
+        if (past == text.size()) {
+            pieces.push_back({begin, trimmed(begin, past)});
+            return pieces;
+        }
+        std::size_t at = 0;
+        for (const std::uint8_t mark : {line_may_break, cluster_starts})
+            for (std::size_t b = past; b > begin && at == 0; --b)
+                if (may_start(b, mark))
+                    at = b;
+        if (at == 0) {
+            *cut_column = line.columns[past];
+            pieces.push_back({begin, text.size()});
+            return pieces;
+        }
+        pieces.push_back({begin, trimmed(begin, at)});
+        begin = at;
+    }
+}
+
+void count_missing_glyphs(const PreparedLine& line, std::size_t number, Writer writer, Loss* missing)
+{
+    const std::string& text = line.text;
+    const auto byte = [&text](std::size_t k) {
+        return k < text.size() ? static_cast<std::uint8_t>(text[k]) : std::uint8_t{0};
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const std::uint16_t index = big5index(byte(i), byte(i + 1));
+        if (index != 0 && !indexhasrecord(index))
+            missing->add(number, line.columns[i]);
+        i += writer == Writer::wide || index != 0 ? 2 : 1;
+    }
 }
 
 void count_wide_drops(const PreparedLine& line, std::size_t number, Loss* dropped)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,12 @@ public:
     bool open(const std::string& path, std::string* error);
 
     int fd() const { return fd_; }
-    // How messages name it: "standard input" or the path in quotes.
+    // read(2) of at most size bytes, waiting (in poll, not spinning) for
+    // input that a non-blocking descriptor has not yet got, and again after
+    // a signal: what read returns then, 0 at the end, -1 with errno.
+    ssize_t read(void* into, std::size_t size) const;
+    // How messages name it: "standard input" or the path, quoted when it
+    // needs to be (platform::quoted).
     const std::string& name() const { return name_; }
 
 private:
@@ -101,10 +107,33 @@ private:
 bool looks_like_utf8(std::string_view bytes, bool complete);
 
 // One input line made ready for a writer: Big5 bytes, tabs expanded, and
-// for each byte the input character (column, from 1) it came from.
+// for each byte the input character (column, from 1) it came from; when
+// asked for, the input characters in Unicode too, characters[c - 1] being
+// column c's.
 struct PreparedLine {
     std::string text;
     std::vector<std::uint32_t> columns;
+    std::u32string characters;
+};
+
+// The input characters of a line in Unicode, for the line-breaking rules:
+// UTF-8 as it is; a Big5 pair through iconv's BIG5 (a pair it lacks as
+// U+3013 GETA MARK, the sign of a character that cannot be shown), a single
+// byte as the code page 437 character the font draws for it.
+class UnicodeCharacters {
+public:
+    UnicodeCharacters() : utf8_("UTF-8"), big5_("BIG5") {}
+
+    // False, with one line in error(), when iconv lacks a converter.
+    bool ok() const { return utf8_.ok() && big5_.ok(); }
+    const std::string& error() const { return !utf8_.ok() ? utf8_.error() : big5_.error(); }
+
+    // The characters of input from byte start on into *out, split as
+    // prepare_line splits them; input is well-formed when utf8.
+    void decode(const std::string& input, std::size_t start, bool utf8, std::u32string* out);
+
+private:
+    toolshared::CharDecoder utf8_, big5_;
 };
 
 // The input as lines ready for a writer, in Big5, decoded as from says
@@ -113,7 +142,9 @@ struct PreparedLine {
 // start decides at once and is dropped).
 class TextSource {
 public:
-    TextSource(Encoding from, int tabs) : from_(from), tabs_(tabs) {}
+    // With characters, each line comes with its characters in Unicode.
+    TextSource(Encoding from, int tabs, bool characters = false)
+        : from_(from), tabs_(tabs), characters_(characters) {}
 
     // Opens path ("-": standard input). On failure false with one line in
     // *error.
@@ -135,7 +166,9 @@ private:
     LineReader reader_;
     Encoding from_;
     int tabs_;
+    bool characters_;
     toolshared::Utf8ToBig5 converter_;
+    std::optional<UnicodeCharacters> unicode_;
     std::string raw_;
     bool guessed_ = false; // UTF-8 by the look of the input, not by a byte order mark or --from
     Loss lacking_;
@@ -155,6 +188,30 @@ bool prepare_line(const std::string& input, std::size_t start, std::size_t numbe
 // first glyph not wholly left of column 640 (0 when every glyph fits), as
 // the writer chosen lays the text out from x with gap.
 std::size_t first_cut_column(const PreparedLine& line, int dots, Writer writer, std::int16_t x, std::int16_t gap);
+
+// One screen line of a wrapped input line: bytes begin to end of its text,
+// drawn by one writer call from x.
+struct Piece {
+    std::size_t begin;
+    std::size_t end;
+};
+
+// Wraps line (its characters given) so that each piece fits left of column
+// 640, breaking where marks (from LineBreaker) allow: at the last break
+// point that fits, else, for a word wider than a line, at the last start of
+// a character (a grapheme cluster) that fits. Spaces at a piece's end hang
+// past the edge and are not drawn. Under --writer wide a piece starts only
+// at an even byte, as that writer pairs bytes from its string's start.
+// When not even a piece's first character fits, the rest of the line is
+// one piece, cut at the edge: *cut_column is then its first character past
+// the edge (else 0). An empty line is one empty piece.
+std::vector<Piece> wrap_line(const PreparedLine& line, const std::vector<std::uint8_t>& marks, int dots, Writer writer,
+                             std::int16_t x, std::int16_t gap, std::size_t* cut_column);
+
+// Counts into *missing the double-byte characters that no font file holds
+// (codes A3C0-A3FE and C8D4-C8FE, such as A3E1, the euro sign), which the
+// writer draws blank, split as the writer chosen splits the line.
+void count_missing_glyphs(const PreparedLine& line, std::size_t number, Writer writer, Loss* missing);
 
 // For --writer wide: counts into *dropped the pairs of bytes that are no
 // Big5 character (two spaces aside), which that writer draws blank.

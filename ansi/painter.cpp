@@ -1,0 +1,267 @@
+#include "ansi/painter.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "font/big5index.hpp"
+#include "font/glyphfetch.hpp"
+#include "platform/blockimage.hpp"
+#include "platform/graphics.hpp"
+#include "render/strip.hpp"
+#include "render/writers.hpp"
+
+namespace ansi {
+
+namespace {
+
+// How a 15-row glyph fills the 16th row of its cell.
+enum class Fill : std::uint8_t {
+    blank,  // every other character: the row stays the background
+    repeat, // box lines, blocks, triangles: the 15th row again, so they join
+    shade,  // the shades: the 14th row, so their dot pattern goes on
+};
+
+// Code page 437: the shades B0-B2, then lines and blocks B3-DF.
+Fill fill_of_single(std::uint8_t glyph)
+{
+    if (glyph >= 0xB0 && glyph <= 0xB2)
+        return Fill::shade;
+    if (glyph >= 0xB3 && glyph <= 0xDF)
+        return Fill::repeat;
+    return Fill::blank;
+}
+
+// Big5's box drawing, blocks and triangles (U+2500-U+259F, U+25E2-U+25E5):
+// A15A, A262-A2AE, and the ETEN forms F9DD-F9FD; F9FE is the shade.
+Fill fill_of_double(std::uint8_t lead, std::uint8_t trail)
+{
+    const unsigned code = static_cast<unsigned>(lead) << 8 | trail;
+    if (code == 0xF9FE)
+        return Fill::shade;
+    if (code == 0xA15A || (code >= 0xA262 && code <= 0xA27E) || (code >= 0xA2A1 && code <= 0xA2AE) ||
+        (code >= 0xF9DD && code <= 0xF9FD))
+        return Fill::repeat;
+    return Fill::blank;
+}
+
+// A block image of up to a row of the screen at 24 dots, for the
+// backgrounds and underlines.
+constexpr int fill_width = 640;
+constexpr int fill_height = 24;
+constexpr std::size_t fill_bytes =
+    platform::image_header_bytes + fill_height * platform::row_bytes(fill_width) + platform::image_trailer_bytes;
+
+// Fills width x height pixels at (x, y) with colour, through one block image.
+void fill(int x, int y, int width, int height, std::uint8_t colour)
+{
+    width = std::min(width, fill_width);
+    height = std::min(height, fill_height);
+    if (width <= 0 || height <= 0)
+        return;
+    std::uint8_t image[fill_bytes];
+    platform::write_word(image, static_cast<unsigned>(width - 1));
+    platform::write_word(image + 2, static_cast<unsigned>(height - 1));
+    const std::size_t planebytes = platform::plane_bytes(width);
+    std::uint8_t* row = image + platform::image_header_bytes;
+    for (int plane = 0; plane < platform::image_planes; ++plane) {
+        const std::uint8_t bits = (colour >> (platform::image_planes - 1 - plane)) & 1 ? 0xFF : 0x00;
+        std::memset(row + static_cast<std::size_t>(plane) * planebytes, bits, planebytes);
+    }
+    const std::size_t rowbytes = platform::row_bytes(width);
+    for (int r = 1; r < height; ++r)
+        std::memcpy(row + static_cast<std::size_t>(r) * rowbytes, row, rowbytes);
+    putimage(x, y, image, COPY_PUT);
+}
+
+// strips of 15 rows made 16, the last from fill.
+void paint_strips16(const std::uint8_t* glyph, int strips, int x, int y, Fill how, std::uint8_t colour)
+{
+    for (int k = 0; k < strips; ++k) {
+        std::uint8_t strip[16];
+        std::memcpy(strip, glyph + 15 * k, 15);
+        strip[15] = how == Fill::shade ? strip[13] : strip[14];
+        putstrip(strip, 16, static_cast<std::int16_t>(x + 8 * k), static_cast<std::int16_t>(y), colour);
+    }
+}
+
+void paint_single(std::uint8_t glyph_code, int x, int y, const Look& look, std::uint8_t colour)
+{
+    std::uint8_t glyph[narrow24bytes];
+    const auto left = static_cast<std::int16_t>(x);
+    const auto top = static_cast<std::int16_t>(y);
+    if (look.dots == 24) {
+        getnarrow24(glyph_code, glyph);
+        putnarrow24(glyph, left, top, colour);
+        return;
+    }
+    getnarrow15(glyph_code, glyph);
+    const Fill how = look.join ? fill_of_single(glyph_code) : Fill::blank;
+    if (how == Fill::blank)
+        putnarrow15(glyph, left, top, colour);
+    else
+        paint_strips16(glyph, 1, x, y, how, colour);
+}
+
+// Paints a double-byte glyph with its left edge at x: whole, or one half.
+enum class Half { whole, left, right };
+void paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y, const Look& look,
+                  std::uint8_t colour)
+{
+    std::uint8_t glyph[wide24bytes];
+    const std::uint16_t index = big5index(lead, trail);
+    const auto top = static_cast<std::int16_t>(y);
+    if (look.dots == 15) {
+        // Two strips of 15 rows: each half is one strip.
+        getwide15(index, glyph);
+        const Fill how = look.join ? fill_of_double(lead, trail) : Fill::blank;
+        const std::uint8_t* first = half == Half::right ? glyph + 15 : glyph;
+        const int left = half == Half::right ? x + 8 : x;
+        const int strips = half == Half::whole ? 2 : 1;
+        if (how != Fill::blank)
+            paint_strips16(first, strips, left, y, how, colour);
+        else if (half == Half::whole)
+            putwide15(glyph, static_cast<std::int16_t>(x), top, colour);
+        else
+            putnarrow15(first, static_cast<std::int16_t>(left), top, colour);
+        return;
+    }
+    // Three strips of 24 rows: the halves meet after the middle strip's
+    // fourth column, so each half is two strips with the other's bits of
+    // the middle one masked off.
+    getwide24(index, glyph);
+    if (half == Half::whole) {
+        putwide24(glyph, static_cast<std::int16_t>(x), top, colour);
+        return;
+    }
+    std::uint8_t part[narrow24bytes];
+    const bool left = half == Half::left;
+    for (int r = 0; r < 24; ++r) {
+        const std::uint8_t middle = glyph[24 + r];
+        part[r] = left ? glyph[r] : static_cast<std::uint8_t>(middle & 0x0F);
+        part[24 + r] = left ? static_cast<std::uint8_t>(middle & 0xF0) : glyph[48 + r];
+    }
+    putnarrow24(part, static_cast<std::int16_t>(left ? x : x + 8), top, colour);
+}
+
+// What one cell shows: its background, and whether its glyph and
+// underline are drawn.
+struct Shown {
+    std::uint8_t background;
+    bool ink;
+};
+
+Shown shown_of(const Cell& c, const Look& look)
+{
+    const bool blinking = (c.flags & cellflag::blink) != 0;
+    Shown s{c.background, true};
+    if (blinking && look.ice && s.background < 8)
+        s.background = static_cast<std::uint8_t>(s.background + 8);
+    if ((c.flags & cellflag::conceal) != 0 || (blinking && !look.ice && !look.blink_on))
+        s.ink = false;
+    return s;
+}
+
+// One thing painted: a cell alone, or a pair of cells as one character.
+struct Unit {
+    int column;
+    bool pair;
+};
+
+void paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& look, const Grid& grid)
+{
+    const int x = u.column * grid.cell_width;
+    const Cell& a = row[static_cast<std::size_t>(u.column)];
+    if (!u.pair) {
+        const Shown s = shown_of(a, look);
+        if (!s.ink)
+            return;
+        const std::uint8_t glyph = (a.flags & cellflag::line_drawing) ? line_drawing_glyph(a.byte) : a.byte;
+        if (glyph != ' ')
+            paint_single(glyph, x, y, look, a.foreground);
+        if (a.flags & cellflag::underline)
+            fill(x, y + grid.cell_height - 1, grid.cell_width, 1, a.foreground);
+        return;
+    }
+    const Cell& b = row[static_cast<std::size_t>(u.column + 1)];
+    const Shown sa = shown_of(a, look);
+    const Shown sb = shown_of(b, look);
+    if (sa.ink && sb.ink && a.foreground == b.foreground) {
+        paint_double(a.byte, b.byte, Half::whole, x, y, look, a.foreground);
+    } else {
+        if (sa.ink)
+            paint_double(a.byte, b.byte, Half::left, x, y, look, a.foreground);
+        if (sb.ink)
+            paint_double(a.byte, b.byte, Half::right, x, y, look, b.foreground);
+    }
+    if (sa.ink && (a.flags & cellflag::underline))
+        fill(x, y + grid.cell_height - 1, grid.cell_width, 1, a.foreground);
+    if (sb.ink && (b.flags & cellflag::underline))
+        fill(x + grid.cell_width, y + grid.cell_height - 1, grid.cell_width, 1, b.foreground);
+}
+
+bool pair(const Cell& lead, const Cell& trail)
+{
+    const Cell both[2] = {lead, trail};
+    return pairs_at(both, 0);
+}
+
+} // namespace
+
+Grid grid_of(int dots)
+{
+    if (dots == 24)
+        return {12, 24, 640 / 12};
+    return {8, 16, 640 / 8};
+}
+
+void paint_row(std::span<const Cell> row, int y, const Look& look, int first, int last)
+{
+    const Grid grid = grid_of(look.dots);
+    const int size = std::min(static_cast<int>(row.size()), grid.columns);
+    if (last < 0 || last >= size)
+        last = size - 1;
+    first = std::max(first, 0);
+    std::array<Unit, 640 / 8> units;
+    std::size_t count = 0;
+    for (int c = 0; c < size;) {
+        const bool paired = !look.cp437 && c + 1 < size && pair(row[static_cast<std::size_t>(c)],
+                                                                 row[static_cast<std::size_t>(c + 1)]);
+        const int end = paired ? c + 1 : c;
+        if (end >= first && c <= last)
+            units[count++] = {c, paired};
+        c = end + 1;
+    }
+    if (count == 0)
+        return;
+    if (look.dots == 24) {
+        // A 24-dot single-byte glyph is 16 pixels wide in its 12: the next
+        // cell's background covers its last 4 columns, as on the terminal
+        // it was drawn for, so each cell is painted whole before the next.
+        for (std::size_t i = 0; i < count; ++i) {
+            const Unit& u = units[i];
+            const int cells = u.pair ? 2 : 1;
+            for (int k = 0; k < cells; ++k)
+                fill((u.column + k) * grid.cell_width, y, grid.cell_width, grid.cell_height,
+                     shown_of(row[static_cast<std::size_t>(u.column + k)], look).background);
+            paint_glyphs(row, u, y, look, grid);
+        }
+        return;
+    }
+    // 15 dots: every glyph stays in its cells, so the backgrounds go first,
+    // a run of one colour at a time.
+    const int begin = units[0].column;
+    const int end = units[count - 1].column + (units[count - 1].pair ? 1 : 0);
+    for (int c = begin; c <= end;) {
+        const std::uint8_t colour = shown_of(row[static_cast<std::size_t>(c)], look).background;
+        int run = c + 1;
+        while (run <= end && shown_of(row[static_cast<std::size_t>(run)], look).background == colour)
+            ++run;
+        fill(c * grid.cell_width, y, (run - c) * grid.cell_width, grid.cell_height, colour);
+        c = run;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        paint_glyphs(row, units[i], y, look, grid);
+}
+
+} // namespace ansi

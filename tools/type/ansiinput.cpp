@@ -1,0 +1,143 @@
+#include "tools/type/ansiinput.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace typetool {
+
+namespace {
+
+constexpr std::size_t piece_size = 64 * 1024;
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+} // namespace
+
+bool AnsiInput::open(const std::string& path, std::string* error)
+{
+    if (utf8_ && !converter_.ok()) {
+        *error = converter_.error();
+        return false;
+    }
+    return input_.open(path, error);
+}
+
+bool AnsiInput::read_piece(std::string* bytes, std::string* error)
+{
+    bytes->resize(piece_size);
+    const ssize_t got = input_.read(bytes->data(), piece_size);
+    if (got < 0) {
+        *error = "cannot read " + input_.name() + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes->resize(static_cast<std::size_t>(got));
+    ended_ = got == 0;
+    tail_ += *bytes;
+    if (tail_.size() > tail_size)
+        tail_.erase(0, tail_.size() - tail_size);
+    return true;
+}
+
+std::optional<std::string> AnsiInput::file_end(std::size_t count) const
+{
+    struct stat st;
+    if (fstat(input_.fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const off_t size = st.st_size;
+    const off_t from = size > static_cast<off_t>(count) ? size - static_cast<off_t>(count) : 0;
+    std::string bytes(static_cast<std::size_t>(size - from), '\0');
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const ssize_t got =
+            pread(input_.fd(), bytes.data() + have, bytes.size() - have, from + static_cast<off_t>(have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::nullopt;
+        have += static_cast<std::size_t>(got);
+    }
+    return bytes;
+}
+
+bool AnsiInput::drain(std::string* error)
+{
+    std::string bytes;
+    while (!ended_)
+        if (!read_piece(&bytes, error))
+            return false;
+    return true;
+}
+
+AnsiInput::Got AnsiInput::next(std::string* big5, std::vector<std::uint32_t>* columns, std::string* error)
+{
+    columns->clear();
+    big5->clear();
+    if (!utf8_) {
+        if (ended_ || !read_piece(big5, error))
+            return ended_ ? Got::end : Got::failed;
+        return ended_ ? Got::end : Got::piece;
+    }
+    // UTF-8: a piece may give nothing yet (a character's start held back).
+    while (big5->empty()) {
+        if (ended_)
+            return Got::end;
+        std::string bytes;
+        if (!read_piece(&bytes, error))
+            return Got::failed;
+        if (!convert(carry_ + bytes, ended_, big5, columns, error))
+            return Got::failed;
+    }
+    return Got::piece;
+}
+
+bool AnsiInput::convert(std::string_view bytes, bool at_end, std::string* big5, std::vector<std::uint32_t>* columns,
+                        std::string* error)
+{
+    carry_.clear();
+    if (!started_) {
+        if (!at_end && bytes.size() < byte_order_mark.size() && byte_order_mark.substr(0, bytes.size()) == bytes) {
+            carry_ = bytes;
+            return true;
+        }
+        started_ = true;
+        if (bytes.substr(0, byte_order_mark.size()) == byte_order_mark) {
+            bytes.remove_prefix(byte_order_mark.size());
+            line_bytes_ = byte_order_mark.size();
+        }
+    }
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::string_view rest = bytes.substr(i);
+        const std::size_t length = toolshared::utf8_length(rest.data(), rest.size());
+        if (length == 0) {
+            if (!at_end && toolshared::utf8_could_begin(rest)) {
+                carry_ = rest;
+                return true;
+            }
+            *error = "line " + std::to_string(line_) + " is not valid UTF-8 (byte " +
+                     std::to_string(line_bytes_ + 1) + ")";
+            return false;
+        }
+        ++column_;
+        const std::size_t before = big5->size();
+        if (length == 1)
+            big5->push_back(rest[0]);
+        else if (!converter_.convert_char(rest.substr(0, length), big5)) {
+            big5->push_back('?');
+            lacking_.add(line_, column_);
+        }
+        columns->insert(columns->end(), big5->size() - before, column_);
+        if (rest[0] == '\n') {
+            ++line_;
+            line_bytes_ = 0;
+            column_ = 0;
+        } else {
+            line_bytes_ += length;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace typetool
