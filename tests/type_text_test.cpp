@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/support/tempdir.hpp"
-#include "tools/shared/charset.hpp"
+#include "platform/utf8.hpp"
 #include "tools/type/screenfiles.hpp"
 #include "tools/type/textlines.hpp"
 
@@ -174,7 +174,7 @@ TEST(TypeUtf8, LengthsOfWellFormedCharactersAtTheirBounds)
         {"\xE1\x80\xC0", 0}, {"\xF0\x8F\xBF\xBF", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(toolshared::utf8_length(c.bytes.data(), c.bytes.size()), c.length) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(platform::utf8_length(c.bytes.data(), c.bytes.size()), c.length) << testing::PrintToString(c.bytes);
 }
 
 TEST(TypeScreens, LinesPerScreenFillDownToRow479AndAreNeverNone)

@@ -18,6 +18,7 @@
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/report.hpp"
+#include "platform/utf8.hpp"
 #include "render/writers.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/shared/charset.hpp"
@@ -96,13 +97,8 @@ std::string shown_field(const std::string& bytes, bool cp437)
             const char32_t c = platform::cp437[static_cast<unsigned char>(byte)];
             if (c < 0x20)
                 text += '?';
-            else if (c < 0x80)
-                text += static_cast<char>(c);
-            else if (c < 0x800)
-                text += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
             else
-                text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-                         static_cast<char>(0x80 | (c & 0x3F))};
+                platform::append_utf8(c, &text);
         }
         return text;
     }
