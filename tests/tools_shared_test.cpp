@@ -105,6 +105,34 @@ TEST(ToolArguments, WholeNumbersWithinTheirBounds)
     }
 }
 
+TEST(ToolArguments, WordsOfAnOptionAnyCaseAndTheListTheMessageGives)
+{
+    enum class Kind { one, two, three };
+    const struct {
+        const char* text;
+        std::optional<Kind> kind;
+    } cases[] = {
+        {"one", Kind::one}, {"TWO", Kind::two}, {"Three", Kind::three}, {"3", Kind::three},
+        {"", std::nullopt}, {"on", std::nullopt}, {"ones", std::nullopt}, {"four", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Kind kind = Kind::two;
+        std::string error;
+        const bool ok = toolshared::word_option(
+            "--kind", c.text, {{"one", Kind::one}, {"two", Kind::two}, {"three", Kind::three}, {"3", Kind::three, false}},
+            &kind, &error);
+        EXPECT_EQ(ok, c.kind.has_value()) << c.text;
+        if (c.kind)
+            EXPECT_EQ(kind, *c.kind) << c.text;
+        else
+            EXPECT_EQ(error, "--kind takes one, two or three, not '" + std::string(c.text) + "'");
+    }
+    int dots = 0;
+    std::string error;
+    EXPECT_FALSE(toolshared::word_option("--dots", "16", {{"24", 24}, {"15", 15}}, &dots, &error));
+    EXPECT_EQ(error, "--dots takes 24 or 15, not '16'");
+}
+
 TEST(ToolCharset, Utf8ToBig5CharacterByCharacter)
 {
     toolshared::Utf8ToBig5 converter;

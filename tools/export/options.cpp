@@ -66,10 +66,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
             options->otb = given.value;
         } else if (given.name == "--sheet") {
             options->sheet = given.value;
-        } else if (given.value == "24" || given.value == "15") {
-            options->dots = given.value == "24" ? 24 : 15;
-        } else {
-            *error = given.spelled + " takes 24 or 15, not '" + given.value + "'";
+        } else if (!toolshared::word_option(given.spelled, given.value, {{"24", 24}, {"15", 15}}, &options->dots,
+                                            error)) {
             return false;
         }
     }

@@ -8,7 +8,6 @@
 
 #include "font/fontlayout.hpp"
 #include "platform/quote.hpp"
-#include "platform/report.hpp"
 #include "platform/wholefile.hpp"
 #include "tools/mkfont/build.hpp"
 #include "tools/mkfont/fontlocate.hpp"
@@ -79,75 +78,64 @@ bool writeoutputs(const mkfont::FontSet& set, const std::vector<std::string>& ou
 
 int run(int argc, char** argv)
 {
+    mkfont::Options options;
     std::string error;
-    const std::optional<mkfont::Options> options = mkfont::parseoptions(std::vector<std::string>(argv + 1, argv + argc), &error);
-    if (!options)
+    if (!mkfont::parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
         return toolshared::usage_error(error);
-    if (options->help)
+    if (options.help)
         return toolshared::print_text(mkfont::usage());
-    if (options->version)
+    if (options.version)
         return toolshared::print_text(toolshared::version_text());
 
     mkfont::Sources sources;
-    std::optional<mkfont::FontLocation> cjk = mkfont::locatefont(options->cjk, &error);
-    std::optional<mkfont::FontLocation> single = cjk ? mkfont::locatefont(options->single, &error) : std::nullopt;
+    std::optional<mkfont::FontLocation> cjk = mkfont::locatefont(options.cjk, &error);
+    std::optional<mkfont::FontLocation> single = cjk ? mkfont::locatefont(options.single, &error) : std::nullopt;
     mkfont::endfontlookup();
     if (!cjk || !single) {
         // A default font that is missing is one that Debian packages.
-        const bool isdefault = !cjk ? options->cjk == mkfont::default_cjk_font
-                                    : options->single == mkfont::default_single_font;
+        const bool isdefault = !cjk ? options.cjk == mkfont::default_cjk_font
+                                    : options.single == mkfont::default_single_font;
         if (isdefault)
             error += std::string("; install Debian's package ") + (!cjk ? mkfont::default_cjk_package : mkfont::default_single_package);
-        platform::report("%s", error.c_str());
-        return 1;
+        return toolshared::failure(error);
     }
     sources.cjk = *cjk;
     sources.single = *single;
     // Every place written to is tried before the work, not after it.
-    if (!platform::writable_directory(options->outdir, &error)) {
-        platform::report("cannot write into %s", error.c_str());
-        return 1;
-    }
+    if (!platform::writable_directory(options.outdir, &error))
+        return toolshared::failure("cannot write into " + error);
     std::vector<std::string> outputs;
     for (const FontFileLayout& file : fontlayout)
-        outputs.push_back(options->outdir + "/" + file.name);
-    if (!options->sheet.empty())
-        outputs.push_back(options->sheet);
-    if (!platform::check_output_places(outputs, &error)) {
-        platform::report("cannot write %s", error.c_str());
-        return 1;
-    }
+        outputs.push_back(options.outdir + "/" + file.name);
+    if (!options.sheet.empty())
+        outputs.push_back(options.sheet);
+    if (!platform::check_output_places(outputs, &error))
+        return toolshared::failure("cannot write " + error);
 
     ProgressBar bar;
     const std::optional<mkfont::FontSet> set =
         mkfont::buildfonts(
             sources,
             [&](int done, int total) {
-                if (!options->quiet)
+                if (!options.quiet)
                     bar.show(done, total);
             },
             &error);
-    if (!set) {
-        platform::report("%s", error.c_str());
-        return 1;
-    }
+    if (!set)
+        return toolshared::failure(error);
 
     // The sheet is drawn before anything is written, so that a failure
     // to draw it writes nothing.
     std::vector<std::uint8_t> png;
-    if (!options->sheet.empty()) {
+    if (!options.sheet.empty()) {
         png = drawsheet(*set, &error);
-        if (png.empty()) {
-            platform::report("cannot make the preview sheet %s: %s", platform::quoted(options->sheet).c_str(),
-                             error.c_str());
-            return 1;
-        }
+        if (png.empty())
+            return toolshared::failure("cannot make the preview sheet " + platform::quoted(options.sheet) + ": " +
+                                       error);
     }
-    if (!writeoutputs(*set, outputs, png, &error)) {
-        platform::report("cannot write %s", error.c_str());
-        return 1;
-    }
-    if (!options->quiet)
+    if (!writeoutputs(*set, outputs, png, &error))
+        return toolshared::failure("cannot write " + error);
+    if (!options.quiet)
         std::fputs(mkfont::summary(*set).c_str(), stderr);
     return 0;
 }
