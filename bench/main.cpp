@@ -354,7 +354,7 @@ int main(int argc, char** argv)
     std::string error24, error15;
     const std::unique_ptr<FreeTypeSet> freetype24 = FreeTypeSet::open(24, &error24);
     const std::unique_ptr<FreeTypeSet> freetype15 = FreeTypeSet::open(15, &error15);
-    mkfont::endfontlookup();
+    mkfont::end_font_lookup();
 
     std::vector<std::unique_ptr<Records>> records;
     for (const Text* text : {&order24, &shuffled24, &demo24, &order15, &shuffled15, &demo15}) {

@@ -56,7 +56,7 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
         if (given.name == "--quiet") {
             options->quiet = true;
         } else if (given.name == "--double-byte-first") {
-            options->doublebytefirst = true;
+            options->double_byte_first = true;
         } else if (given.value.empty()) {
             *error = given.spelled + " needs a value, not an empty one";
             return false;

@@ -45,7 +45,7 @@ private:
 
 // The preview sheet of the files made, each record marked with what
 // became of it.
-std::vector<std::uint8_t> drawsheet(const mkfont::FontSet& set, std::string* error)
+std::vector<std::uint8_t> draw_sheet(const mkfont::FontSet& set, std::string* error)
 {
     std::array<std::vector<sheet::Mark>, 8> marks;
     std::array<sheet::SheetFile, 8> files;
@@ -57,20 +57,20 @@ std::vector<std::uint8_t> drawsheet(const mkfont::FontSet& set, std::string* err
                                                                      : sheet::Mark::blank);
         files[i] = {set.files[i].bytes, marks[i]};
     }
-    return sheet::sheetpng(files, error);
+    return sheet::sheet_png(files, error);
 }
 
 // The last step: the eight files and then the sheet, if any, each at its
 // place in outputs (the files in fontlayout's order, the sheet last), all
 // kept or, when one cannot be written, none.
-bool writeoutputs(const mkfont::FontSet& set, const std::vector<std::string>& outputs,
-                  const std::vector<std::uint8_t>& sheetpng, std::string* error)
+bool write_outputs(const mkfont::FontSet& set, const std::vector<std::string>& outputs,
+                  const std::vector<std::uint8_t>& sheet_png, std::string* error)
 {
     platform::OutputRun run;
     for (std::size_t i = 0; i < set.files.size(); ++i)
         if (!run.write(outputs[i], set.files[i].bytes, error))
             return false;
-    if (outputs.size() > set.files.size() && !run.write(outputs.back(), sheetpng, error))
+    if (outputs.size() > set.files.size() && !run.write(outputs.back(), sheet_png, error))
         return false;
     run.keep();
     return true;
@@ -88,14 +88,14 @@ int run(int argc, char** argv)
         return toolshared::print_text(toolshared::version_text());
 
     mkfont::Sources sources;
-    std::optional<mkfont::FontLocation> cjk = mkfont::locatefont(options.cjk, &error);
-    std::optional<mkfont::FontLocation> single = cjk ? mkfont::locatefont(options.single, &error) : std::nullopt;
-    mkfont::endfontlookup();
+    std::optional<mkfont::FontLocation> cjk = mkfont::locate_font(options.cjk, &error);
+    std::optional<mkfont::FontLocation> single = cjk ? mkfont::locate_font(options.single, &error) : std::nullopt;
+    mkfont::end_font_lookup();
     if (!cjk || !single) {
         // A default font that is missing is one that Debian packages.
-        const bool isdefault = !cjk ? options.cjk == mkfont::default_cjk_font
+        const bool is_default = !cjk ? options.cjk == mkfont::default_cjk_font
                                     : options.single == mkfont::default_single_font;
-        if (isdefault)
+        if (is_default)
             error += std::string("; install Debian's package ") + (!cjk ? mkfont::default_cjk_package : mkfont::default_single_package);
         return toolshared::failure(error);
     }
@@ -114,7 +114,7 @@ int run(int argc, char** argv)
 
     ProgressBar bar;
     const std::optional<mkfont::FontSet> set =
-        mkfont::buildfonts(
+        mkfont::build_fonts(
             sources,
             [&](int done, int total) {
                 if (!options.quiet)
@@ -128,12 +128,12 @@ int run(int argc, char** argv)
     // to draw it writes nothing.
     std::vector<std::uint8_t> png;
     if (!options.sheet.empty()) {
-        png = drawsheet(*set, &error);
+        png = draw_sheet(*set, &error);
         if (png.empty())
             return toolshared::failure("cannot make the preview sheet " + platform::quoted(options.sheet) + ": " +
                                        error);
     }
-    if (!writeoutputs(*set, outputs, png, &error))
+    if (!write_outputs(*set, outputs, png, &error))
         return toolshared::failure("cannot write " + error);
     if (!options.quiet)
         std::fputs(mkfont::summary(*set).c_str(), stderr);
