@@ -27,6 +27,7 @@
 #include "bench/table.hpp"
 #include "bench/texts.hpp"
 #include "font/big5index.hpp"
+#include "font/fontlayout.hpp"
 #include "font/fontfiles.hpp"
 #include "font/glyphfetch.hpp"
 #include "platform/framebuffer.hpp"
@@ -329,8 +330,8 @@ int main(int argc, char** argv)
         return 2;
 
     settings.drivec = std::filesystem::absolute(settings.drivec).string();
-    for (const char* name : {"STDFONT.24", "STDFONT.15", "ASCFONT.24", "ASCFONT.15"})
-        if (!std::filesystem::is_regular_file(settings.drivec + "/et3/" + name))
+    for (const FontFileLayout& file : fontlayout)
+        if (!std::filesystem::is_regular_file(settings.drivec + "/et3/" + file.name))
             fail("no font files in " + settings.drivec +
                  "/et3; build them with big5vga-mkfont, or name drive C: with --drive-c");
     setenv("BIG5VGA_DRIVE_C", settings.drivec.c_str(), 1);
