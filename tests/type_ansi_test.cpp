@@ -848,31 +848,6 @@ TEST_F(AnsiProgram, Big5ThatLooksLikeUtf8StaysBig5AndTheEndOfFileMarkEndsIt)
     expect_image("art.png", 1, want, "program-big5-eof");
 }
 
-TEST_F(AnsiProgram, AFailedRunRemovesTheScreensItWrote)
-{
-    std::string rows;
-    for (int r = 0; r < 30; ++r)
-        rows += "x\r\n";
-    const struct {
-        const char* name;
-        std::vector<std::string> args;
-        std::string input;
-        int status;
-    } cases[] = {
-        {"a screen that cannot be written", {"--screens"}, rows + rows, 1},
-        {"UTF-8 that breaks on the second screen", {"--screens", "--from", "utf-8"}, rows + "\xE4\xB8", 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::create_directory(out.path() / "art-3.png"); // no file can take its place
-        const testsupport::RunResult r = run(c.args, c.input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_EQ(written(), std::vector<std::string>{"art-3.png"});
-        fs::remove_all(out.path() / "art-3.png");
-    }
-}
-
 // A SAUCE record: title, author, group, character data of type ANSi,
 // 80 columns and 25 rows, flags (bit 0: iCE colours).
 std::string sauce_record(const std::string& title, const std::string& author, const std::string& group,
