@@ -232,6 +232,25 @@ protected:
         EXPECT_EQ(drawn.skipped.count, skipped) << drawn.skipped.first;
     }
 
+    // A table's case: its text, what want makes of a Want of either size,
+    // and the sequences it skips.
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(Want&)> want;
+        std::size_t skipped = 0;
+    };
+
+    // Every case at both sizes, named "PREFIX-NAME-DOTS".
+    void check_cases(const std::string& prefix, const std::vector<Case>& cases)
+    {
+        for (const int dots : {15, 24})
+            for (const Case& c : cases) {
+                Want want(dots);
+                c.want(want);
+                check(c.text, want, prefix + "-" + c.name + "-" + std::to_string(dots), c.skipped);
+            }
+    }
 };
 
 const std::string esc = "\x1b[";
@@ -311,11 +330,6 @@ TEST_F(Ansi, ReverseSwapsTheColoursAndBoldStaysWithTheForeground)
 
 TEST_F(Ansi, ErasesFillInTheCurrentBackground)
 {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::function<void(Want&)> want;
-    };
     const std::vector<Case> cases = {
         {"to-end-of-line", "ABCDE" + esc + "3D" + esc + "44m" + esc + "K",
          [](Want& w) {
@@ -367,21 +381,11 @@ TEST_F(Ansi, ErasesFillInTheCurrentBackground)
              w.blank(0, 1, w.columns - 1, blue);
          }},
     };
-    for (const int dots : {15, 24})
-        for (const Case& c : cases) {
-            Want want(dots);
-            c.want(want);
-            check(c.text, want, std::string("erase-") + c.name + "-" + std::to_string(dots));
-        }
+    check_cases("erase", cases);
 }
 
 TEST_F(Ansi, CursorMovesPlaceTheNextCharacter)
 {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::function<void(Want&)> want;
-    };
     const std::vector<Case> cases = {
         {"forward", "A" + esc + "5CB" + esc + "CC" + esc + "0CD",
          [](Want& w) {
@@ -433,40 +437,35 @@ TEST_F(Ansi, CursorMovesPlaceTheNextCharacter)
              w.put(0, 1, " \xA4", {red, black});
          }},
     };
-    for (const int dots : {15, 24})
-        for (const Case& c : cases) {
-            Want want(dots);
-            c.want(want);
-            check(c.text, want, std::string("cursor-") + c.name + "-" + std::to_string(dots));
-        }
+    check_cases("cursor", cases);
 }
 
 TEST_F(Ansi, TwoColourCharactersColourTheirHalvesApart)
 {
-    struct Case {
+    const struct {
         const char* name;
         std::string text;
         Look left, right;
+        std::size_t skipped;
+    } halves[] = {
+        {"foreground", esc + "31m\xA4" + esc + "32m\xA4", {red, black}, {green, black}, 0},
+        {"background", esc + "44m\xA4" + esc + "1;33;41m\xA4", {grey, blue}, {yellow, red}, 0},
+        {"reverse", esc + "36m\xA4" + esc + "7m\xA4", {cyan, black}, {black, cyan}, 0},
+        {"unchanged", esc + "32m\xA4" + esc + "32m\xA4", {green, black}, {green, black}, 0},
+        {"skipped-sequence-between", esc + "35m\xA4" + esc + "8;30;100t\xA4", {magenta, black}, {magenta, black}, 1},
     };
-    const std::vector<Case> cases = {
-        {"foreground", esc + "31m\xA4" + esc + "32m\xA4", {red, black}, {green, black}},
-        {"background", esc + "44m\xA4" + esc + "1;33;41m\xA4", {grey, blue}, {yellow, red}},
-        {"reverse", esc + "36m\xA4" + esc + "7m\xA4", {cyan, black}, {black, cyan}},
-        {"unchanged", esc + "32m\xA4" + esc + "32m\xA4", {green, black}, {green, black}},
-        {"skipped-sequence-between", esc + "35m\xA4" + esc + "8;30;100t\xA4", {magenta, black}, {magenta, black}},
-    };
-    for (const int dots : {15, 24})
-        for (const Case& c : cases) {
-            Want want(dots);
-            // Put between others, so that a half painted too wide shows.
-            const std::string text = esc + "1;37;44mX" + esc + "0m" + c.text + esc + "0;1;37;44mX";
-            want.put(0, 0, "X", {white, blue});
-            want.half(0, 1, 0xA4, 0xA4, ModelCell::left, c.left);
-            want.half(0, 2, 0xA4, 0xA4, ModelCell::right, c.right);
-            want.put(0, 3, "X", {white, blue});
-            check(text, want, std::string("two-colour-") + c.name + "-" + std::to_string(dots),
-                  std::string(c.name) == "skipped-sequence-between" ? 1 : 0);
-        }
+    std::vector<Case> cases;
+    for (const auto& h : halves)
+        // Put between others, so that a half painted too wide shows.
+        cases.push_back({h.name, esc + "1;37;44mX" + esc + "0m" + h.text + esc + "0;1;37;44mX",
+                         [left = h.left, right = h.right](Want& want) {
+                             want.put(0, 0, "X", {white, blue});
+                             want.half(0, 1, 0xA4, 0xA4, ModelCell::left, left);
+                             want.half(0, 2, 0xA4, 0xA4, ModelCell::right, right);
+                             want.put(0, 3, "X", {white, blue});
+                         },
+                         h.skipped});
+    check_cases("two-colour", cases);
 }
 
 TEST_F(Ansi, LinesWiderThanTheGridWrapAsTerminalsDo)
