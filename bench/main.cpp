@@ -245,6 +245,29 @@ void registerparts(const Settings& s, const Text& order24, const Text& shuffled2
 
 // ---- whole programs --------------------------------------------------------
 
+// big5vga-term --play --baud: this many bytes at this rate, 10 bits a
+// byte, are due after termplaybytes * 10 / termplaybaud seconds; the run's
+// time beyond that is what starting, painting and ending cost.
+constexpr std::size_t termplaybytes = 1200;
+constexpr long termplaybaud = 9600;
+
+// BBS art as dense as it comes: a colour change before every Big5
+// character, a line break every 40 characters.
+std::string denseart(std::size_t bytes)
+{
+    std::string art;
+    art.reserve(bytes + 16);
+    for (unsigned i = 0; art.size() < bytes; ++i) {
+        art += "\x1b[" + std::to_string(30 + i % 8) + ";" + std::to_string(40 + (i / 8) % 8) + "m";
+        art += static_cast<char>(0xA4 + i % 40);
+        art += static_cast<char>(0x40 + i % 63);
+        if (i % 40 == 39)
+            art += "\r\n";
+    }
+    art.resize(bytes);
+    return art;
+}
+
 // Returns the number of screens that big5vga-type draws.
 int registerprograms(const Settings& s, const std::string& scratch)
 {
@@ -259,6 +282,10 @@ int registerprograms(const Settings& s, const std::string& scratch)
     const std::string text = scratch + "/text.txt";
     int screens = 0;
     std::ofstream(text, std::ios::binary) << utf8text(s.typebytes, &screens);
+    // big5vga-term --play: dense BBS art shown at once, and a small file at
+    // 9600 baud, whose time is due to its bytes (see termplay).
+    std::ofstream(scratch + "/art.ans", std::ios::binary) << denseart(s.typebytes);
+    std::ofstream(scratch + "/modem.ans", std::ios::binary) << denseart(termplaybytes);
 
     struct Program {
         const char* name;
@@ -272,6 +299,11 @@ int registerprograms(const Settings& s, const std::string& scratch)
         {"program/type", programs + "/big5vga-type",
          {"--from", "utf-8", "--drive-c", s.drivec, "-o", scratch + "/type/screen.png", text}, {}},
         {"program/mkfont", programs + "/big5vga-mkfont", {scratch + "/mkfont"}, {}},
+        {"program/term-play", programs + "/big5vga-term", {"--drive-c", s.drivec, "--play", scratch + "/art.ans"},
+         {{"BIG5VGA_VIDEO", "headless"}}},
+        {"program/term-9600", programs + "/big5vga-term",
+         {"--drive-c", s.drivec, "--play", scratch + "/modem.ans", "--baud", std::to_string(termplaybaud)},
+         {{"BIG5VGA_VIDEO", "headless"}}},
     };
     for (const Program& p : runs)
         configure(benchmark::RegisterBenchmark(p.name,
@@ -380,6 +412,11 @@ int main(int argc, char** argv)
     reporter.label("program/type", "big5vga-type, " + std::to_string(settings.typebytes >> 10) + " KiB of UTF-8");
     reporter.note("big5vga-type draws its text as " + std::to_string(screens) +
                   " screens of 20 lines of 26 characters.");
+    reporter.label("program/term-play", "big5vga-term --play, " + std::to_string(settings.typebytes >> 10) +
+                                            " KiB of art");
+    char due[32];
+    std::snprintf(due, sizeof due, "%.3f", static_cast<double>(termplaybytes) * 10.0 / termplaybaud);
+    reporter.label("program/term-9600", "big5vga-term --baud " + std::to_string(termplaybaud) + ", " + due + " s due");
 
     benchmark::RunSpecifiedBenchmarks(&reporter);
     closefont15();

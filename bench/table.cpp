@@ -123,6 +123,8 @@ void TableReporter::print(const std::string& title) const
         {"program/demo", "big5vga headless, four snapshots", 1e6, "ms"},
         {"program/type", "big5vga-type, UTF-8 text", 1e6, "ms"},
         {"program/mkfont", "big5vga-mkfont, eight files", 1e6, "ms"},
+        {"program/term-play", "big5vga-term --play, dense art at once", 1e6, "ms"},
+        {"program/term-9600", "big5vga-term --play --baud 9600", 1e6, "ms"},
     };
     std::printf("\n%-40s %12s %12s\n", "Parts and programs", "time", "peak memory");
     for (const Row& row : parts) {

@@ -18,8 +18,10 @@ The package also holds big5vga-mkfont, which builds the font files from
 installed fonts (the package's own were built from AR PL UMing and
 Terminus); big5vga-type, which draws any Big5 or UTF-8 text file, or BBS
 art in ANSI colours, with the same fonts and writers and saves the screen
-as PNG; and big5vga-export, which writes font files of this format as BDF
-fonts and a preview sheet.]=])
+as PNG; big5vga-export, which writes font files of this format as BDF
+fonts and a preview sheet; and big5vga-term, a terminal that runs a
+command (ssh or telnet to a Big5 BBS, a shell) in an 80x24 pseudo-terminal
+and draws its screen with the same fonts in a window.]=])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

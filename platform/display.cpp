@@ -57,24 +57,35 @@ bool wayland_display_named()
     return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-std::unique_ptr<Display> open_display()
+VideoChoice video_choice()
 {
     const char* video = std::getenv("BIG5VGA_VIDEO");
     const bool named = video && std::strcmp(video, "window") == 0;
     if (video && *video && !named) {
         if (std::strcmp(video, "headless") != 0)
             report("BIG5VGA_VIDEO=%s is neither window nor headless; running headless", quoted(video).c_str());
-        return open_headless_display();
+        return VideoChoice::headless;
     }
     if (invisible_driver()) {
         if (named)
             report("SDL_VIDEODRIVER=%s shows no window; running headless", quoted(std::getenv("SDL_VIDEODRIVER")).c_str());
-        return open_headless_display();
+        return VideoChoice::headless;
     }
+    if (named)
+        return VideoChoice::window;
     // Unasked, a window needs a desktop to show on: with none named there
     // is nothing for SDL to find, and loading it would only cost the time.
-    if (!named && !set("DISPLAY") && !wayland_display_named() && !set("SDL_VIDEODRIVER"))
+    if (!set("DISPLAY") && !wayland_display_named() && !set("SDL_VIDEODRIVER"))
+        return VideoChoice::headless;
+    return VideoChoice::window_if_possible;
+}
+
+std::unique_ptr<Display> open_display()
+{
+    const VideoChoice choice = video_choice();
+    if (choice == VideoChoice::headless)
         return open_headless_display();
+    const bool named = choice == VideoChoice::window;
     std::string error;
     bool unanswered = false;
     if (auto window = open_window_display(&error, &unanswered))

@@ -36,6 +36,15 @@ std::unique_ptr<Display> open_window_display(std::string* error, bool* unanswere
 // library complains on standard error when it finds none.
 bool wayland_display_named();
 
+// What BIG5VGA_VIDEO asks for: headless (by name; with SDL_VIDEODRIVER
+// naming only dummy or offscreen; or unset with no desktop named by
+// DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER), a window by name, or a
+// window when one can be opened. A value that is neither name, and an
+// invisible driver where a window was asked for, are said on standard
+// error.
+enum class VideoChoice { headless, window, window_if_possible };
+VideoChoice video_choice();
+
 // The display that BIG5VGA_VIDEO asks for: "headless", "window", or unset
 // for a window when one can be opened. SDL_VIDEODRIVER=dummy or offscreen
 // shows nothing that anyone could see or type in: headless. A window that

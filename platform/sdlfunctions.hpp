@@ -19,8 +19,11 @@
     X(SDL_CreateWindow)                                                                                                \
     X(SDL_DestroyWindow)                                                                                               \
     X(SDL_FreeSurface)                                                                                                 \
+    X(SDL_free)                                                                                                        \
+    X(SDL_GetClipboardText)                                                                                            \
     X(SDL_GetDisplayUsableBounds)                                                                                      \
     X(SDL_GetError)                                                                                                    \
+    X(SDL_GetPrimarySelectionText)                                                                                     \
     X(SDL_GetWindowFlags)                                                                                              \
     X(SDL_GetWindowPosition)                                                                                           \
     X(SDL_GetWindowSize)                                                                                               \
@@ -33,8 +36,11 @@
     X(SDL_MapRGB)                                                                                                      \
     X(SDL_PollEvent)                                                                                                   \
     X(SDL_QuitSubSystem)                                                                                               \
+    X(SDL_SetClipboardText)                                                                                            \
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetHintWithPriority)                                                                                         \
+    X(SDL_SetPrimarySelectionText)                                                                                     \
+    X(SDL_SetTextInputRect)                                                                                            \
     X(SDL_SetWindowFullscreen)                                                                                         \
     X(SDL_SetWindowMinimumSize)                                                                                        \
     X(SDL_SetWindowPosition)                                                                                           \
@@ -43,6 +49,7 @@
     X(SDL_StartTextInput)                                                                                              \
     X(SDL_UnlockSurface)                                                                                               \
     X(SDL_UpdateWindowSurface)                                                                                         \
+    X(SDL_UpdateWindowSurfaceRects)                                                                                    \
     X(SDL_UpperBlit)
 
 namespace platform {

@@ -129,6 +129,11 @@ void video_key_wait_begins()
     if (!display)
         return;
     display->show(framebuffer());
+    video_snapshot();
+}
+
+void video_snapshot()
+{
     const char* directory = std::getenv("BIG5VGA_SNAPSHOTS");
     if (directory && *directory)
         take_snapshot(directory);

@@ -23,4 +23,9 @@ void video_leave();
 // screen-N.png files an earlier run left in that directory are removed.
 void video_key_wait_begins();
 
+// With BIG5VGA_SNAPSHOTS set, saves the screen as the next screen-N.png as
+// a key wait does, in or out of graphics mode: for a program whose own
+// moments take the place of key waits (big5vga-term's still screens).
+void video_snapshot();
+
 } // namespace platform

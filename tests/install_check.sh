@@ -22,7 +22,7 @@ run() {
 
 # The programs, and their manual pages as man finds them.
 programs_and_pages() {
-  for program in big5vga big5vga-mkfont big5vga-type big5vga-export; do
+  for program in big5vga big5vga-mkfont big5vga-type big5vga-export big5vga-term; do
     [ -x "$prefix/bin/$program" ] || fail "no program bin/$program"
     page=$prefix/share/man/man1/$program.1.gz
     if ! gzip -t "$page" 2>/dev/null; then
@@ -128,7 +128,7 @@ window_from_elsewhere() {
 }
 
 tool_versions() {
-  for tool in big5vga-mkfont big5vga-type big5vga-export; do
+  for tool in big5vga-mkfont big5vga-type big5vga-export big5vga-term; do
     if ! out=$("$prefix/bin/$tool" --version 2>&1); then
       fail "$tool --version failed: $out"
     elif ! grep -qF "$version" <<<"$out"; then
@@ -145,6 +145,17 @@ type_from_elsewhere() {
   [ -f "$work/home/typed.png" ] || fail "installed big5vga-type saved no typed.png"
 }
 
+# big5vga-term, from the same directory, runs a command headless and saves
+# its screen drawn with the installed fonts.
+term_from_elsewhere() {
+  mkdir -p "$work/home"
+  local status=0
+  (cd "$work/home" && env -u BIG5VGA_DRIVE_C BIG5VGA_VIDEO=headless "$prefix/bin/big5vga-term" --snapshot term.png \
+    sh -c 'printf "\244\244\244\345"; exit 4' </dev/null >"$work/term.out" 2>&1) || status=$?
+  [ "$status" -eq 4 ] || fail "installed big5vga-term did not end with its command's status 4 but $status: $(cat "$work/term.out")"
+  [ -f "$work/home/term.png" ] || fail "installed big5vga-term saved no term.png"
+}
+
 # big5vga-export without DIR reads the same installed fonts.
 export_from_elsewhere() {
   mkdir -p "$work/home"
@@ -155,7 +166,7 @@ export_from_elsewhere() {
 }
 
 for check in programs_and_pages font_files documents demo_from_elsewhere window_from_elsewhere tool_versions \
-  type_from_elsewhere export_from_elsewhere; do
+  type_from_elsewhere export_from_elsewhere term_from_elsewhere; do
   run "$check"
 done
 echo "install: $passed passed, $failed failed"

@@ -36,6 +36,7 @@
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/tempdir.hpp"
+#include "tests/support/xvfb.hpp"
 #include "tests/window_xlib.hpp"
 
 extern char** environ;
@@ -48,6 +49,9 @@ using testsupport::program_path;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
+using testsupport::Xvfb;
+using testsupport::eventually;
+using testsupport::find_tool;
 using Rgb = std::array<std::uint8_t, 3>;
 
 // The VGA palette, written out here so that a wrong palette in the program
@@ -59,115 +63,8 @@ const std::array<Rgb, 16> vga = {{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-constexpr int desktop_width = 1920;
-constexpr int desktop_height = 1200;
-
-// The full path of a program on PATH, or "" when there is none.
-std::string find_tool(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return "";
-}
-
-// Waits for condition, checking it every 20 ms, for at most limit.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 20s)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-// An X server of the test's own. Its display number is drawn at random
-// from a wide range rather than the lowest free one: a server of another
-// test that is just going away frees its number before it removes its
-// socket, and a new server on the same number would lose its own.
-class Xvfb {
-public:
-    explicit Xvfb(const fs::path& log)
-    {
-        const std::string server = find_tool("Xvfb");
-        if (server.empty())
-            return;
-        std::mt19937 random(std::random_device{}());
-        for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt)
-            start(server, log, std::uniform_int_distribution<int>(1000, 30000)(random));
-    }
-    ~Xvfb() { stop(); }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    static bool installed() { return !find_tool("Xvfb").empty(); }
-    const std::string& display() const { return display_; }
-
-private:
-    // Starts the server on display number; display_ stays empty when it
-    // does not come up there (the number is taken).
-    void start(const std::string& server, const fs::path& log, int number)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (out >= 0) {
-                dup2(out, STDOUT_FILENO);
-                dup2(out, STDERR_FILENO);
-            }
-            const std::string name = ":" + std::to_string(number);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen =
-                std::to_string(desktop_width) + "x" + std::to_string(desktop_height) + "x24";
-            // -noreset: by default the server resets when its last client
-            // goes, and a program started in that moment finds no server.
-            execl(server.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its number once it listens; end of file means
-        // it gave up.
-        std::string written;
-        pollfd p{fds[0], POLLIN, 0};
-        while (pid_ > 0 && poll(&p, 1, 30000) == 1) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            written += c;
-        }
-        close(fds[0]);
-        if (written == std::to_string(number))
-            display_ = ":" + written;
-        else
-            stop();
-    }
-
-    void stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
+constexpr int desktop_width = Xvfb::width;
+constexpr int desktop_height = Xvfb::height;
 
 // A program run with a pseudo-terminal as its standard input, as from a
 // shell, its output going to files.

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -241,6 +244,23 @@ RunResult Spawned::finish()
             close(fd);
     }
     return result;
+}
+
+long cpu_ticks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = all.rfind(')');
+    if (name_end == std::string::npos)
+        return -1;
+    // After the name in parentheses: field 3 on; utime and stime are 14 and 15.
+    std::istringstream fields(all.substr(name_end + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stol(field);
+    return ticks;
 }
 
 } // namespace testsupport

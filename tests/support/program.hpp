@@ -29,6 +29,10 @@ struct RunOptions {
     bool default_sigpipe = false;   // SIGPIPE at its default action, as from a shell (else ignored)
 };
 
+// Clock ticks of CPU time (user and system) a running process has used,
+// from /proc; -1 when it cannot be read.
+long cpu_ticks(pid_t pid);
+
 // The path of a program built beside the tests (big5vga, big5vga-type, ...).
 std::string program_path(const std::string& name);
 
@@ -46,6 +50,8 @@ public:
     Spawned(const Spawned&) = delete;
     Spawned& operator=(const Spawned&) = delete;
 
+    // The process id, for tests that signal it or read /proc.
+    pid_t pid() const { return pid_; }
     void write_input(const std::string& bytes);
     // Sends signal_number to the program.
     void send_signal(int signal_number);

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/framebuffer.hpp"
+#include "platform/sdlfunctions.hpp"
+#include "platform/windowkeys.hpp"
+
+// What the machine's two SDL windows share: the demo's, which turns the
+// desktop's keys into DOS key codes (window_display.cpp), and
+// big5vga-term's, which hands its events on (eventwindow.cpp). How SDL is
+// started and a window made and sized, how a display that hangs or goes
+// away is met, what a key is called, and how the 640x480 screen sits in a
+// window: at the largest whole-number scale that fits, centred on black.
+namespace platform {
+
+// The largest BIG5VGA_SCALE.
+inline constexpr int max_scale = 16;
+
+// Without a descriptor to wait on, how long a window's wait may sleep
+// between looks at SDL's events.
+inline constexpr int event_step_ms = 10;
+
+// The hints every window opens SDL's video with: signals stay the
+// program's, the screensaver may run, no OpenGL, a desktop's display only.
+void prepare_sdl_hints();
+
+enum class VideoStart { started, failed, unanswered };
+
+// Starts SDL's video, waiting at most 3 seconds for a display that takes
+// the connection and never answers (its thread is then left behind, and
+// video_abandoned set). On failure *error says why.
+VideoStart start_video(std::string* error);
+
+// Set once SDL's start was left hanging on its thread: SDL is never called
+// again in this process.
+extern bool video_abandoned;
+
+// Set when Xlib found the display's connection gone: nothing of SDL's may
+// be called after that, not even to close the window.
+extern bool display_lost;
+
+// BIG5VGA_SCALE when it is a whole number from 1 to max_scale; 0 when it is
+// unset; one line on standard error and 0 when it is anything else.
+int scale_asked();
+
+// The largest whole scale at which the screen fits width x height pixels,
+// at least 1.
+int fitting_scale(int width, int height);
+
+// Sizes a hidden window to the scale asked for (0: none) or the largest
+// that fits the desktop, in real pixels on a HiDPI desktop.
+void size_to_scale(SDL_Window* window, int asked);
+
+// Has Xlib say a lost connection in one line of ours before the program
+// ends, for an X11 window.
+void watch_display_connection(const SDL_SysWMinfo& info);
+
+// Whether the display's connection on fd has ended (the server went).
+bool connection_ended(int fd);
+
+// Whether the desktop of a window honours a request for full screen.
+bool desktop_does_full_screen(const SDL_SysWMinfo& info);
+
+// The key that an SDL key names, and the modifiers SDL's bits hold.
+WindowKey window_key(SDL_Keycode k);
+unsigned window_modifiers(Uint16 mod);
+
+// The screen at the largest whole scale (at least 1) that fits width x
+// height pixels, and where its top-left pixel falls.
+struct WindowFit {
+    int scale;
+    int left;
+    int top;
+};
+WindowFit fit_screen(int width, int height);
+
+// Paints rows y_from to y_to - 1 of a 32-bit surface of width x height
+// pixels (pitch bytes a row) with screen as fit places it, each colour
+// number through colours; pixels outside the screen black. Only the
+// screen's own columns are touched unless margins is true.
+void paint_fitted(const Framebuffer& screen, const WindowFit& fit, std::uint8_t* pixels, int pitch, int width,
+                  int height, int y_from, int y_to, const std::uint32_t (&colours)[colour_count], std::uint32_t black,
+                  bool margins);
+
+} // namespace platform

@@ -1,0 +1,358 @@
+// big5vga-term's parts alone: the key table, the encodings, the options,
+// the view's selection and scrollback, and what --play shows.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/eventwindow.hpp"
+#include "tools/term/charset.hpp"
+#include "tools/term/keymap.hpp"
+#include "tools/term/options.hpp"
+#include "tools/term/session.hpp"
+#include "tools/term/view.hpp"
+
+namespace {
+
+using platform::WindowEvent;
+using platform::WindowKey;
+using termtool::Encoding;
+
+WindowEvent key(WindowKey which, unsigned modifiers = 0, char32_t character = 0)
+{
+    WindowEvent event;
+    event.kind = WindowEvent::Kind::key;
+    event.key = which;
+    event.modifiers = modifiers;
+    event.character = character;
+    return event;
+}
+
+// What each key must send, written out from the screen terminfo entry
+// (infocmp -1 screen) rather than from the table under test.
+struct KeyCase {
+    WindowKey key;
+    unsigned modifiers;
+    char32_t character;
+    const char* normal;
+    const char* application; // with ESC[?1h
+};
+
+const KeyCase key_cases[] = {
+    {WindowKey::enter, 0, 0, "\r", "\r"},
+    {WindowKey::backspace, 0, 0, "\x7f", "\x7f"},
+    {WindowKey::tab, 0, 0, "\t", "\t"},
+    {WindowKey::tab, platform::key_shift, 0, "\x1b[Z", "\x1b[Z"},
+    {WindowKey::escape, 0, 0, "\x1b", "\x1b"},
+    {WindowKey::up, 0, 0, "\x1b[A", "\x1bOA"},
+    {WindowKey::down, 0, 0, "\x1b[B", "\x1bOB"},
+    {WindowKey::right, 0, 0, "\x1b[C", "\x1bOC"},
+    {WindowKey::left, 0, 0, "\x1b[D", "\x1bOD"},
+    {WindowKey::home, 0, 0, "\x1b[1~", "\x1b[1~"},
+    {WindowKey::insert, 0, 0, "\x1b[2~", "\x1b[2~"},
+    {WindowKey::del, 0, 0, "\x1b[3~", "\x1b[3~"},
+    {WindowKey::end, 0, 0, "\x1b[4~", "\x1b[4~"},
+    {WindowKey::pgup, 0, 0, "\x1b[5~", "\x1b[5~"},
+    {WindowKey::pgdn, 0, 0, "\x1b[6~", "\x1b[6~"},
+    {WindowKey::f1, 0, 0, "\x1bOP", "\x1bOP"},
+    {WindowKey::f2, 0, 0, "\x1bOQ", "\x1bOQ"},
+    {WindowKey::f3, 0, 0, "\x1bOR", "\x1bOR"},
+    {WindowKey::f4, 0, 0, "\x1bOS", "\x1bOS"},
+    {WindowKey::f5, 0, 0, "\x1b[15~", "\x1b[15~"},
+    {WindowKey::f6, 0, 0, "\x1b[17~", "\x1b[17~"},
+    {WindowKey::f7, 0, 0, "\x1b[18~", "\x1b[18~"},
+    {WindowKey::f8, 0, 0, "\x1b[19~", "\x1b[19~"},
+    {WindowKey::f9, 0, 0, "\x1b[20~", "\x1b[20~"},
+    {WindowKey::f10, 0, 0, "\x1b[21~", "\x1b[21~"},
+    {WindowKey::f11, 0, 0, "\x1b[23~", "\x1b[23~"},
+    {WindowKey::f12, 0, 0, "\x1b[24~", "\x1b[24~"},
+    // Modifiers the entry has no keys for send the plain key.
+    {WindowKey::up, platform::key_shift, 0, "\x1b[A", "\x1bOA"},
+    {WindowKey::f5, platform::key_ctrl, 0, "\x1b[15~", "\x1b[15~"},
+    // Alt: ESC, then the key.
+    {WindowKey::up, platform::key_alt, 0, "\x1b\x1b[A", "\x1b\x1bOA"},
+    {WindowKey::backspace, platform::key_alt, 0, "\x1b\x7f", "\x1b\x7f"},
+    {WindowKey::x, platform::key_alt, 'x', "\x1bx", "\x1bx"},
+    {WindowKey::x, platform::key_alt | platform::key_shift, 'x', "\x1bX", "\x1bX"},
+    {WindowKey::other, platform::key_alt, '1', "\x1b"
+                                             "1",
+     "\x1b"
+     "1"},
+    // Ctrl: the control byte.
+    {WindowKey::a, platform::key_ctrl, 'a', "\x01", "\x01"},
+    {WindowKey::c, platform::key_ctrl, 'c', "\x03", "\x03"},
+    {WindowKey::z, platform::key_ctrl, 'z', "\x1a", "\x1a"},
+    {WindowKey::d, platform::key_ctrl | platform::key_shift, 'd', "\x04", "\x04"},
+    {WindowKey::other, platform::key_ctrl, '[', "\x1b", "\x1b"},
+    {WindowKey::other, platform::key_ctrl, '\\', "\x1c", "\x1c"},
+    {WindowKey::other, platform::key_ctrl, ']', "\x1d", "\x1d"},
+    {WindowKey::b, platform::key_ctrl | platform::key_alt, 'b', "\x1b\x02", "\x1b\x02"},
+    // Characters typed alone come as text, not from the key.
+    {WindowKey::a, 0, 'a', "", ""},
+    {WindowKey::a, platform::key_shift, 'a', "", ""},
+};
+
+TEST(Keys, EveryKeySendsWhatTheScreenEntrySays)
+{
+    for (const KeyCase& c : key_cases) {
+        const WindowEvent event = key(c.key, c.modifiers, c.character);
+        SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key) << " modifiers "
+                                        << static_cast<int>(c.modifiers) << " character "
+                                        << static_cast<int>(c.character));
+        EXPECT_EQ(termtool::key_bytes(event, false, 0x7F), c.normal);
+        EXPECT_EQ(termtool::key_bytes(event, true, 0x7F), c.application);
+    }
+}
+
+// The key strings of the screen entry as ncurses' infocmp gives them,
+// escapes read: \E, ^X, \r and the like.
+std::map<std::string, std::string> entry_keys()
+{
+    std::map<std::string, std::string> keys;
+    FILE* pipe = popen("infocmp -1 screen", "r");
+    if (!pipe)
+        return keys;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text = line;
+        const std::size_t start = text.find_first_not_of("\t ");
+        const std::size_t equals = text.find('=');
+        if (start == std::string::npos || equals == std::string::npos || text[start] != 'k')
+            continue;
+        const std::string name = text.substr(start, equals - start);
+        const std::string value = text.substr(equals + 1, text.rfind(',') - equals - 1);
+        std::string bytes;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'E') {
+                bytes.push_back('\x1b');
+                ++i;
+            } else if (value[i] == '^' && i + 1 < value.size()) {
+                bytes.push_back(value[i + 1] == '?' ? '\x7f' : static_cast<char>(value[i + 1] & 0x1F));
+                ++i;
+            } else {
+                bytes.push_back(value[i]);
+            }
+        }
+        keys[name] = bytes;
+    }
+    pclose(pipe);
+    return keys;
+}
+
+TEST(Keys, EveryKeyOfTheScreenEntryIsWhatItsKeySends)
+{
+    const auto keys = entry_keys();
+    ASSERT_FALSE(keys.empty()) << "ncurses-bin's infocmp and ncurses-base's screen entry";
+    // The arrows of the entry are those of the application cursor mode,
+    // which its smkx turns on.
+    const std::map<std::string, WindowEvent> sent_by = {
+        {"kbs", key(WindowKey::backspace)},  {"kcbt", key(WindowKey::tab, platform::key_shift)},
+        {"kcub1", key(WindowKey::left)},     {"kcud1", key(WindowKey::down)},
+        {"kcuf1", key(WindowKey::right)},    {"kcuu1", key(WindowKey::up)},
+        {"kdch1", key(WindowKey::del)},      {"kend", key(WindowKey::end)},
+        {"khome", key(WindowKey::home)},     {"kich1", key(WindowKey::insert)},
+        {"knp", key(WindowKey::pgdn)},       {"kpp", key(WindowKey::pgup)},
+        {"kf1", key(WindowKey::f1)},         {"kf2", key(WindowKey::f2)},
+        {"kf3", key(WindowKey::f3)},         {"kf4", key(WindowKey::f4)},
+        {"kf5", key(WindowKey::f5)},         {"kf6", key(WindowKey::f6)},
+        {"kf7", key(WindowKey::f7)},         {"kf8", key(WindowKey::f8)},
+        {"kf9", key(WindowKey::f9)},         {"kf10", key(WindowKey::f10)},
+        {"kf11", key(WindowKey::f11)},       {"kf12", key(WindowKey::f12)},
+    };
+    for (const auto& [name, bytes] : keys) {
+        // kmous begins the mouse's reports, which the terminal never sends.
+        if (name == "kmous")
+            continue;
+        const auto found = sent_by.find(name);
+        ASSERT_NE(found, sent_by.end()) << "no key sends the entry's " << name;
+        EXPECT_EQ(termtool::key_bytes(found->second, true, 0x7F), bytes) << name;
+    }
+}
+
+TEST(Keys, BackspaceSendsTheChosenByte)
+{
+    EXPECT_EQ(termtool::key_bytes(key(WindowKey::backspace), false, 0x08), "\x08");
+    EXPECT_EQ(termtool::key_bytes(key(WindowKey::backspace, platform::key_alt), false, 0x08), "\x1b\x08");
+}
+
+TEST(Keys, TheTableHasOneRowForEachKeyAndModifier)
+{
+    const auto table = termtool::key_table();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (std::size_t j = i + 1; j < table.size(); ++j)
+            EXPECT_FALSE(table[i].key == table[j].key && table[i].modifiers == table[j].modifiers) << i << " " << j;
+}
+
+TEST(Charset, Utf8BecomesBig5ForTheScreen)
+{
+    termtool::Charset charset(Encoding::utf8);
+    ASSERT_TRUE(charset.ok()) << charset.error();
+    struct Case {
+        std::vector<std::string> pieces;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"\xe4\xb8\xad" "a\x1b[1m"}, "\xa4\xa4" "a\x1b[1m"},
+        // A character Big5 lacks, a malformed byte, a C1 control: '?'.
+        {{"\xf0\x9f\x98\x80|\xff|\xc2\x85"}, "?|?|?"},
+        // A character cut between reads waits for its end.
+        {{"x\xe4", "\xb8", "\xad"}, "x\xa4\xa4"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& piece : c.pieces)
+            charset.to_screen(piece, &shown);
+        EXPECT_EQ(shown, c.shown);
+    }
+    std::string same;
+    termtool::Charset big5(Encoding::big5);
+    big5.to_screen("\xa4\xa4\xff", &same);
+    EXPECT_EQ(same, "\xa4\xa4\xff");
+}
+
+TEST(Charset, TypedTextGoesOutInTheEncoding)
+{
+    struct Case {
+        Encoding encoding;
+        std::string typed;
+        std::string sent;
+        std::size_t lacking;
+    };
+    const Case cases[] = {
+        {Encoding::big5, "\xe4\xb8\xad\xe6\x96\x87 ok", "\xa4\xa4\xa4\xe5 ok", 0},
+        {Encoding::big5, "a\xf0\x9f\x98\x80" "b", "ab", 1},
+        {Encoding::utf8, "\xe4\xb8\xad\xc3\xa9", "\xe4\xb8\xad\xc3\xa9", 0},
+        {Encoding::cp437, "\xc3\xa9\xe2\x94\x80", "\x82\xc4", 0},
+        {Encoding::cp437, "\xe4\xb8\xad" "x", "x", 1},
+    };
+    for (const Case& c : cases) {
+        termtool::Charset charset(c.encoding);
+        std::string sent;
+        EXPECT_EQ(charset.from_utf8(c.typed, &sent), c.lacking) << c.typed;
+        EXPECT_EQ(sent, c.sent) << c.typed;
+    }
+}
+
+std::vector<ansi::Cell> cells(const std::string& bytes, std::uint8_t flags = 0)
+{
+    std::vector<ansi::Cell> row;
+    for (const char c : bytes)
+        row.push_back(ansi::Cell{static_cast<std::uint8_t>(c), 7, 0, flags});
+    return row;
+}
+
+TEST(Charset, CellsAreCopiedAsUtf8)
+{
+    termtool::Charset big5(Encoding::big5);
+    EXPECT_EQ(big5.cells_to_utf8(cells("\xa4\xa4\xa4\xe5 a"), 0, 5), "\xe4\xb8\xad\xe6\x96\x87 a");
+    EXPECT_EQ(big5.cells_to_utf8(cells("lqk"), 0, 2), "lqk");
+    EXPECT_EQ(big5.cells_to_utf8(cells("lqk", ansi::cellflag::line_drawing), 0, 2),
+              "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90");
+    termtool::Charset cp437(Encoding::cp437);
+    EXPECT_EQ(cp437.cells_to_utf8(cells("\xc4\x82"), 0, 1), "\xe2\x94\x80\xc3\xa9");
+}
+
+TEST(Options, TheCommandBeginsAtTheFirstOperand)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> command;
+        Encoding encoding;
+    };
+    const Case cases[] = {
+        {{"ssh", "-p", "22", "bbs@host"}, {"ssh", "-p", "22", "bbs@host"}, Encoding::big5},
+        {{"--encoding", "utf-8", "telnet", "host"}, {"telnet", "host"}, Encoding::utf8},
+        {{"--encoding=cp437", "--", "--odd", "x"}, {"--odd", "x"}, Encoding::cp437},
+        {{}, {}, Encoding::big5},
+    };
+    for (const Case& c : cases) {
+        termtool::Options options;
+        std::string error;
+        ASSERT_EQ(termtool::parse_options(c.args, &options, &error), termtool::Parsed::run) << error;
+        EXPECT_EQ(options.command, c.command);
+        EXPECT_EQ(options.encoding, c.encoding);
+    }
+}
+
+TEST(Options, MistakesAreUsageErrors)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--encoding", "latin1"}, {"--backspace", "9"}, {"--play", "art.ans", "ls"},
+        {"--baud", "9600", "sh"}, {"--baud", "-1", "--play", "x"}, {"--bogus"}, {"--snapshot"},
+    };
+    for (const auto& args : cases) {
+        termtool::Options options;
+        std::string error;
+        EXPECT_EQ(termtool::parse_options(args, &options, &error), termtool::Parsed::usage_error) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(Play, ShowsTheFileAsCatInATerminalWould)
+{
+    EXPECT_EQ(termtool::played_bytes("a\nb\r\nc"), "a\r\nb\r\r\nc");
+    std::string sauce(128, ' ');
+    sauce.replace(0, 7, "SAUCE00");
+    EXPECT_EQ(termtool::played_bytes("art\x1a" + sauce), "art");
+    EXPECT_EQ(termtool::played_bytes("art\x1a" "COMNTnote" + sauce), "art");
+    // Without the record, Ctrl+Z is the art's own.
+    EXPECT_EQ(termtool::played_bytes("a\x1a" "b"), "a\x1a" "b");
+}
+
+TEST(View, SelectionKeepsCharactersWholeAndDropsTrailingSpaces)
+{
+    termtool::View view{ansi::Look{}};
+    view.screen().feed("\xa4\xa4\xa4\xe5 abc    \r\nxyz\r\n  \xa4\xa4");
+    termtool::Charset big5(Encoding::big5);
+    const auto text = [&] {
+        return view.selected_text(
+            [&](std::span<const ansi::Cell> row, int first, int last) { return big5.cells_to_utf8(row, first, last); });
+    };
+    // Begun on the second half of one character, ended on the first half
+    // of another, backwards: both whole.
+    view.select_from({2, 2});
+    view.select_to({0, 1});
+    EXPECT_TRUE(view.selection_spans());
+    EXPECT_EQ(text(), "\xe4\xb8\xad\xe6\x96\x87 abc\nxyz\n  \xe4\xb8\xad");
+    view.select_from({0, 3});
+    view.select_to({0, 5});
+    EXPECT_EQ(text(), "\xe6\x96\x87 a");
+    view.select_none();
+    EXPECT_EQ(text(), "");
+}
+
+TEST(View, PagesThroughWhatScrolledOff)
+{
+    termtool::View view{ansi::Look{}};
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    view.screen().feed(lines);
+    // 61 rows written in all (the last one empty): 37 went off the top.
+    ASSERT_EQ(view.scrollback_size(), 37u);
+    const auto first = [&](int r) {
+        const auto row = view.shown_row(r);
+        std::string text;
+        for (const ansi::Cell& cell : row)
+            text.push_back(static_cast<char>(cell.byte));
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(first(0), "line 37");
+    view.page_back();
+    EXPECT_EQ(first(0), "line 13");
+    EXPECT_EQ(first(23), "line 36");
+    view.page_back();
+    EXPECT_EQ(first(0), "line 0");
+    // What comes meanwhile leaves the view where it is.
+    view.screen().feed("more\r\n");
+    EXPECT_EQ(first(0), "line 0");
+    view.page_forward();
+    view.page_forward();
+    EXPECT_FALSE(view.paged_back());
+    EXPECT_EQ(first(22), "more");
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// big5vga-term: a command in an 80x24 pseudo-terminal, its screen drawn
+// with big5vga's fonts in the window. See usage in options.cpp.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "font/fontfiles.hpp"
+#include "platform/display.hpp"
+#include "platform/eventwindow.hpp"
+#include "platform/report.hpp"
+#include "platform/video.hpp"
+#include "platform/wholefile.hpp"
+#include "tools/shared/arguments.hpp"
+#include "tools/term/options.hpp"
+#include "tools/term/session.hpp"
+
+using namespace termtool;
+
+namespace {
+
+// The window BIG5VGA_VIDEO asks for, or nullptr to run headless; a window
+// asked for by name that cannot be had is said on standard error.
+std::unique_ptr<platform::EventWindow> open_window(const std::string& title)
+{
+    const platform::VideoChoice choice = platform::video_choice();
+    if (choice == platform::VideoChoice::headless)
+        return nullptr;
+    std::string error;
+    auto window = platform::open_event_window(title.c_str(), &error);
+    if (!window && choice == platform::VideoChoice::window)
+        platform::report("cannot open the window (%s); running headless", error.c_str());
+    return window;
+}
+
+bool read_file(const std::string& path, std::string* bytes, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    Options options;
+    std::string error;
+    switch (parse_options(args, &options, &error)) {
+    case Parsed::help: return toolshared::print_text(usage);
+    case Parsed::version: return toolshared::print_text(toolshared::version_text());
+    case Parsed::usage_error: return toolshared::usage_error(error);
+    case Parsed::run: break;
+    }
+
+    std::string played;
+    if (options.play) {
+        if (!read_file(*options.play, &played, &error))
+            return toolshared::failure(error);
+        played = played_bytes(std::move(played));
+    }
+    // Before any work: a snapshot that cannot be written would lose the
+    // session's picture at its end.
+    if (options.snapshot && !platform::check_output_place(*options.snapshot, &error))
+        return toolshared::failure("cannot write the snapshot " + error);
+    platform::video_check_snapshots();
+    if (options.drive_c)
+        setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
+    openfont15("c:\\et3\\");
+
+    hold_signals();
+    // A write to a connection that closed (the display's) fails instead of
+    // ending the program; the command starts with SIGPIPE as it should.
+    signal(SIGPIPE, SIG_IGN);
+    std::string title = "big5vga-term";
+    if (options.play)
+        title += ": " + *options.play;
+    else if (!options.command.empty())
+        title += ": " + options.command.front();
+    auto window = open_window(title);
+    const int status = options.play ? run_play(options, std::move(played), std::move(window))
+                                    : run_command(options, std::move(window));
+    closefont15();
+    return status;
+}

@@ -1,0 +1,158 @@
+#include "tools/term/options.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "tools/shared/arguments.hpp"
+
+namespace termtool {
+
+const char usage[] =
+    "Usage: big5vga-term [OPTIONS] [--] [COMMAND [ARG...]]\n"
+    "       big5vga-term [OPTIONS] --play FILE [--baud N]\n"
+    "Runs COMMAND ($SHELL, else /bin/sh) in an 80x24 pseudo-terminal with\n"
+    "TERM=screen and shows its screen on the 640x480 VGA screen, drawn with\n"
+    "big5vga's own 15-dot font files, in a window: a terminal for Big5 BBSes\n"
+    "reached with ssh or telnet (big5vga-term ssh USER@HOST).\n"
+    "\n"
+    "  --encoding big5|utf-8|cp437\n"
+    "                       what the command's bytes are; UTF-8 is shown\n"
+    "                       through Big5 (a character Big5 lacks as ?), CP437\n"
+    "                       one single-byte glyph a byte; typed text is sent\n"
+    "                       in the same encoding                      (big5)\n"
+    "  --backspace 127|8    the byte Backspace sends, and the pty's erase\n"
+    "                       character                                 (127)\n"
+    "  --snapshot PATH      save the screen as PNG when the command ends\n"
+    "  --play FILE          show FILE (art, a session recorded by script)\n"
+    "                       instead of running a command, then wait for a key\n"
+    "  --baud N             --play: as if over a modem of N bits a second,\n"
+    "                       10 a byte; 0 shows it at once             (0)\n"
+    "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
+    "                       the font files (default: $BIG5VGA_DRIVE_C, else\n"
+    "                       . when it holds et3/, else the installed fonts)\n"
+    "  -h, --help           print this and exit\n"
+    "  --version            print the version and exit\n"
+    "\n"
+    "Keys: typed text and the input method's text in the encoding; Enter CR,\n"
+    "Backspace as --backspace, arrows ESC[A..ESC[D (ESC OA..ESC OD in the\n"
+    "application cursor mode), Home ESC[1~, Insert ESC[2~, Delete ESC[3~,\n"
+    "End ESC[4~, PgUp ESC[5~, PgDn ESC[6~, F1-F4 ESC OP..ESC OS, F5-F12\n"
+    "ESC[15~..ESC[24~, Shift+Tab ESC[Z; Alt+key ESC then the key, Ctrl+letter\n"
+    "its control byte. Alt+Enter switches full screen. Shift+PgUp/Shift+PgDn\n"
+    "page through the lines that scrolled off. Dragging with the left button\n"
+    "copies to the clipboard and the primary selection; Shift+Insert pastes\n"
+    "the clipboard, the middle button the primary selection.\n"
+    "\n"
+    "Without a desktop (or with BIG5VGA_VIDEO=headless) standard input is\n"
+    "passed to the command as it is, its end as the end-of-file character,\n"
+    "and with BIG5VGA_SNAPSHOTS set the screen is saved as screen-N.png each\n"
+    "time it has been still for half a second.\n"
+    "\n"
+    "Exit status: the command's, 128+N when signal N ended it; 1 when it\n"
+    "cannot be started; 2 for a usage error.\n";
+
+const char* encoding_label(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::big5: return "Big5";
+    case Encoding::utf8: return "UTF-8";
+    case Encoding::cp437: return "CP437";
+    }
+    return "";
+}
+
+namespace {
+
+constexpr std::array<toolshared::OptionSpec, 6> specs{{
+    {"--encoding", "", true},
+    {"--backspace", "", true},
+    {"--snapshot", "", true},
+    {"--play", "", true},
+    {"--baud", "", true},
+    {"--drive-c", "", true},
+}};
+
+bool takes_value(std::string_view arg)
+{
+    for (const auto& spec : specs)
+        if (spec.takes_value && arg == spec.name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Parsed parse_options(const std::vector<std::string>& args, Options* options, std::string* error)
+{
+    // Where the command begins: the first operand, or what follows --.
+    std::size_t command = args.size();
+    std::size_t options_end = args.size();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            options_end = i + 1;
+            command = i + 1;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            options_end = command = i;
+            break;
+        }
+        if (takes_value(arg))
+            ++i;
+    }
+    const std::vector<std::string> own(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(options_end));
+    const auto parsed = toolshared::parse_arguments(own, specs, error);
+    if (!parsed)
+        return Parsed::usage_error;
+    if (parsed->help)
+        return Parsed::help;
+    if (parsed->version)
+        return Parsed::version;
+    options->command.assign(args.begin() + static_cast<std::ptrdiff_t>(command), args.end());
+
+    for (const auto& given : parsed->options) {
+        const std::string& value = given.value;
+        if (given.name == "--encoding") {
+            if (value == "big5")
+                options->encoding = Encoding::big5;
+            else if (value == "utf-8" || value == "utf8")
+                options->encoding = Encoding::utf8;
+            else if (value == "cp437")
+                options->encoding = Encoding::cp437;
+            else {
+                *error = "--encoding takes big5, utf-8 or cp437, not '" + value + "'";
+                return Parsed::usage_error;
+            }
+        } else if (given.name == "--backspace") {
+            if (value == "127")
+                options->backspace = 0x7F;
+            else if (value == "8")
+                options->backspace = 0x08;
+            else {
+                *error = "--backspace takes 127 or 8, not '" + value + "'";
+                return Parsed::usage_error;
+            }
+        } else if (given.name == "--snapshot") {
+            options->snapshot = value;
+        } else if (given.name == "--play") {
+            options->play = value;
+        } else if (given.name == "--baud") {
+            if (!toolshared::whole_number("--baud", value, 0, 100000000, &options->baud, error))
+                return Parsed::usage_error;
+        } else if (given.name == "--drive-c") {
+            options->drive_c = value;
+        }
+    }
+    if (options->play && !options->command.empty()) {
+        *error = "--play shows a file and runs no command, but '" + options->command.front() + "' was given";
+        return Parsed::usage_error;
+    }
+    if (options->baud != 0 && !options->play) {
+        *error = "--baud is for --play";
+        return Parsed::usage_error;
+    }
+    return Parsed::run;
+}
+
+} // namespace termtool

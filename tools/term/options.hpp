@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// big5vga-term's command line.
+namespace termtool {
+
+// What the child's bytes are, and what typed text is sent as.
+enum class Encoding { big5, utf8, cp437 };
+
+struct Options {
+    std::vector<std::string> command;    // empty: $SHELL, else /bin/sh
+    Encoding encoding = Encoding::big5;
+    unsigned char backspace = 0x7F;      // what Backspace sends, and the pty's VERASE
+    std::optional<std::string> snapshot; // the screen as PNG when the child ends
+    std::optional<std::string> play;     // a file shown instead of a command
+    long baud = 0;                       // --play: bits a second, 10 a byte; 0 at once
+    std::optional<std::string> drive_c;
+};
+
+enum class Parsed { run, help, version, usage_error };
+
+// Reads the arguments after the program's name. Options come before the
+// command: everything from the first operand (or after --) is the
+// command and its arguments, so that `big5vga-term ssh -p 22 host` gives
+// -p to ssh. A usage error leaves its one line in *error.
+Parsed parse_options(const std::vector<std::string>& args, Options* options, std::string* error);
+
+// The --help text.
+extern const char usage[];
+
+// The name the status line and the notes give an encoding: Big5, UTF-8,
+// CP437.
+const char* encoding_label(Encoding encoding);
+
+} // namespace termtool

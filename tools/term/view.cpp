@@ -1,0 +1,301 @@
+#include "tools/term/view.hpp"
+
+#include <algorithm>
+
+#include "platform/framebuffer.hpp"
+
+namespace termtool {
+namespace {
+
+// The status line's colours: black on grey, as a DOS Chinese system's
+// bottom line; the part on the right in blue.
+constexpr std::uint8_t status_foreground = 0;
+constexpr std::uint8_t status_right_foreground = 1;
+constexpr std::uint8_t status_background = 7;
+
+// The cursor: an underline of its cell's last two pixel rows.
+constexpr int cursor_first_row = 14;
+
+// The first cell of the character that covers column c of row.
+int character_start(std::span<const ansi::Cell> row, int c)
+{
+    int start = 0;
+    while (start < c) {
+        const int width = ansi::pairs_at(row, start) ? 2 : 1;
+        if (start + width > c)
+            break;
+        start += width;
+    }
+    return start;
+}
+
+// The last cell of the character that covers column c of row.
+int character_end(std::span<const ansi::Cell> row, int c)
+{
+    const int start = character_start(row, c);
+    return ansi::pairs_at(row, start) ? start + 1 : start;
+}
+
+bool before(const CellPlace& a, const CellPlace& b)
+{
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+}
+
+} // namespace
+
+View::View(const ansi::Look& look) : look_(look), screen_(columns, rows, ansi::LineFeed::terminal)
+{
+    screen_.on_scroll_off = [this](std::span<const ansi::Cell> row) { scrolled_off(row); };
+    touch_all();
+}
+
+void View::scrolled_off(std::span<const ansi::Cell> row)
+{
+    if (scrollback_.size() < scrollback_lines) {
+        scrollback_.emplace_back();
+        if (back_ != 0)
+            ++back_; // the view stays on the lines it shows
+    } else {
+        // Full: the oldest line's cells take the new one, no allocation.
+        scrollback_.push_back(std::move(scrollback_.front()));
+        scrollback_.pop_front();
+    }
+    std::vector<ansi::Cell>& line = scrollback_.back();
+    line.assign(row.begin(), row.end());
+    line.resize(columns);
+    back_ = std::min(back_, scrollback_.size());
+}
+
+void View::page_back()
+{
+    const std::size_t next = std::min(back_ + rows, scrollback_.size());
+    if (next != back_) {
+        back_ = next;
+        touch_all();
+    }
+}
+
+void View::page_forward()
+{
+    const std::size_t next = back_ > static_cast<std::size_t>(rows) ? back_ - rows : 0;
+    if (next != back_) {
+        back_ = next;
+        touch_all();
+    }
+}
+
+void View::to_live()
+{
+    if (back_ != 0) {
+        back_ = 0;
+        touch_all();
+    }
+}
+
+std::span<const ansi::Cell> View::shown_row(int r) const
+{
+    if (back_ == 0)
+        return screen_.row(r);
+    const std::size_t index = scrollback_.size() - back_ + static_cast<std::size_t>(r);
+    if (index < scrollback_.size())
+        return scrollback_[index];
+    return screen_.row(static_cast<int>(index - scrollback_.size()));
+}
+
+void View::select_from(CellPlace place)
+{
+    select_none();
+    selection_ = Selection{place, place};
+    dirty_[static_cast<std::size_t>(place.row)] = true;
+}
+
+void View::select_to(CellPlace place)
+{
+    if (!selection_ || selection_->end == place)
+        return;
+    const int top = std::min({selection_->anchor.row, selection_->end.row, place.row});
+    const int bottom = std::max({selection_->anchor.row, selection_->end.row, place.row});
+    selection_->end = place;
+    for (int r = top; r <= bottom; ++r)
+        dirty_[static_cast<std::size_t>(r)] = true;
+}
+
+void View::select_none()
+{
+    if (!selection_)
+        return;
+    const auto [from, to] = selected_range();
+    for (int r = from.row; r <= to.row; ++r)
+        dirty_[static_cast<std::size_t>(r)] = true;
+    selection_.reset();
+}
+
+bool View::selection_spans() const { return selection_ && selection_->anchor != selection_->end; }
+
+std::pair<CellPlace, CellPlace> View::selected_range() const
+{
+    CellPlace from = selection_->anchor;
+    CellPlace to = selection_->end;
+    if (before(to, from))
+        std::swap(from, to);
+    from.column = character_start(shown_row(from.row), from.column);
+    to.column = character_end(shown_row(to.row), to.column);
+    return {from, to};
+}
+
+bool View::selected(const std::pair<CellPlace, CellPlace>& range, int r, int c) const
+{
+    const CellPlace here{r, c};
+    return !before(here, range.first) && !before(range.second, here);
+}
+
+void View::set_status(const std::string& left, const std::string& right)
+{
+    std::array<ansi::Cell, columns> line{};
+    for (ansi::Cell& cell : line)
+        cell = ansi::Cell{' ', status_foreground, status_background, 0};
+    // One blank cell at each end and between the parts; the left part
+    // gives way to the right one, never by half a character.
+    const std::size_t right_length = std::min<std::size_t>(right.size(), columns - 2);
+    const std::size_t right_start = columns - 1 - right_length;
+    const std::size_t room = right_start >= 2 ? right_start - 2 : 0;
+    std::size_t kept = 0;
+    while (kept < std::min(left.size(), room)) {
+        const auto byte = static_cast<unsigned char>(left[kept]);
+        const std::size_t width = byte >= 0x81 && byte <= 0xFE && kept + 1 < left.size() ? 2 : 1;
+        if (kept + width > room)
+            break;
+        kept += width;
+    }
+    for (std::size_t i = 0; i < kept; ++i)
+        line[i + 1].byte = static_cast<std::uint8_t>(left[i]);
+    for (std::size_t i = 0; i < right_length; ++i) {
+        line[right_start + i].byte = static_cast<std::uint8_t>(right[i]);
+        line[right_start + i].foreground = status_right_foreground;
+    }
+    if (line != status_) {
+        status_ = line;
+        status_dirty_ = true;
+    }
+}
+
+void View::touch_all()
+{
+    dirty_.fill(true);
+    status_dirty_ = true;
+}
+
+bool View::blinking() const
+{
+    for (int r = 0; r < rows; ++r)
+        for (const ansi::Cell& cell : shown_row(r))
+            if (cell.flags & ansi::cellflag::blink)
+                return true;
+    return false;
+}
+
+void View::mark(int top, int bottom) { bands_.push_back(Band{top, bottom}); }
+
+void View::paint_row(int r, int first, int last)
+{
+    std::array<ansi::Cell, columns> cells{};
+    const std::span<const ansi::Cell> source = shown_row(r);
+    std::copy_n(source.begin(), std::min<std::size_t>(source.size(), columns), cells.begin());
+    if (selection_) {
+        const auto range = selected_range();
+        for (int c = 0; c < columns; ++c) {
+            if (!selected(range, r, c))
+                continue;
+            ansi::Cell& cell = cells[static_cast<std::size_t>(c)];
+            const std::uint8_t foreground = cell.foreground;
+            cell.foreground = cell.background;
+            cell.background = foreground & 7;
+        }
+    }
+    ansi::Look look = look_;
+    look.blink_on = blink_on_;
+    const int y = r * cell_height;
+    ansi::paint_row(cells, y, look, first, last);
+    if (cursor_drawn_.row == r) {
+        const ansi::Cell& cell = cells[static_cast<std::size_t>(cursor_drawn_.column)];
+        platform::Framebuffer& screen = platform::framebuffer();
+        for (int dy = cursor_first_row; dy < cell_height; ++dy)
+            for (int dx = 0; dx < cell_width; ++dx)
+                screen.at(cursor_drawn_.column * cell_width + dx, y + dy) = cell.foreground;
+    }
+    mark(y, y + cell_height);
+}
+
+void View::paint(bool blink_on, bool cursor_on)
+{
+    if (back_ == 0) {
+        for (int r = 0; r < rows; ++r)
+            if (screen_.row_changed(r))
+                dirty_[static_cast<std::size_t>(r)] = true;
+    } else {
+        for (int r = 0; r < rows; ++r)
+            if (screen_.row_changed(r))
+                dirty_.fill(true);
+    }
+    screen_.clear_changes();
+
+    // The cursor, where it is to be drawn now; the rows it leaves and
+    // enters are painted again.
+    CellPlace cursor{-1, -1};
+    if (back_ == 0 && cursor_on && screen_.modes().cursor_visible)
+        cursor = CellPlace{screen_.cursor_row(), screen_.cursor_column()};
+    const CellPlace old_cursor = cursor_drawn_;
+    cursor_drawn_ = cursor;
+
+    const bool blink_changed = blink_on != blink_on_;
+    blink_on_ = blink_on;
+    for (int r = 0; r < rows; ++r) {
+        if (dirty_[static_cast<std::size_t>(r)]) {
+            paint_row(r, 0, columns - 1);
+            continue;
+        }
+        if (blink_changed) {
+            const std::span<const ansi::Cell> row = shown_row(r);
+            for (int c = 0; c < columns; ++c) {
+                if (!(row[static_cast<std::size_t>(c)].flags & ansi::cellflag::blink))
+                    continue;
+                int end = c;
+                while (end + 1 < columns && (row[static_cast<std::size_t>(end) + 1].flags & ansi::cellflag::blink))
+                    ++end;
+                paint_row(r, c, end);
+                c = end;
+            }
+        }
+        if (old_cursor != cursor) {
+            if (old_cursor.row == r)
+                paint_row(r, old_cursor.column, old_cursor.column);
+            if (cursor.row == r && old_cursor.row != r)
+                paint_row(r, cursor.column, cursor.column);
+        }
+    }
+    dirty_.fill(false);
+
+    if (status_dirty_) {
+        ansi::Look look = look_;
+        look.blink_on = true;
+        ansi::paint_row(status_, status_top, look);
+        mark(status_top, status_top + cell_height);
+        status_dirty_ = false;
+    }
+}
+
+std::vector<Band> View::take_bands()
+{
+    std::sort(bands_.begin(), bands_.end(), [](const Band& a, const Band& b) { return a.top < b.top; });
+    std::vector<Band> joined;
+    for (const Band& band : bands_) {
+        if (!joined.empty() && band.top <= joined.back().bottom)
+            joined.back().bottom = std::max(joined.back().bottom, band.bottom);
+        else
+            joined.push_back(band);
+    }
+    bands_.clear();
+    return joined;
+}
+
+} // namespace termtool

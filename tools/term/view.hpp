@@ -1,0 +1,140 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ansi/cell.hpp"
+#include "ansi/painter.hpp"
+#include "ansi/screen.hpp"
+
+// What the terminal shows: the command's screen (or, paged back, the lines
+// that scrolled off its top), a selection over it in reverse, the cursor,
+// and the status line; painted into the framebuffer a changed row at a
+// time, so that the window repaints only those.
+//
+//   pixel rows   0-383   24 text rows of 16 (8x16 cells, 15-dot glyphs)
+//              384-463   black
+//              464-479   the status line
+namespace termtool {
+
+inline constexpr int columns = 80;
+inline constexpr int rows = 24;
+inline constexpr int cell_width = 8;
+inline constexpr int cell_height = 16;
+inline constexpr int status_top = 464;
+inline constexpr std::size_t scrollback_lines = 2000;
+
+// A cell of the view: row 0-23, column 0-79.
+struct CellPlace {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const CellPlace&, const CellPlace&) = default;
+};
+
+// Bands of pixel rows painted since the last call to take_bands, top to
+// bottom, for the window to show.
+struct Band {
+    int top;
+    int bottom;
+};
+
+class View {
+public:
+    // look: how cells are painted (cp437 for code page 437).
+    explicit View(const ansi::Look& look);
+
+    ansi::Screen& screen() { return screen_; }
+    const ansi::Screen& screen() const { return screen_; }
+
+    // Paging through the lines that scrolled off: a screenful at a time.
+    // While paged back, what comes keeps the view where it is.
+    void page_back();
+    void page_forward();
+    void to_live();
+    bool paged_back() const { return back_ != 0; }
+    std::size_t scrollback_size() const { return scrollback_.size(); }
+
+    // The selection: from where the drag began to where it is now, in
+    // reading order, a double-byte character always whole.
+    void select_from(CellPlace place);
+    void select_to(CellPlace place);
+    void select_none();
+    bool selecting() const { return selection_.has_value(); }
+    // Whether the selection covers more than the cell it began in.
+    bool selection_spans() const;
+    // The selected text, converted by to_utf8, rows joined by newlines,
+    // each row's trailing spaces dropped.
+    template <typename ToUtf8>
+    std::string selected_text(ToUtf8 to_utf8) const;
+
+    // The status line's text (Big5 or ASCII bytes), painted in its
+    // colours; right is right-aligned.
+    void set_status(const std::string& left, const std::string& right);
+
+    // Paints into the framebuffer every row that changed since the last
+    // paint (the screen's own changes, paging, selection, status, cursor),
+    // with blinking glyphs shown when blink_on and a visible cursor drawn
+    // when cursor_on. Rows of blinking cells are repainted when blink_on
+    // changes, and only their blinking cells.
+    void paint(bool blink_on, bool cursor_on);
+    // Paints everything again at the next paint.
+    void touch_all();
+    // Whether any shown cell blinks: blink_on matters.
+    bool blinking() const;
+    std::vector<Band> take_bands();
+
+    // The cells shown on view row r.
+    std::span<const ansi::Cell> shown_row(int r) const;
+
+private:
+    struct Selection {
+        CellPlace anchor;
+        CellPlace end;
+    };
+    void scrolled_off(std::span<const ansi::Cell> row);
+    // The selection's first and last cell, in reading order, widened to
+    // whole characters.
+    std::pair<CellPlace, CellPlace> selected_range() const;
+    bool selected(const std::pair<CellPlace, CellPlace>& range, int r, int c) const;
+    void paint_row(int r, int first, int last);
+    void mark(int top, int bottom);
+
+    ansi::Look look_;
+    ansi::Screen screen_;
+    std::deque<std::vector<ansi::Cell>> scrollback_;
+    std::size_t back_ = 0; // lines paged back
+    std::optional<Selection> selection_;
+    std::array<bool, rows> dirty_{};
+    bool status_dirty_ = true;
+    std::array<ansi::Cell, columns> status_{};
+    bool blink_on_ = true;
+    CellPlace cursor_drawn_{-1, -1};
+    std::vector<Band> bands_;
+};
+
+template <typename ToUtf8>
+std::string View::selected_text(ToUtf8 to_utf8) const
+{
+    if (!selection_)
+        return {};
+    const auto [from, to] = selected_range();
+    std::string text;
+    for (int r = from.row; r <= to.row; ++r) {
+        const int first = r == from.row ? from.column : 0;
+        const int last = r == to.row ? to.column : columns - 1;
+        std::string line = to_utf8(shown_row(r), first, last);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (r != from.row)
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+} // namespace termtool
