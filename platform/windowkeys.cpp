@@ -15,10 +15,7 @@ int typed_code(char32_t c)
 {
     if (c >= 0x20 && c < 0x7F)
         return static_cast<int>(c);
-    for (int byte = 0x80; byte <= 0xFF; ++byte)
-        if (cp437[byte] == c)
-            return byte;
-    return -1;
+    return cp437_byte(c);
 }
 
 // The second code of F1-F12 with the modifiers held, Alt before Ctrl
