@@ -234,7 +234,7 @@ protected:
 
     // A table's case: its text, what want makes of a Want of either size,
     // and the sequences it skips.
-    struct Case {
+    struct PictureCase {
         const char* name;
         std::string text;
         std::function<void(Want&)> want;
@@ -242,10 +242,10 @@ protected:
     };
 
     // Every case at both sizes, named "PREFIX-NAME-DOTS".
-    void check_cases(const std::string& prefix, const std::vector<Case>& cases)
+    void check_cases(const std::string& prefix, const std::vector<PictureCase>& cases)
     {
         for (const int dots : {15, 24})
-            for (const Case& c : cases) {
+            for (const PictureCase& c : cases) {
                 Want want(dots);
                 c.want(want);
                 check(c.text, want, prefix + "-" + c.name + "-" + std::to_string(dots), c.skipped);
@@ -330,7 +330,7 @@ TEST_F(Ansi, ReverseSwapsTheColoursAndBoldStaysWithTheForeground)
 
 TEST_F(Ansi, ErasesFillInTheCurrentBackground)
 {
-    const std::vector<Case> cases = {
+    const std::vector<PictureCase> cases = {
         {"to-end-of-line", "ABCDE" + esc + "3D" + esc + "44m" + esc + "K",
          [](Want& w) {
              w.put(0, 0, "AB", plain);
@@ -386,7 +386,7 @@ TEST_F(Ansi, ErasesFillInTheCurrentBackground)
 
 TEST_F(Ansi, CursorMovesPlaceTheNextCharacter)
 {
-    const std::vector<Case> cases = {
+    const std::vector<PictureCase> cases = {
         {"forward", "A" + esc + "5CB" + esc + "CC" + esc + "0CD",
          [](Want& w) {
              w.put(0, 0, "A", plain);
@@ -454,7 +454,7 @@ TEST_F(Ansi, TwoColourCharactersColourTheirHalvesApart)
         {"unchanged", esc + "32m\xA4" + esc + "32m\xA4", {green, black}, {green, black}, 0},
         {"skipped-sequence-between", esc + "35m\xA4" + esc + "8;30;100t\xA4", {magenta, black}, {magenta, black}, 1},
     };
-    std::vector<Case> cases;
+    std::vector<PictureCase> cases;
     for (const auto& h : halves)
         // Put between others, so that a half painted too wide shows.
         cases.push_back({h.name, esc + "1;37;44mX" + esc + "0m" + h.text + esc + "0;1;37;44mX",
