@@ -80,13 +80,9 @@ std::string otb_note(const std::string& path, const std::vector<SetGlyphs>& sets
 int run(int argc, char** argv)
 {
     Options options;
+    if (const std::optional<int> status = toolshared::read_options(argc, argv, parse_options, usage, &options))
+        return *status;
     std::string error;
-    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
-        return toolshared::usage_error(error);
-    if (options.help)
-        return toolshared::print_text(usage);
-    if (options.version)
-        return toolshared::print_text(toolshared::version_text());
 
     std::vector<int> sets;
     for (const int dots : {24, 15})

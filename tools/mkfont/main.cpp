@@ -79,13 +79,10 @@ bool write_outputs(const mkfont::FontSet& set, const std::vector<std::string>& o
 int run(int argc, char** argv)
 {
     mkfont::Options options;
+    if (const std::optional<int> status =
+            toolshared::read_options(argc, argv, mkfont::parse_options, mkfont::usage(), &options))
+        return *status;
     std::string error;
-    if (!mkfont::parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
-        return toolshared::usage_error(error);
-    if (options.help)
-        return toolshared::print_text(mkfont::usage());
-    if (options.version)
-        return toolshared::print_text(toolshared::version_text());
 
     mkfont::Sources sources;
     std::optional<mkfont::FontLocation> cjk = mkfont::locate_font(options.cjk, &error);

@@ -132,4 +132,22 @@ int run_tool(int (*body)(int, char**), int argc, char** argv);
 // write fails (a full device, a closed standard output).
 int print_text(const std::string& text);
 
+// The start of every tool's run: reads the arguments after the program's
+// name into *options with parse, the tool's parse_options (which sets
+// options->help and options->version), and answers what every tool answers
+// alike: a mistake with usage_error, --help with usage, --version with
+// version_text(). The status to end with, or nullopt to go on to the work.
+template <typename Options, typename Parse>
+std::optional<int> read_options(int argc, char** argv, Parse parse, const std::string& usage, Options* options)
+{
+    std::string error;
+    if (!parse(std::vector<std::string>(argv + 1, argv + argc), options, &error))
+        return usage_error(error);
+    if (options->help)
+        return print_text(usage);
+    if (options->version)
+        return print_text(version_text());
+    return std::nullopt;
+}
+
 } // namespace toolshared

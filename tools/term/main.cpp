@@ -55,13 +55,9 @@ bool read_file(const std::string& path, std::string* bytes, std::string* error)
 int run(int argc, char** argv)
 {
     Options options;
+    if (const std::optional<int> status = toolshared::read_options(argc, argv, parse_options, usage, &options))
+        return *status;
     std::string error;
-    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
-        return toolshared::usage_error(error);
-    if (options.help)
-        return toolshared::print_text(usage);
-    if (options.version)
-        return toolshared::print_text(toolshared::version_text());
 
     std::string played;
     if (options.play) {

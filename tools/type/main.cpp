@@ -317,13 +317,8 @@ int run_text(const Options& options)
 int run(int argc, char** argv)
 {
     Options options;
-    std::string error;
-    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
-        return toolshared::usage_error(error);
-    if (options.help)
-        return toolshared::print_text(usage);
-    if (options.version)
-        return toolshared::print_text(toolshared::version_text());
+    if (const std::optional<int> status = toolshared::read_options(argc, argv, parse_options, usage, &options))
+        return *status;
     return options.ansi ? run_ansi(options) : run_text(options);
 }
 
