@@ -330,6 +330,13 @@ TEST_F(Ansi, ReverseSwapsTheColoursAndBoldStaysWithTheForeground)
 
 TEST_F(Ansi, ErasesFillInTheCurrentBackground)
 {
+    // ESC [ J and ESC [ 0 J alike.
+    const auto to_end_of_screen = [](Want& w) {
+        w.put(0, 0, "AB", plain);
+        w.put(1, 0, "CD", plain);
+        w.blank(1, 2, w.columns - 1, cyan);
+        w.blank_rows(2, w.rows - 1, cyan);
+    };
     const std::vector<PictureCase> cases = {
         {"to-end-of-line", "ABCDE" + esc + "3D" + esc + "44m" + esc + "K",
          [](Want& w) {
@@ -347,20 +354,8 @@ TEST_F(Ansi, ErasesFillInTheCurrentBackground)
              w.blank(1, 0, w.columns - 1, red);
              w.put(1, 3, "Z", {grey, red});
          }},
-        {"to-end-of-screen", "AB\nCDEF" + esc + "2D" + esc + "46m" + esc + "J",
-         [](Want& w) {
-             w.put(0, 0, "AB", plain);
-             w.put(1, 0, "CD", plain);
-             w.blank(1, 2, w.columns - 1, cyan);
-             w.blank_rows(2, w.rows - 1, cyan);
-         }},
-        {"to-end-of-screen-explicit", "AB\nCDEF" + esc + "2D" + esc + "46m" + esc + "0J",
-         [](Want& w) {
-             w.put(0, 0, "AB", plain);
-             w.put(1, 0, "CD", plain);
-             w.blank(1, 2, w.columns - 1, cyan);
-             w.blank_rows(2, w.rows - 1, cyan);
-         }},
+        {"to-end-of-screen", "AB\nCDEF" + esc + "2D" + esc + "46m" + esc + "J", to_end_of_screen},
+        {"to-end-of-screen-explicit", "AB\nCDEF" + esc + "2D" + esc + "46m" + esc + "0J", to_end_of_screen},
         {"from-screen-start", "AB\nCDEF" + esc + "2D" + esc + "45m" + esc + "1J",
          [](Want& w) {
              w.blank_rows(0, 0, magenta);
