@@ -282,6 +282,7 @@ TEST(Options, MistakesAreUsageErrors)
     const std::vector<std::vector<std::string>> cases = {
         {"--encoding", "latin1"}, {"--backspace", "9"}, {"--play", "art.ans", "ls"},
         {"--baud", "9600", "sh"}, {"--baud", "-1", "--play", "x"}, {"--bogus"}, {"--snapshot"},
+        {"--snapshot", ""}, {"--play", ""}, {"--drive-c", ""},
     };
     for (const auto& args : cases) {
         termtool::Options options;

@@ -57,8 +57,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
             options->quiet = true;
         } else if (given.name == "--double-byte-first") {
             options->double_byte_first = true;
-        } else if (given.value.empty()) {
-            *error = given.spelled + " needs a value, not an empty one";
+        } else if (given.name != "--dots" &&
+                   !toolshared::has_value(given, given.name == "--bdf" ? "a prefix" : "a file name", error)) {
             return false;
         } else if (given.name == "--bdf") {
             options->bdf = given.value;

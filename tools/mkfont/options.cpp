@@ -47,10 +47,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
             options->quiet = true;
             continue;
         }
-        if (given.value.empty()) {
-            *error = given.spelled + " needs a value, not an empty one";
+        if (!toolshared::has_value(given, given.name == "--sheet" ? "a file name" : "a font", error))
             return false;
-        }
         (given.name == "--cjk"      ? options->cjk
          : given.name == "--single" ? options->single
                                     : options->sheet) = given.value;

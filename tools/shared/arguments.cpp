@@ -88,6 +88,14 @@ bool whole_number(std::string_view option, const std::string& text, long low, lo
     return true;
 }
 
+bool has_value(const GivenOption& given, std::string_view what, std::string* error)
+{
+    if (!given.value.empty())
+        return true;
+    *error = given.spelled + " takes " + std::string(what) + ", not an empty one";
+    return false;
+}
+
 bool same_word(std::string_view word, std::string_view text)
 {
     return word.size() == text.size() && strncasecmp(word.data(), text.data(), word.size()) == 0;

@@ -68,6 +68,11 @@ bool whole_number(std::string_view option, const std::string& text, long low, lo
     return true;
 }
 
+// Whether an option that names something (what: "a directory") was given
+// a name; if not, false with "OPTION takes WHAT, not an empty one" in
+// *error.
+bool has_value(const GivenOption& given, std::string_view what, std::string* error);
+
 // One of the words an option takes, what it stands for, and whether the
 // option's message lists it (a second spelling, "utf8" beside "utf-8", is
 // not listed).

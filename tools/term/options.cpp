@@ -114,6 +114,10 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
 
     for (const auto& given : parsed->options) {
         const std::string& value = given.value;
+        const bool names_place = given.name == "--snapshot" || given.name == "--play" || given.name == "--drive-c";
+        if (names_place && !toolshared::has_value(given, given.name == "--drive-c" ? "a directory" : "a file name",
+                                                  error))
+            return false;
         if (given.name == "--encoding") {
             if (!toolshared::word_option(given.name, value,
                                          {{"big5", Encoding::big5},

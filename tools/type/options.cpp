@@ -165,20 +165,13 @@ bool apply(const toolshared::GivenOption& given, Options* options, std::string* 
         return toolshared::whole_number(name, value, 0, 479, &options->leading, error);
     if (name == "--colour")
         return toolshared::whole_number(name, value, 0, 255, &options->colour, error);
-    if (name == "--drive-c") {
-        if (value.empty()) {
-            *error = "--drive-c takes a directory, not an empty name";
-            return false;
-        }
-        options->drive_c = value;
-        return true;
-    }
-    // name is --output
-    if (value.empty()) {
-        *error = given.spelled + " takes a file name, not an empty one";
+    // --drive-c and --output name a place, which an empty name is not.
+    if (!toolshared::has_value(given, name == "--drive-c" ? "a directory" : "a file name", error))
         return false;
-    }
-    options->output = value;
+    if (name == "--drive-c")
+        options->drive_c = value;
+    else
+        options->output = value;
     return true;
 }
 
