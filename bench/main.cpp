@@ -9,12 +9,16 @@
 // they all work, not to time anything. Exit status 1 when any failed.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +36,7 @@
 #include "font/glyphfetch.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
+#include "platform/windowpaint.hpp"
 #include "render/strip.hpp"
 #include "render/writers.hpp"
 #include "tools/mkfont/fontlocate.hpp"
@@ -117,7 +122,65 @@ private:
     std::vector<Pasted> glyphs_;
 };
 
-void pastelimit(benchmark::State& state, const Records& records)
+// A glyph of the limit as the font files hold it: the eight files read
+// whole into memory once, each glyph pointing at its record there.
+class FileRecords {
+public:
+    // Empty when a file cannot be read; *error says which.
+    FileRecords(const std::string& drivec, std::string* error)
+    {
+        for (std::size_t i = 0; i < fontlayout.size(); ++i) {
+            const std::string path = drivec + "/et3/" + fontlayout[i].name;
+            std::ifstream in(path, std::ios::binary);
+            files_[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof())
+                *error = "cannot read " + path;
+        }
+    }
+
+    std::vector<Pasted> glyphs(const Text& text) const
+    {
+        std::vector<Pasted> out;
+        for (const Glyph& g : text.glyphs) {
+            std::size_t slot = fontslot(text.dots, FontKind::singlebyte);
+            std::size_t record = g.code;
+            if (g.wide)
+                for (FontKind kind : {FontKind::supplementary, FontKind::special, FontKind::standard}) {
+                    const FontFileLayout& f = fontfilelayout(text.dots, kind);
+                    if (g.code >= f.firstindex && g.code <= f.lastindex()) {
+                        slot = fontslot(text.dots, kind);
+                        record = g.code - f.firstindex;
+                        break;
+                    }
+                }
+            const FontFileLayout& f = fontlayout[slot];
+            const std::size_t offset = record * static_cast<std::size_t>(f.recordbytes);
+            if (offset + static_cast<std::size_t>(f.recordbytes) > files_[slot].size())
+                continue;
+            out.push_back({files_[slot].data() + offset, f.height, f.width / 8, g.x, g.y, g.colour});
+        }
+        return out;
+    }
+
+private:
+    std::array<std::vector<std::uint8_t>, fontlayout.size()> files_;
+};
+
+// The limit as the table defines it: the records in the files' own bytes,
+// the edges asked about once a glyph.
+void pastelimit(benchmark::State& state, const std::vector<Pasted>& glyphs)
+{
+    for (auto _ : state) {
+        for (const Pasted& g : glyphs)
+            pasteonscreen(g.record, g.rows, g.pitch, g.x, g.y, g.colour);
+        benchmark::ClobberMemory();
+    }
+    setitems(state, glyphs.size());
+}
+
+// The limit as it was first defined: each record copied apart, every row
+// and byte checked against the edges.
+void pastechecked(benchmark::State& state, const Records& records)
 {
     for (auto _ : state) {
         for (const Pasted& g : records.glyphs())
@@ -217,6 +280,28 @@ void registerparts(const Settings& s, const Text& order24, const Text& shuffled2
                                            }),
               s, false);
 
+    // The window's repaint at scale 2, from the framebuffer into a picture
+    // of the window's size as SDL's window surface holds it; showing that
+    // picture is the display's and not counted.
+    configure(benchmark::RegisterBenchmark("part/repaint2",
+                                           [](benchmark::State& state) {
+                                               std::vector<std::uint32_t> window(1280 * 960);
+                                               std::uint32_t colours[platform::colour_count];
+                                               for (int i = 0; i < platform::colour_count; ++i) {
+                                                   const platform::Rgb c = platform::vga_palette[i];
+                                                   colours[i] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
+                                               }
+                                               for (auto _ : state) {
+                                                   platform::paint_fitted(
+                                                       platform::framebuffer(), {2, 0, 0},
+                                                       reinterpret_cast<std::uint8_t*>(window.data()), 1280 * 4, 1280,
+                                                       960, 0, 960, colours, 0xFF000000u, true);
+                                                   benchmark::ClobberMemory();
+                                               }
+                                               setitems(state, 1);
+                                           }),
+              s, false);
+
     struct Fetch {
         const char* name;
         const Text* text;
@@ -241,6 +326,20 @@ void registerparts(const Settings& s, const Text& order24, const Text& shuffled2
                                                }),
                   s, false);
     }
+    using NarrowFetch = void (*)(std::uint8_t, std::uint8_t*);
+    for (const auto& [name, fetch] : {std::pair<const char*, NarrowFetch>{"part/getnarrow24", getnarrow24},
+                                      std::pair<const char*, NarrowFetch>{"part/getnarrow15", getnarrow15}})
+        configure(benchmark::RegisterBenchmark(name,
+                                               [fetch = fetch](benchmark::State& state) {
+                                                   std::uint8_t dest[48];
+                                                   for (auto _ : state)
+                                                       for (unsigned c = 0x21; c < 0x7F; ++c) {
+                                                           fetch(static_cast<std::uint8_t>(c), dest);
+                                                           benchmark::DoNotOptimize(dest);
+                                                       }
+                                                   setitems(state, 0x7F - 0x21);
+                                               }),
+                  s, false);
 }
 
 // ---- whole programs --------------------------------------------------------
@@ -268,65 +367,172 @@ std::string denseart(std::size_t bytes)
     return art;
 }
 
-// Returns the number of screens that big5vga-type draws.
-int registerprograms(const Settings& s, const std::string& scratch)
+// The sum of the sizes of the files in directory.
+std::uintmax_t directorybytes(const std::string& directory)
+{
+    std::uintmax_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.is_regular_file())
+            total += entry.file_size();
+    return total;
+}
+
+// Holds this thread, and the programs it starts, to count of the CPUs it
+// may run on, the lowest numbered (taskset -c 0,1 for two); count 0 leaves
+// them all. The old set comes back when the object goes.
+class CpuLimit {
+public:
+    explicit CpuLimit(int count)
+    {
+        if (count <= 0 || sched_getaffinity(0, sizeof old_, &old_) != 0)
+            return;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        int chosen = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && chosen < count; ++cpu)
+            if (CPU_ISSET(cpu, &old_)) {
+                CPU_SET(cpu, &fewer);
+                ++chosen;
+            }
+        held_ = sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+    }
+    ~CpuLimit()
+    {
+        if (held_)
+            (void)sched_setaffinity(0, sizeof old_, &old_);
+    }
+    CpuLimit(const CpuLimit&) = delete;
+    CpuLimit& operator=(const CpuLimit&) = delete;
+
+private:
+    cpu_set_t old_{};
+    bool held_ = false;
+};
+
+struct Program {
+    const char* name;
+    std::string path;
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> environment;
+    int cpus = 0;           // 0: all this process may use
+    std::string outputs;    // a directory whose files' sizes are counted; "" for none
+    bool timed = true;      // false: one run, for its memory and output
+};
+
+void registerprogram(const Settings& s, const Program& p, const std::string& empty, const std::string& log)
+{
+    auto* b = benchmark::RegisterBenchmark(p.name, [p, empty, log](benchmark::State& state) {
+        const CpuLimit limit(p.cpus);
+        std::string error;
+        for (auto _ : state)
+            if (!runprogram(p.path, p.arguments, p.environment, empty, log, &error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+        // One more run, untimed, for the memory.
+        long peak = 0;
+        if (!runprogram(p.path, p.arguments, p.environment, empty, log, &error, &peak)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        setitems(state, 1);
+        setpeak(state, peak);
+        if (!p.outputs.empty())
+            setoutputbytes(state, directorybytes(p.outputs));
+    });
+    configure(b, s, true);
+    if (!p.timed && !s.quick)
+        b->Iterations(1)->Repetitions(1);
+}
+
+// big5vga-type's text of bytes in a file of the scratch directory; returns
+// its path and sets *screens to the number of screens it draws.
+std::string typetext(const std::string& scratch, std::size_t bytes, int* screens)
+{
+    const std::string path = scratch + "/text-" + std::to_string(bytes >> 10) + ".txt";
+    std::ofstream(path, std::ios::binary) << utf8text(bytes, screens);
+    return path;
+}
+
+// Registers the whole programs; says in the table's notes how many screens
+// big5vga-type draws.
+void registerprograms(const Settings& s, const std::string& scratch, TableReporter& reporter)
 {
     const std::string programs = BIG5VGA_BENCH_PROGRAMS;
     const std::string empty = scratch + "/empty";
     std::ofstream(empty).close();
     const std::string log = scratch + "/output.txt";
     std::filesystem::create_directories(scratch + "/screens");
-    std::filesystem::create_directories(scratch + "/type");
     std::filesystem::create_directories(scratch + "/mkfont");
 
-    const std::string text = scratch + "/text.txt";
     int screens = 0;
-    std::ofstream(text, std::ios::binary) << utf8text(s.typebytes, &screens);
+    const std::string text = typetext(scratch, s.typebytes, &screens);
+    const std::string type = programs + "/big5vga-type";
+    // Each run of big5vga-type writes its screens into a directory of its own.
+    const auto typerun = [&](const char* name, const std::string& input, int cpus, bool timed) {
+        std::string folder = name;
+        std::replace(folder.begin(), folder.end(), '/', '-');
+        const std::string out = scratch + "/" + folder;
+        std::filesystem::create_directories(out);
+        return Program{name, type, {"--from", "utf-8", "--drive-c", s.drivec, "-o", out + "/screen.png", input},
+                       {},   cpus, out,
+                       timed};
+    };
+    registerprogram(s,
+                    {"program/demo", programs + "/big5vga", {},
+                     {{"BIG5VGA_VIDEO", "headless"},
+                      {"BIG5VGA_SNAPSHOTS", scratch + "/screens"},
+                      {"BIG5VGA_DRIVE_C", s.drivec}},
+                     0, scratch + "/screens", true},
+                    empty, log);
+    for (const auto& [name, cpus] : {std::pair{"program/type", 0}, std::pair{"program/type/2cores", 2},
+                                     std::pair{"program/type/1core", 1}})
+        registerprogram(s, typerun(name, text, cpus, true), empty, log);
+    registerprogram(s, {"program/mkfont", programs + "/big5vga-mkfont", {scratch + "/mkfont"}, {}, 0, "", true}, empty,
+                    log);
     // big5vga-term --play: dense BBS art shown at once, and a small file at
     // 9600 baud, whose time is due to its bytes (see termplay).
     std::ofstream(scratch + "/art.ans", std::ios::binary) << denseart(s.typebytes);
     std::ofstream(scratch + "/modem.ans", std::ios::binary) << denseart(termplaybytes);
+    registerprogram(s,
+                    {"program/term-play",
+                     programs + "/big5vga-term",
+                     {"--drive-c", s.drivec, "--play", scratch + "/art.ans"},
+                     {{"BIG5VGA_VIDEO", "headless"}},
+                     0,
+                     "",
+                     true},
+                    empty, log);
+    registerprogram(s,
+                    {"program/term-9600",
+                     programs + "/big5vga-term",
+                     {"--drive-c", s.drivec, "--play", scratch + "/modem.ans", "--baud", std::to_string(termplaybaud)},
+                     {{"BIG5VGA_VIDEO", "headless"}},
+                     0,
+                     "",
+                     true},
+                    empty, log);
 
-    struct Program {
-        const char* name;
-        std::string path;
-        std::vector<std::string> arguments;
-        std::vector<std::pair<std::string, std::string>> environment;
-    };
-    const Program runs[] = {
-        {"program/demo", programs + "/big5vga", {},
-         {{"BIG5VGA_VIDEO", "headless"}, {"BIG5VGA_SNAPSHOTS", scratch + "/screens"}, {"BIG5VGA_DRIVE_C", s.drivec}}},
-        {"program/type", programs + "/big5vga-type",
-         {"--from", "utf-8", "--drive-c", s.drivec, "-o", scratch + "/type/screen.png", text}, {}},
-        {"program/mkfont", programs + "/big5vga-mkfont", {scratch + "/mkfont"}, {}},
-        {"program/term-play", programs + "/big5vga-term", {"--drive-c", s.drivec, "--play", scratch + "/art.ans"},
-         {{"BIG5VGA_VIDEO", "headless"}}},
-        {"program/term-9600", programs + "/big5vga-term",
-         {"--drive-c", s.drivec, "--play", scratch + "/modem.ans", "--baud", std::to_string(termplaybaud)},
-         {{"BIG5VGA_VIDEO", "headless"}}},
-    };
-    for (const Program& p : runs)
-        configure(benchmark::RegisterBenchmark(p.name,
-                                               [p, empty, log](benchmark::State& state) {
-                                                   std::string error;
-                                                   for (auto _ : state)
-                                                       if (!runprogram(p.path, p.arguments, p.environment, empty, log,
-                                                                       &error)) {
-                                                           state.SkipWithError(error.c_str());
-                                                           return;
-                                                       }
-                                                   // One more run, untimed, for the memory.
-                                                   long peak = 0;
-                                                   if (!runprogram(p.path, p.arguments, p.environment, empty, log,
-                                                                   &error, &peak)) {
-                                                       state.SkipWithError(error.c_str());
-                                                       return;
-                                                   }
-                                                   setitems(state, 1);
-                                                   setpeak(state, peak);
-                                               }),
-                  s, true);
-    return screens;
+    // The peak memory against the number of screens: a quarter, the same
+    // and four times the text, on every core.
+    const std::string label = "big5vga-type, " + std::to_string(s.typebytes >> 10) + " KiB of UTF-8";
+    reporter.label("program/type", label + ", all cores");
+    reporter.label("program/type/2cores", label + ", 2 cores");
+    reporter.label("program/type/1core", label + ", 1 core");
+    reporter.screens("program/type", screens);
+    for (const auto& [name, bytes] : {std::pair{"memory/type/quarter", s.typebytes / 4},
+                                      std::pair{"memory/type/whole", s.typebytes},
+                                      std::pair{"memory/type/fourfold", s.typebytes * 4}}) {
+        int drawn = 0;
+        const std::string input = bytes == s.typebytes ? text : typetext(scratch, bytes, &drawn);
+        if (bytes == s.typebytes)
+            drawn = screens;
+        registerprogram(s, typerun(name, input, 0, false), empty, log);
+        reporter.screens(name, drawn);
+        reporter.label(name, "big5vga-type, " + std::to_string(drawn) + " screens, all cores");
+    }
+    reporter.note("big5vga-type draws " + std::to_string(screens) + " screens of 20 lines of 26 characters from " +
+                  std::to_string(s.typebytes >> 10) + " KiB of UTF-8.");
 }
 
 Settings parsesettings(int& argc, char** argv)
@@ -380,6 +586,8 @@ int main(int argc, char** argv)
     const Text shuffled15 = screentext(15, true);
     if (order24.glyphs.empty() || order15.glyphs.empty())
         fail("iconv has no Big5 converter");
+    const Text single24 = singletext(24);
+    const Text single15 = singletext(15);
     const Text demo24 = demotext(24);
     const Text demo15 = demotext(15);
 
@@ -389,29 +597,34 @@ int main(int argc, char** argv)
     const std::unique_ptr<FreeTypeSet> freetype15 = FreeTypeSet::open(15, &error15);
     mkfont::end_font_lookup();
 
+    std::string fileerror;
+    const FileRecords files(settings.drivec, &fileerror);
+    if (!fileerror.empty())
+        fail(fileerror);
     std::vector<std::unique_ptr<Records>> records;
-    for (const Text* text : {&order24, &shuffled24, &demo24, &order15, &shuffled15, &demo15}) {
+    for (const Text* text :
+         {&order24, &shuffled24, &single24, &demo24, &order15, &shuffled15, &single15, &demo15}) {
         const std::string base = "glyph/" + std::to_string(text->dots) + "/" + text->name + "/";
         records.push_back(std::make_unique<Records>(*text));
         FreeTypeSet* freetype = text->dots == 24 ? freetype24.get() : freetype15.get();
         const std::string& error = text->dots == 24 ? error24 : error15;
         configure(benchmark::RegisterBenchmark((base + "big5vga").c_str(), drawwithwriters, *text), settings, false);
-        configure(benchmark::RegisterBenchmark((base + "limit").c_str(), pastelimit, std::cref(*records.back())),
-                  settings, false);
+        configure(benchmark::RegisterBenchmark((base + "limit").c_str(), pastelimit, files.glyphs(*text)), settings,
+                  false);
+        configure(
+            benchmark::RegisterBenchmark((base + "limitchecked").c_str(), pastechecked, std::cref(*records.back())),
+            settings, false);
         configure(benchmark::RegisterBenchmark((base + "freetype").c_str(), drawwithfreetype, *text, freetype, error),
                   settings, false);
     }
     registerparts(settings, order24, shuffled24, order15, shuffled15, demo24);
     registeransi([&settings](benchmark::internal::Benchmark* b) { return configure(b, settings, false); });
-    const int screens = registerprograms(settings, scratch.path());
+    registerprograms(settings, scratch.path(), reporter);
 
     for (const auto& [set, dots] : {std::pair{freetype24.get(), 24}, std::pair{freetype15.get(), 15}})
         if (set)
             reporter.note("FreeType drew the " + std::to_string(dots) + "-pixel double-byte glyphs from " +
                           set->wideform() + ".");
-    reporter.label("program/type", "big5vga-type, " + std::to_string(settings.typebytes >> 10) + " KiB of UTF-8");
-    reporter.note("big5vga-type draws its text as " + std::to_string(screens) +
-                  " screens of 20 lines of 26 characters.");
     reporter.label("program/term-play", "big5vga-term --play, " + std::to_string(settings.typebytes >> 10) +
                                             " KiB of art");
     char due[32];

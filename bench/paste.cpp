@@ -50,4 +50,22 @@ void paste(const std::uint8_t* bits, int rows, int pitch, int x, int y, std::uin
     }
 }
 
+void pasteonscreen(const std::uint8_t* bits, int rows, int pitch, int x, int y, std::uint8_t colour)
+{
+    if (x < 0 || y < 0 || x + 8 * pitch > width || y + rows > height) {
+        paste(bits, rows, pitch, x, y, colour);
+        return;
+    }
+    const std::uint64_t colours = 0x0101010101010101u * (colour & 0x0Fu);
+    std::uint8_t* line = pastescreen().data() + y * width + x;
+    for (int r = 0; r < rows; ++r, line += width, bits += pitch)
+        for (int k = 0; k < pitch; ++k) {
+            const std::uint64_t mask = masks[bits[k]];
+            std::uint64_t eight;
+            std::memcpy(&eight, line + 8 * k, sizeof eight);
+            eight = (eight & ~mask) | (colours & mask);
+            std::memcpy(line + 8 * k, &eight, sizeof eight);
+        }
+}
+
 } // namespace bench

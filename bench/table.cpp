@@ -15,6 +15,11 @@ void setpeak(benchmark::State& state, long kib)
     state.counters["peak_kib"] = benchmark::Counter(static_cast<double>(kib));
 }
 
+void setoutputbytes(benchmark::State& state, std::uintmax_t bytes)
+{
+    state.counters["output_bytes"] = benchmark::Counter(static_cast<double>(bytes));
+}
+
 bool TableReporter::ReportContext(const Context& context)
 {
     machine_ = std::to_string(context.cpu_info.num_cpus) + " CPUs at " +
@@ -39,6 +44,8 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
         result.ns.push_back(ns);
         if (const auto peak = run.counters.find("peak_kib"); peak != run.counters.end())
             result.peak_kib = std::max(result.peak_kib, static_cast<long>(peak->second.value));
+        if (const auto bytes = run.counters.find("output_bytes"); bytes != run.counters.end())
+            result.output_bytes = bytes->second.value;
         std::fprintf(stderr, "%-36s %14.1f ns\n", run.run_name.function_name.c_str(), ns);
     }
 }
@@ -88,18 +95,25 @@ void TableReporter::print(const std::string& title) const
 {
     std::printf("%s; %s\n\n", title.c_str(), machine_.c_str());
 
-    std::printf("%-26s %12s %12s %12s %14s %17s\n", "Per glyph drawn", "big5vga", "limit", "FreeType", "big5vga/limit",
-                "big5vga/FreeType");
+    // Two limits: "limit" pastes each record from the files' bytes held in
+    // memory and asks about the edges once a glyph; "checked" is the first
+    // definition, each record copied apart and every row and byte checked.
+    std::printf("%-27s %10s %10s %10s %10s %9s %9s %9s\n", "Per glyph drawn", "big5vga", "limit", "checked",
+                "FreeType", "/limit", "/checked", "/FreeType");
     for (const char* dots : {"24", "15"})
-        for (const char* text : {"order", "shuffled", "demo"}) {
+        for (const char* text : {"order", "shuffled", "single", "demo"}) {
             const std::string base = std::string("glyph/") + dots + "/" + text + "/";
+            const std::string t = text;
             const std::string label = std::string(dots) + "-dot, " +
-                                      (std::string(text) == "order"      ? "STDFONT in order"
-                                       : std::string(text) == "shuffled" ? "STDFONT shuffled"
-                                                                         : "demo strings");
-            std::printf("%-26s %12s %12s %12s %14s %17s\n", label.c_str(), cell(base + "big5vga", 1, "ns").c_str(),
-                        cell(base + "limit", 1, "ns").c_str(), cell(base + "freetype", 1, "ns").c_str(),
+                                      (t == "order"      ? "STDFONT in order"
+                                       : t == "shuffled" ? "STDFONT shuffled"
+                                       : t == "single"   ? "single-byte text"
+                                                         : "demo strings");
+            std::printf("%-27s %10s %10s %10s %10s %9s %9s %9s\n", label.c_str(),
+                        cell(base + "big5vga", 1, "ns").c_str(), cell(base + "limit", 1, "ns").c_str(),
+                        cell(base + "limitchecked", 1, "ns").c_str(), cell(base + "freetype", 1, "ns").c_str(),
                         ratio(base + "big5vga", base + "limit").c_str(),
+                        ratio(base + "big5vga", base + "limitchecked").c_str(),
                         ratio(base + "big5vga", base + "freetype").c_str());
         }
 
@@ -114,27 +128,51 @@ void TableReporter::print(const std::string& title) const
         {"part/putstrip", "putstrip, per 8x24 strip", 1, "ns"},
         {"part/getimage", "getimage, per 8x24 block", 1, "ns"},
         {"part/putimage", "putimage, per 8x24 block", 1, "ns"},
+        {"part/repaint2", "window repaint at scale 2, per screen", 1e6, "ms"},
         {"part/getwide24/order", "getwide24, per record, in order", 1, "ns"},
         {"part/getwide24/shuffled", "getwide24, per record, shuffled", 1, "ns"},
         {"part/getwide15/order", "getwide15, per record, in order", 1, "ns"},
         {"part/getwide15/shuffled", "getwide15, per record, shuffled", 1, "ns"},
+        {"part/getnarrow24", "getnarrow24, per record", 1, "ns"},
+        {"part/getnarrow15", "getnarrow15, per record", 1, "ns"},
         {"ansi/screen", "ANSI parser and screen, per MiB of art", 1e6, "ms"},
         {"ansi/paint", "ANSI painter, per 80x24 screen", 1e3, "us"},
         {"program/demo", "big5vga headless, four snapshots", 1e6, "ms"},
-        {"program/type", "big5vga-type, UTF-8 text", 1e6, "ms"},
+        {"program/type", "big5vga-type", 1e6, "ms"},
+        {"program/type/2cores", "big5vga-type, 2 cores", 1e6, "ms"},
+        {"program/type/1core", "big5vga-type, 1 core", 1e6, "ms"},
         {"program/mkfont", "big5vga-mkfont, eight files", 1e6, "ms"},
         {"program/term-play", "big5vga-term --play, dense art at once", 1e6, "ms"},
         {"program/term-9600", "big5vga-term --play --baud 9600", 1e6, "ms"},
+        {"memory/type/quarter", "big5vga-type, a quarter of the text", 1e6, "ms"},
+        {"memory/type/whole", "big5vga-type, the text", 1e6, "ms"},
+        {"memory/type/fourfold", "big5vga-type, four times the text", 1e6, "ms"},
     };
-    std::printf("\n%-40s %12s %12s\n", "Parts and programs", "time", "peak memory");
+    std::printf("\n%-45s %12s %12s %14s\n", "Parts and programs", "time", "peak memory", "files written");
     for (const Row& row : parts) {
         const auto found = results_.find(row.name);
         const long peak = found == results_.end() ? 0 : found->second.peak_kib;
         char memory[32] = "";
         if (peak > 0)
             std::snprintf(memory, sizeof memory, "%.1f MiB", static_cast<double>(peak) / 1024);
-        std::printf("%-40s %12s %12s\n", labels_.count(row.name) ? labels_.at(row.name).c_str() : row.label,
-                    cell(row.name, row.scale, row.unit).c_str(), memory);
+        char written[32] = "";
+        if (found != results_.end() && found->second.output_bytes > 0)
+            std::snprintf(written, sizeof written, "%.0f B", found->second.output_bytes);
+        std::printf("%-45s %12s %12s %14s\n", labels_.count(row.name) ? labels_.at(row.name).c_str() : row.label,
+                    cell(row.name, row.scale, row.unit).c_str(), memory, written);
+    }
+
+    // What each further screen costs in memory, from the smallest and the
+    // largest run.
+    const auto few = results_.find("memory/type/quarter");
+    const auto many = results_.find("memory/type/fourfold");
+    if (few != results_.end() && many != results_.end() && screens_.count(few->first) &&
+        screens_.count(many->first) && screens_.at(many->first) > screens_.at(few->first) && few->second.peak_kib > 0 &&
+        many->second.peak_kib > 0) {
+        const double bytes = static_cast<double>(many->second.peak_kib - few->second.peak_kib) * 1024;
+        std::printf("\nbig5vga-type's peak memory grows %.0f bytes a screen (%d to %d screens).\n",
+                    bytes / (screens_.at(many->first) - screens_.at(few->first)), screens_.at(few->first),
+                    screens_.at(many->first));
     }
     std::printf("\n");
 

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ void setitems(benchmark::State& state, std::size_t items);
 // ran; the table gives the largest of the repetitions.
 void setpeak(benchmark::State& state, long kib);
 
+// Sets the total size in bytes of what the program wrote (its PNG files);
+// the table gives it beside the program's time.
+void setoutputbytes(benchmark::State& state, std::uintmax_t bytes);
+
 // Collects every run, says on standard error what has finished, and at
 // the end prints the one table of all results on standard output.
 class TableReporter : public benchmark::BenchmarkReporter {
@@ -27,6 +32,8 @@ public:
     void note(const std::string& line) { notes_.push_back(line); }
     // Names a row of the table otherwise than its default label says.
     void label(const std::string& name, const std::string& text) { labels_[name] = text; }
+    // Says how many screens a run of big5vga-type draws, for its row.
+    void screens(const std::string& name, int count) { screens_[name] = count; }
     // Whether any benchmark failed to run.
     bool failed() const;
     // Prints the table; the title line says how the figures were taken.
@@ -36,6 +43,7 @@ private:
     struct Result {
         std::vector<double> ns; // per item, one a repetition
         long peak_kib = 0;      // of a program, the largest of the repetitions
+        double output_bytes = 0; // of a program, what its last run wrote
         std::string error;
     };
     // The median over repetitions in ns per item; negative when none ran.
@@ -46,6 +54,7 @@ private:
     std::map<std::string, Result> results_;
     std::vector<std::string> notes_;
     std::map<std::string, std::string> labels_;
+    std::map<std::string, int> screens_;
     std::string machine_;
 };
 

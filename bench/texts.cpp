@@ -119,6 +119,24 @@ Text screentext(int dots, bool shuffled)
     return text;
 }
 
+Text singletext(int dots)
+{
+    const int perline = dots == 24 ? 53 : 80;
+    const int lines = dots == 24 ? 20 : 30;
+    const int pitch = dots == 24 ? 24 : 16;
+    mkfont::Decoder big5("BIG5");
+    Text text{"single", dots, {}, {}};
+    int next = 0;
+    for (int l = 0; l < lines; ++l) {
+        Line line{{}, 0, static_cast<std::int16_t>(pitch * l), 0, static_cast<std::uint8_t>(1 + l % 15)};
+        for (int i = 0; i < perline; ++i, next = (next + 37) % 94)
+            line.bytes += static_cast<char>(0x21 + next);
+        addglyphs(line, dots, big5, text.glyphs);
+        text.lines.push_back(line);
+    }
+    return text;
+}
+
 Text demotext(int dots)
 {
     mkfont::Decoder big5("BIG5");

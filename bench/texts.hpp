@@ -24,7 +24,7 @@ struct Glyph {
 
 // A text as the benchmarks draw it: the writer calls and the glyphs they draw.
 struct Text {
-    std::string name; // "order", "shuffled", "demo"
+    std::string name; // "order", "shuffled", "single", "demo"
     int dots;         // 24 or 15
     std::vector<Line> lines;
     std::vector<Glyph> glyphs;
@@ -46,6 +46,11 @@ std::vector<Code> stdfontcodes(int count);
 // 15: 40 a line, 30 lines 16 pixels apart), in code order or shuffled
 // with a fixed seed.
 Text screentext(int dots, bool shuffled);
+
+// A screen of single-byte characters at dots (24: 53 a line, 20 lines;
+// 15: 80 a line, 30 lines 16 pixels apart): the printable ASCII characters
+// but space, over and over in a fixed stride.
+Text singletext(int dots);
 
 // The demo's two sample strings as it draws them with the mixed writer of
 // the set: 16 lines of each, stepped 8 pixels right and 16 down, colour i.

@@ -59,15 +59,18 @@ void readrecord(std::FILE* stream, std::int32_t offset, std::uint8_t* raw, std::
     std::size_t got = 0;
     if (std::fseek(stream, offset, SEEK_SET) == 0)
         got = std::fread(raw, 1, size, stream);
-    std::memset(raw + got, 0, size - got);
+    if (got < size)
+        std::memset(raw + got, 0, size - got);
 }
 
-// Rearranges a row-major record of rows x bytesperrow into strip-major dest.
-void tostrips(const std::uint8_t* raw, int rows, int bytesperrow, std::uint8_t* dest)
+// Rearranges a row-major record of Rows x BytesPerRow into strip-major
+// dest. The sizes are constants, so the loops unroll.
+template <int Rows, int BytesPerRow>
+void tostrips(const std::uint8_t* raw, std::uint8_t* dest)
 {
-    for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < bytesperrow; ++k)
-            dest[k * rows + r] = raw[r * bytesperrow + k];
+    for (int r = 0; r < Rows; ++r)
+        for (int k = 0; k < BytesPerRow; ++k)
+            dest[k * Rows + r] = raw[r * BytesPerRow + k];
 }
 
 // A double-byte fetch in a set whose three files are given; a blank glyph
@@ -94,7 +97,7 @@ void getwide(std::uint16_t fontindex, std::uint8_t* dest, std::FILE* supp, std::
     }
     const std::int32_t record = fontindex - window.first;
     readrecord(stream, record * static_cast<std::int32_t>(size), raw, size);
-    tostrips(raw, Rows, BytesPerRow, dest);
+    tostrips<Rows, BytesPerRow>(raw, dest);
 }
 
 } // namespace
@@ -107,7 +110,7 @@ void getnarrow24(std::uint8_t character, std::uint8_t* dest)
 {
     std::uint8_t raw[narrow24bytes];
     readrecord(asc24, character * narrow24bytes, raw, sizeof raw);
-    tostrips(raw, 24, 2, dest);
+    tostrips<24, 2>(raw, dest);
 }
 
 // A 15-dot single-byte record is one strip already: read straight into dest.

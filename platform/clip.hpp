@@ -21,7 +21,19 @@ namespace platform {
 // Neither call ever touches memory outside the framebuffer.
 
 // The number of rows of the block that putimage draws: 0 for none.
-int drawn_rows(int left, int top, int width, int height);
+// Inline, as every putimage asks.
+inline int drawn_rows(int left, int top, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (left < 0 || top < 0 || top >= screen_height)
+        return 0;
+    // Asked as width against the room left of the edge: left + width - 1
+    // would wrap for a left near INT_MAX, onto the screen.
+    if (width > screen_width - left)
+        return 0;
+    return std::min(height, screen_height - top);
+}
 
 // The block's own columns (or rows) begin to end - 1, counted from 0 at its
 // left (or top) edge, that lie on the screen; empty when begin >= end.

@@ -6,16 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/memoryfile.hpp"
 #include "platform/quote.hpp"
 #include "platform/report.hpp"
 
@@ -257,110 +255,6 @@ int open_flags(const char* mode)
 // device; a directory is EISDIR, as for a write.
 int not_regular_error(mode_t type) { return S_ISDIR(type) ? EISDIR : ENXIO; }
 
-// A file read whole, served from memory: once it is open, the system's
-// seeks and reads through it cost no system call, as on a RAM drive.
-// Seeks go anywhere from 0 on, past the end too, where reads give
-// nothing: a real file's rules.
-struct MemoryFile {
-    char* bytes; // malloc'd, size bytes
-    std::size_t size;
-    off64_t position;
-    // The stream's buffer: larger than a font record, so that a record
-    // takes one call to memory_read, and small, since every seek out of
-    // it refills it. glibc's own default for a cookie stream costs many
-    // times more per record.
-    char buffer[128];
-};
-
-ssize_t memory_read(void* cookie, char* buffer, std::size_t wanted)
-{
-    MemoryFile* file = static_cast<MemoryFile*>(cookie);
-    if (static_cast<std::uint64_t>(file->position) >= file->size)
-        return 0;
-    const std::size_t at = static_cast<std::size_t>(file->position);
-    const std::size_t count = std::min(wanted, file->size - at);
-    std::memcpy(buffer, file->bytes + at, count);
-    file->position += static_cast<off64_t>(count);
-    return static_cast<ssize_t>(count);
-}
-
-int memory_seek(void* cookie, off64_t* offset, int whence)
-{
-    MemoryFile* file = static_cast<MemoryFile*>(cookie);
-    off64_t base;
-    switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = file->position; break;
-    case SEEK_END: base = static_cast<off64_t>(file->size); break;
-    default: errno = EINVAL; return -1;
-    }
-    off64_t target;
-    if (__builtin_add_overflow(base, *offset, &target) || target < 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    file->position = target;
-    *offset = target;
-    return 0;
-}
-
-int memory_close(void* cookie)
-{
-    MemoryFile* file = static_cast<MemoryFile*>(cookie);
-    std::free(file->bytes);
-    delete file;
-    return 0;
-}
-
-// Font files are under 1 MB; a larger file is read from disk as it goes.
-constexpr std::size_t memory_file_limit = std::size_t{64} << 20;
-
-// The regular file open on fd as a stream served from memory, fd closed;
-// nullptr, fd untouched and at its start, when it is too large or cannot
-// be read whole: a stream from disk then meets the failure where the
-// system reads, as it would on DOS.
-std::FILE* memory_stream(int fd, off_t size_hint)
-{
-    if (size_hint < 0 || static_cast<std::uint64_t>(size_hint) > memory_file_limit)
-        return nullptr;
-    // One byte more than the size, so that a file that has not grown is
-    // read in one call and its end seen in the next.
-    std::size_t capacity = static_cast<std::size_t>(size_hint) + 1;
-    char* bytes = static_cast<char*>(std::malloc(capacity));
-    std::size_t size = 0;
-    while (bytes) {
-        if (size == capacity) {
-            capacity = std::min(capacity * 2, memory_file_limit + 1);
-            char* larger = size < capacity ? static_cast<char*>(std::realloc(bytes, capacity)) : nullptr;
-            if (!larger)
-                break;
-            bytes = larger;
-        }
-        const ssize_t got = pread(fd, bytes + size, capacity - size, static_cast<off_t>(size));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        if (got == 0) {
-            MemoryFile* file = new (std::nothrow) MemoryFile{bytes, size, 0, {}};
-            std::FILE* stream =
-                file ? fopencookie(file, "r", {memory_read, nullptr, memory_seek, memory_close}) : nullptr;
-            if (!stream) {
-                delete file;
-                break;
-            }
-            // The stream leaves the buffer before its close frees it.
-            (void)std::setvbuf(stream, file->buffer, _IOFBF, sizeof file->buffer);
-            // Only read from: a failed close loses nothing.
-            (void)close(fd);
-            return stream;
-        }
-        size += static_cast<std::size_t>(got);
-    }
-    std::free(bytes);
-    return nullptr;
-}
-
 } // namespace
 
 std::FILE* dosfopen(const char* path, const char* mode)
@@ -396,7 +290,7 @@ std::FILE* dosfopen(const char* path, const char* mode)
     }
     std::FILE* file = nullptr;
     if (!error && (flags & O_ACCMODE) == O_RDONLY)
-        file = memory_stream(fd, st.st_size);
+        file = platform::memory_stream(fd, st.st_size);
     if (!error && !file)
         file = fdopen(fd, mode);
     if (!file) {

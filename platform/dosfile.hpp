@@ -12,7 +12,8 @@
 //   names      split at \ or /, matched without regard to ASCII case; "." and ".." never above the root
 //   files      regular ones only: a directory is EISDIR, a FIFO, device or socket ENXIO, none blocking
 //   reading    a file opened for reading only is read whole (up to 64 MiB) and served from memory: it
-//              seeks and reads as a file does, past the end too, with no system call
+//              seeks and reads as a file does, past the end too, with no system call and no lock (one
+//              thread at a time uses it)
 std::FILE* dosfopen(const char* path, const char* mode);
 
 // The entry of directory whose name equals name but for ASCII case, as

@@ -18,8 +18,12 @@ struct Framebuffer {
     std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y * screen_width + x)]; }
 };
 
-// The one framebuffer of the machine.
-Framebuffer& framebuffer();
+// The one framebuffer of the machine. Inline, as every block transfer asks.
+inline Framebuffer& framebuffer()
+{
+    static Framebuffer screen;
+    return screen;
+}
 
 struct Rgb {
     std::uint8_t r, g, b;

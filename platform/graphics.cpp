@@ -1,12 +1,17 @@
 #include "platform/graphics.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
 #include <emmintrin.h>
+// GCC and Clang on x86-64 build AVX2 functions beside the rest; the tests
+// build without them too (BIG5VGA_SSE2_PLANES), for processors that lack it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(BIG5VGA_SSE2_PLANES)
+#define BIG5VGA_AVX2_PLANES 1
+#include <immintrin.h>
+#endif
 #endif
 
 #include "platform/blockimage.hpp"
@@ -57,6 +62,7 @@ namespace {
 
 using platform::image_header_bytes;
 using platform::image_planes;
+using platform::screen_height;
 using platform::screen_width;
 
 // Eight pixels travel as one 64-bit word, the leftmost pixel in its lowest
@@ -77,85 +83,294 @@ void store8(std::uint8_t* p, std::uint64_t eight)
     std::memcpy(p, &eight, sizeof eight);
 }
 
-// The four plane bytes of eight pixels, colour bit 3 first: bit b of
-// pixel i goes to bit 7 - i of plane 3 - b's byte. SSE2 is on every x86-64;
-// elsewhere, or with BIG5VGA_PORTABLE_PLANES (the tests build both), plain
-// 64-bit arithmetic does it.
-#if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
-// Reversed, pixel 0 sits in the top byte; shifting each 16-bit lane left
-// by 7 - b brings bit b of every byte to that byte's top bit (a lane's low
-// byte never reaches its high byte's top bit), where movemask collects it.
-void toplanes(std::uint64_t eight, std::uint8_t* plane, std::size_t stride)
+// Eight pixels and their four plane bytes, one formula both ways. The low
+// halves of the eight pixels fold into one 32-bit word, byte j holding
+// pixel j + 4 in its low half and pixel j in its high half: a 4 x 8
+// matrix of bits, byte j bit k at bit 8j + k. Plane p's byte wants bit 7 - i
+// to be colour bit 3 - p of pixel i, and that is the matrix turned about
+// its antidiagonal within each half: the bit at byte m, bit k of a half goes
+// to byte 3 - k, bit 3 - m of that half. Two exchanges of bit pairs do it,
+// byte bit 0 with the complement of bit bit 0 (9 places apart), byte bit
+// 1 with the complement of bit bit 1 (18 apart); each exchange undoes
+// itself and they touch different pairs, so the same two take the planes
+// back to the folded pixels. Byte p of the result is plane p.
+constexpr std::uint32_t fold(std::uint64_t eight)
 {
-    const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(eight)));
-    plane[0] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 4)));
-    plane[stride] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 5)));
-    plane[2 * stride] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 6)));
-    plane[3 * stride] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 7)));
+    return (static_cast<std::uint32_t>(eight >> 32) & 0x0F0F0F0Fu) |
+           ((static_cast<std::uint32_t>(eight) << 4) & 0xF0F0F0F0u);
 }
 
-// The same for two rows of an 8-pixel-wide block at once: the second row
-// in the high half, so each movemask gives both rows' bytes of a plane.
-void toplanes2(std::uint64_t first, std::uint64_t second, std::uint8_t* plane, std::size_t rowbytes)
+constexpr std::uint64_t unfold(std::uint32_t folded)
 {
-    const __m128i v = _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(second)),
-                                     static_cast<long long>(__builtin_bswap64(first)));
-    for (int p = 0; p < image_planes; ++p) {
-        const auto both = static_cast<unsigned>(_mm_movemask_epi8(_mm_sll_epi16(v, _mm_cvtsi32_si128(4 + p))));
-        plane[p] = static_cast<std::uint8_t>(both & 0xFF);
-        plane[rowbytes + static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(both >> 8);
-    }
+    return ((folded >> 4) & 0x0F0F0F0Fu) | (static_cast<std::uint64_t>(folded & 0x0F0F0F0Fu) << 32);
 }
-#else
-// The multiplier moves every pixel's bit to its own place in the top byte;
-// no two products meet, so nothing carries.
-std::uint8_t planebyte(std::uint64_t eight, int bit)
+
+constexpr std::uint32_t exchange(std::uint32_t word)
 {
-    const std::uint64_t bits = (eight >> bit) & 0x0101010101010101u;
-    return static_cast<std::uint8_t>((bits * 0x8040201008040201u) >> 56);
+    std::uint32_t t = (word ^ (word >> 9)) & 0x00550055u;
+    word ^= t ^ (t << 9);
+    t = (word ^ (word >> 18)) & 0x00003333u;
+    word ^= t ^ (t << 18);
+    return word;
 }
+
+// The four plane bytes of eight pixels, plane p in byte p.
+constexpr std::uint32_t planeword(std::uint64_t eight) { return exchange(fold(eight)); }
+
+// The eight pixels of four plane bytes.
+constexpr std::uint64_t pixelword(std::uint32_t planes) { return unfold(exchange(planes)); }
+
+// Pixel 0 colour 8 lights plane 0's bit 7; pixel 7 colour 1 plane 3's
+// bit 0; pixel 2 colour 5 bit 5 of planes 1 and 3.
+static_assert(planeword(0x08) == 0x80);
+static_assert(planeword(std::uint64_t{0x01} << 56) == 0x01000000);
+static_assert(planeword(std::uint64_t{0x05} << 16) == 0x20002000);
+static_assert(pixelword(planeword(0x0F0E0D0C0B0A0908u)) == 0x0F0E0D0C0B0A0908u);
 
 void toplanes(std::uint64_t eight, std::uint8_t* plane, std::size_t stride)
 {
+    const std::uint32_t planes = planeword(eight);
     for (int p = 0; p < image_planes; ++p)
-        plane[static_cast<std::size_t>(p) * stride] = planebyte(eight, image_planes - 1 - p);
+        plane[static_cast<std::size_t>(p) * stride] = static_cast<std::uint8_t>(planes >> (8 * p));
 }
-
-void toplanes2(std::uint64_t first, std::uint64_t second, std::uint8_t* plane, std::size_t rowbytes)
-{
-    toplanes(first, plane, 1);
-    toplanes(second, plane + rowbytes, 1);
-}
-#endif
-
-// The other way: byte i of spread[plane][v] is bit 7 - i of v, moved to
-// the colour bit of that plane (plane 0 is colour bit 3).
-constexpr std::array<std::array<std::uint64_t, 256>, image_planes> spread_table()
-{
-    std::array<std::array<std::uint64_t, 256>, image_planes> table{};
-    for (int plane = 0; plane < image_planes; ++plane) {
-        const auto colourbit = static_cast<unsigned>(image_planes - 1 - plane);
-        for (unsigned v = 0; v < 256; ++v)
-            for (unsigned i = 0; i < 8; ++i)
-                table[static_cast<std::size_t>(plane)][v] |= static_cast<std::uint64_t>((v >> (7 - i)) & 1u)
-                                                            << (8 * i + colourbit);
-    }
-    return table;
-}
-constexpr std::array<std::array<std::uint64_t, 256>, image_planes> spread = spread_table();
 
 // The eight pixels of plane byte b of an image row.
 std::uint64_t topixels(const std::uint8_t* row, std::size_t b, std::size_t stride)
 {
     static_assert(image_planes == 4);
-    return spread[0][row[b]] | spread[1][row[stride + b]] | spread[2][row[2 * stride + b]] |
-           spread[3][row[3 * stride + b]];
+    return pixelword(static_cast<std::uint32_t>(row[b] | row[stride + b] << 8 | row[2 * stride + b] << 16) |
+                     static_cast<std::uint32_t>(row[3 * stride + b]) << 24);
+}
+
+// An 8-pixel-wide block's rows: four plane bytes a row, one word, in the
+// image's byte order. SSE2 is on every x86-64 and does four rows at once,
+// one 32-bit lane a row; elsewhere, or with BIG5VGA_PORTABLE_PLANES (the
+// tests build both), a row at a time. The names without _sse below choose.
+void narrow_toplanes_sse(const std::uint8_t* line, std::uint8_t* row, int rows)
+{
+    int r = 0;
+#if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
+    const __m128i low = _mm_set1_epi32(0x0F0F0F0F);
+    const __m128i high = _mm_set1_epi32(static_cast<int>(0xF0F0F0F0u));
+    const __m128i by9 = _mm_set1_epi32(0x00550055);
+    const __m128i by18 = _mm_set1_epi32(0x00003333);
+    const auto four = [&](const std::uint8_t* from, std::uint8_t* to) {
+        const auto two = [from](int k) {
+            const __m128 top = _mm_castsi128_ps(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width)));
+            return _mm_loadh_pi(top, reinterpret_cast<const __m64*>(from + (k + 1) * screen_width));
+        };
+        const __m128 first = two(0);
+        const __m128 second = two(2);
+        // Pixels 0-3 of the four rows, and pixels 4-7.
+        const __m128i left = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i right = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m128i w = _mm_or_si128(_mm_and_si128(right, low), _mm_and_si128(_mm_slli_epi32(left, 4), high));
+        __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
+        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
+        t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
+        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 18)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), w);
+    };
+    for (; r + 4 <= rows; r += 4)
+        four(line + r * screen_width, row + 4 * r);
+    // The last rows, fewer than four, as the four that end the block: those
+    // done again come out the same.
+    if (r < rows && rows >= 4) {
+        four(line + (rows - 4) * screen_width, row + 4 * (rows - 4));
+        return;
+    }
+#endif
+    for (; r < rows; ++r)
+        toplanes(load8(line + r * screen_width), row + 4 * r, 1);
+}
+
+void narrow_topixels_sse(const std::uint8_t* row, std::uint8_t* line, int rows)
+{
+    int r = 0;
+#if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
+    const __m128i low = _mm_set1_epi32(0x0F0F0F0F);
+    const __m128i by9 = _mm_set1_epi32(0x00550055);
+    const __m128i by18 = _mm_set1_epi32(0x00003333);
+    const auto four = [&](const std::uint8_t* from, std::uint8_t* to) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
+        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
+        t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
+        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 18)));
+        const __m128i left = _mm_and_si128(_mm_srli_epi32(w, 4), low);
+        const __m128i right = _mm_and_si128(w, low);
+        const __m128i first = _mm_unpacklo_epi32(left, right);
+        const __m128i second = _mm_unpackhi_epi32(left, right);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), first);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(to + screen_width), _mm_castsi128_ps(first));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 2 * screen_width), second);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(to + 3 * screen_width), _mm_castsi128_ps(second));
+    };
+    for (; r + 4 <= rows; r += 4)
+        four(row + 4 * r, line + r * screen_width);
+    if (r < rows && rows >= 4) {
+        four(row + 4 * (rows - 4), line + (rows - 4) * screen_width);
+        return;
+    }
+#endif
+    for (; r < rows; ++r)
+        store8(line + r * screen_width, topixels(row + 4 * r, 0, 1));
+}
+
+#if defined(BIG5VGA_AVX2_PLANES)
+// The same eight rows at once where the processor has AVX2, which x86-64
+// does not promise: asked once, at the first block. Within each 128-bit
+// half the steps are SSE2's; a block of fewer than eight rows goes there.
+bool has_avx2()
+{
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+// Lambdas would not take the target; these helpers are inlined into the
+// AVX2 functions below.
+#define BIG5VGA_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+BIG5VGA_AVX2 __m256i exchange8(__m256i w)
+{
+    const __m256i by9 = _mm256_set1_epi32(0x00550055);
+    const __m256i by18 = _mm256_set1_epi32(0x00003333);
+    __m256i t = _mm256_and_si256(_mm256_xor_si256(w, _mm256_srli_epi32(w, 9)), by9);
+    w = _mm256_xor_si256(w, _mm256_xor_si256(t, _mm256_slli_epi32(t, 9)));
+    t = _mm256_and_si256(_mm256_xor_si256(w, _mm256_srli_epi32(w, 18)), by18);
+    return _mm256_xor_si256(w, _mm256_xor_si256(t, _mm256_slli_epi32(t, 18)));
+}
+
+// Rows k and k + 1, eight pixels each, in the low and high halves.
+BIG5VGA_AVX2 __m128 tworows(const std::uint8_t* from, int k)
+{
+    const __m128 top = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width)));
+    return _mm_loadh_pi(top, reinterpret_cast<const __m64*>(from + (k + 1) * screen_width));
+}
+
+BIG5VGA_AVX2 void eight_toplanes(const std::uint8_t* from, std::uint8_t* to)
+{
+    const __m256i low = _mm256_set1_epi32(0x0F0F0F0F);
+    const __m256i high = _mm256_set1_epi32(static_cast<int>(0xF0F0F0F0u));
+    // Rows 0-3 in the low half, 4-7 in the high one.
+    const __m256 first = _mm256_set_m128(tworows(from, 4), tworows(from, 0));
+    const __m256 second = _mm256_set_m128(tworows(from, 6), tworows(from, 2));
+    const __m256i left = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256i w =
+        _mm256_or_si256(_mm256_and_si256(right, low), _mm256_and_si256(_mm256_slli_epi32(left, 4), high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), exchange8(w));
+}
+
+BIG5VGA_AVX2 void putrows(__m128i pair, std::uint8_t* to, int k)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k * screen_width), pair);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(to + (k + 1) * screen_width), _mm_castsi128_ps(pair));
+}
+
+BIG5VGA_AVX2 void eight_topixels(const std::uint8_t* from, std::uint8_t* to)
+{
+    const __m256i low = _mm256_set1_epi32(0x0F0F0F0F);
+    const __m256i w = exchange8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+    const __m256i left = _mm256_and_si256(_mm256_srli_epi32(w, 4), low);
+    const __m256i right = _mm256_and_si256(w, low);
+    // Rows 0, 1 and 4, 5; rows 2, 3 and 6, 7.
+    const __m256i first = _mm256_unpacklo_epi32(left, right);
+    const __m256i second = _mm256_unpackhi_epi32(left, right);
+    putrows(_mm256_castsi256_si128(first), to, 0);
+    putrows(_mm256_castsi256_si128(second), to, 2);
+    putrows(_mm256_extracti128_si256(first, 1), to, 4);
+    putrows(_mm256_extracti128_si256(second, 1), to, 6);
+}
+
+__attribute__((target("avx2"))) void narrow_toplanes_avx2(const std::uint8_t* line, std::uint8_t* row, int rows)
+{
+    int r = 0;
+    for (; r + 8 <= rows; r += 8)
+        eight_toplanes(line + r * screen_width, row + 4 * r);
+    if (r < rows)
+        eight_toplanes(line + (rows - 8) * screen_width, row + 4 * (rows - 8));
+}
+
+__attribute__((target("avx2"))) void narrow_topixels_avx2(const std::uint8_t* row, std::uint8_t* line, int rows)
+{
+    int r = 0;
+    for (; r + 8 <= rows; r += 8)
+        eight_topixels(row + 4 * r, line + r * screen_width);
+    if (r < rows)
+        eight_topixels(row + 4 * (rows - 8), line + (rows - 8) * screen_width);
+}
+#undef BIG5VGA_AVX2
+#endif
+
+void narrow_toplanes(const std::uint8_t* line, std::uint8_t* row, int rows)
+{
+#if defined(BIG5VGA_AVX2_PLANES)
+    if (rows >= 8 && has_avx2()) {
+        narrow_toplanes_avx2(line, row, rows);
+        return;
+    }
+#endif
+    narrow_toplanes_sse(line, row, rows);
+}
+
+void narrow_topixels(const std::uint8_t* row, std::uint8_t* line, int rows)
+{
+#if defined(BIG5VGA_AVX2_PLANES)
+    if (rows >= 8 && has_avx2()) {
+        narrow_topixels_avx2(row, line, rows);
+        return;
+    }
+#endif
+    narrow_topixels_sse(row, line, rows);
+}
+
+// Rows first to end - 1 of a block whose every column is on the screen
+// and whose width is a multiple of 8, the strip painter's among them:
+// every plane byte converts straight from the screen.
+void whole_rows(const std::uint8_t* pixels, int left, int top, int width, int first, int end, std::uint8_t* rows_out)
+{
+    const std::size_t planebytes = platform::plane_bytes(width);
+    const std::size_t rowbytes = platform::row_bytes(width);
+    const std::uint8_t* line = pixels + (static_cast<long>(top + first) * screen_width + left);
+    std::uint8_t* row = rows_out + static_cast<std::size_t>(first) * rowbytes;
+    if (width == 8) {
+        narrow_toplanes(line, row, end - first);
+        return;
+    }
+    for (int r = first; r < end; ++r, line += screen_width, row += rowbytes)
+        for (std::size_t b = 0; b < planebytes; ++b)
+            toplanes(load8(line + 8 * b), row + b, planebytes);
 }
 
 } // namespace
 
 void getimage(int left, int top, int right, int bottom, void* image)
 {
+    auto* out = static_cast<std::uint8_t*>(image);
+    const std::uint8_t* const pixels = framebuffer().pixels.data();
+
+    // The usual block, wholly on the screen and a whole number of plane
+    // bytes wide, with an image that fits 16 bits: no edge to mind.
+    if (left >= 0 && top >= 0 && right < screen_width && bottom < screen_height && left <= right && top <= bottom &&
+        (right - left + 1) % 8 == 0 &&
+        image_header_bytes + static_cast<std::size_t>(bottom - top + 1) * platform::row_bytes(right - left + 1) +
+                platform::image_trailer_bytes <
+            0xFFFF) {
+        platform::write_word(out, static_cast<unsigned>(right - left));
+        platform::write_word(out + 2, static_cast<unsigned>(bottom - top));
+        const std::uint8_t* line = pixels + static_cast<long>(top) * screen_width + left;
+        if (right - left == 7)
+            narrow_toplanes(line, out + image_header_bytes, bottom - top + 1);
+        else
+            whole_rows(pixels, left, top, right - left + 1, 0, bottom - top + 1, out + image_header_bytes);
+        return;
+    }
+
     // An empty block has no image; one whose image passes 16 bits cannot
     // have a buffer of the size imagesize gives for it.
     const unsigned size = imagesize(left, top, right, bottom);
@@ -164,7 +379,6 @@ void getimage(int left, int top, int right, int bottom, void* image)
     const int width = right - left + 1;
     const int height = bottom - top + 1;
 
-    auto* out = static_cast<std::uint8_t*>(image);
     platform::write_word(out, static_cast<unsigned>(width - 1));
     platform::write_word(out + 2, static_cast<unsigned>(height - 1));
 
@@ -194,7 +408,6 @@ void getimage(int left, int top, int right, int bottom, void* image)
     const auto convert = [planebytes](std::uint8_t* row, std::size_t b, std::uint64_t eight) {
         toplanes(eight, row + b, planebytes);
     };
-    const std::uint8_t* const pixels = framebuffer().pixels.data();
     const auto gather = [&columns, pixels](long start, std::size_t b) {
         std::uint64_t eight = 0;
         for (int i = 0; i < 8; ++i) {
@@ -205,22 +418,9 @@ void getimage(int left, int top, int right, int bottom, void* image)
         return eight;
     };
 
-    // The usual block, the strip painter's among them: every column on the
-    // screen and every plane byte whole.
+    // Rows off the bottom alone: the rest is the usual block.
     if (columns.begin == 0 && columns.end == width && width % 8 == 0) {
-        const std::uint8_t* line = pixels + (static_cast<long>(top + rows.begin) * screen_width + left);
-        std::uint8_t* row = rows_out + static_cast<std::size_t>(rows.begin) * rowbytes;
-        if (width == 8) {
-            int r = rows.begin;
-            for (; r + 1 < rows.end; r += 2, line += 2 * screen_width, row += 2 * rowbytes)
-                toplanes2(load8(line), load8(line + screen_width), row, rowbytes);
-            if (r < rows.end)
-                toplanes(load8(line), row, 1);
-            return;
-        }
-        for (int r = rows.begin; r < rows.end; ++r, line += screen_width, row += rowbytes)
-            for (std::size_t b = 0; b < planebytes; ++b)
-                convert(row, b, load8(line + 8 * b));
+        whole_rows(pixels, left, top, width, rows.begin, rows.end, rows_out);
         return;
     }
 
@@ -249,6 +449,13 @@ void putimage(int left, int top, const void* image, int op)
     const int rows = platform::drawn_rows(left, top, width, height);
     if (rows == 0)
         return;
+    // An 8-pixel-wide block, the strip painter's, has one plane byte a
+    // plane: four bytes a row.
+    if (width == 8) {
+        narrow_topixels(in + image_header_bytes,
+                        framebuffer().pixels.data() + static_cast<std::size_t>(top) * screen_width + left, rows);
+        return;
+    }
 
     // drawn_rows has put every drawn pixel on the screen.
     const std::size_t planebytes = platform::plane_bytes(width);
@@ -258,13 +465,6 @@ void putimage(int left, int top, const void* image, int op)
     const std::size_t whole = static_cast<std::size_t>(width / 8);
     const int rest = width % 8;
     std::uint8_t* line = pixels + static_cast<std::size_t>(top) * screen_width + left;
-    // An 8-pixel-wide block, the strip painter's, has one plane byte a
-    // plane; alone it keeps the compiler from vectorising a loop of one.
-    if (width == 8) {
-        for (int r = 0; r < rows; ++r, row += rowbytes, line += screen_width)
-            store8(line, topixels(row, 0, 1));
-        return;
-    }
     for (int r = 0; r < rows; ++r, row += rowbytes, line += screen_width) {
         for (std::size_t b = 0; b < whole; ++b)
             store8(line + 8 * b, topixels(row, b, planebytes));

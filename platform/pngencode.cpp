@@ -10,14 +10,36 @@
 namespace platform {
 namespace {
 
-// libdeflate's compression level for each effort (see PngEffort).
-int level_of(PngEffort effort)
+// Whether the picture holds two colours at most, as a screen of text in
+// one colour on another does.
+bool two_colours(std::span<const std::uint8_t> pixels)
+{
+    const std::uint8_t first = pixels[0];
+    std::uint8_t second = first;
+    for (const std::uint8_t p : pixels)
+        if (p != first) {
+            second = p;
+            break;
+        }
+    // Without an early exit or a branch, so that the compiler vectorizes it.
+    std::uint8_t other = 0;
+    for (const std::uint8_t p : pixels)
+        other |= static_cast<std::uint8_t>((p != first) & (p != second));
+    return other == 0;
+}
+
+// libdeflate's compression level for each effort (see PngEffort), and for
+// standard what the picture holds. Level 4 against 6 on big5vga-type's
+// screens, one core: dense 24-dot text 1.9 ms a screen against 4.7, 1%
+// more bytes; varied 24-dot and 15-dot text 0.9 against 1.6 ms, 3% and
+// 0.5% more. ANSI art, many colours, gains little time and grows 6%.
+int level_of(PngEffort effort, std::span<const std::uint8_t> pixels)
 {
     switch (effort) {
     case PngEffort::thorough:
         return 7;
     case PngEffort::standard:
-        return 6;
+        return two_colours(pixels) ? 4 : 6;
     case PngEffort::fast:
         break;
     }
@@ -34,14 +56,17 @@ struct CompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// One compressor a thread and effort, made at first use and kept: making
+// libdeflate's levels run from 0 to 12.
+constexpr int levels = 13;
+
+// One compressor a thread and level, made at first use and kept: making
 // one costs more than a small picture's compression.
-libdeflate_compressor* compressor_for(PngEffort effort)
+libdeflate_compressor* compressor_for(int level)
 {
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> kept[3];
-    auto& slot = kept[static_cast<int>(effort)];
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> kept[levels];
+    auto& slot = kept[level];
     if (!slot)
-        slot.reset(libdeflate_alloc_compressor(level_of(effort)));
+        slot.reset(libdeflate_alloc_compressor(level));
     return slot.get();
 }
 
@@ -201,7 +226,7 @@ std::vector<std::uint8_t> encode_png(int width, int height, std::span<const Rgb>
                  " pixels is beyond the 1000000 this encoder takes";
         return {};
     }
-    libdeflate_compressor* compressor = compressor_for(effort);
+    libdeflate_compressor* compressor = compressor_for(level_of(effort, pixels));
     if (!compressor) {
         *error = "cannot encode the PNG: out of memory";
         return {};

@@ -55,8 +55,16 @@ std::string quoted(std::string_view name)
     }
     if (plain)
         return std::string(name);
-    if (apostrophe && !control && !double_special)
-        return "\"" + std::string(name) + "\"";
+    if (apostrophe && !control && !double_special) {
+        // Appended rather than concatenated: GCC 12 at -O3 warns falsely of
+        // overlap in "\"" + std::string + "\"".
+        std::string out;
+        out.reserve(name.size() + 2);
+        out += '"';
+        out += name;
+        out += '"';
+        return out;
+    }
     std::string out;
     bool open = false; // inside '...'
     for (std::size_t i = 0; i < name.size(); ++i) {

@@ -282,27 +282,4 @@ WindowFit fit_screen(int width, int height)
     return WindowFit{scale, (width - screen_width * scale) / 2, (height - screen_height * scale) / 2};
 }
 
-void paint_fitted(const Framebuffer& screen, const WindowFit& fit, std::uint8_t* pixels, int pitch, int width,
-                  int height, int y_from, int y_to, const std::uint32_t (&colours)[colour_count], std::uint32_t black,
-                  bool margins)
-{
-    const int shown_width = screen_width * fit.scale;
-    const int shown_height = screen_height * fit.scale;
-    const int x_from = margins ? 0 : std::max(fit.left, 0);
-    const int x_to = margins ? width : std::min(fit.left + shown_width, width);
-    for (int y = std::max(y_from, 0); y < std::min(y_to, height); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * pitch);
-        const int sy = y - fit.top;
-        if (sy < 0 || sy >= shown_height) {
-            std::fill(row + x_from, row + x_to, black);
-            continue;
-        }
-        const std::uint8_t* line = &screen.pixels[static_cast<std::size_t>(sy / fit.scale) * screen_width];
-        for (int x = x_from; x < x_to; ++x) {
-            const int sx = x - fit.left;
-            row[x] = sx < 0 || sx >= shown_width ? black : colours[line[sx / fit.scale] & 15];
-        }
-    }
-}
-
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/framebuffer.hpp"
 #include "platform/sdlfunctions.hpp"
 #include "platform/windowkeys.hpp"
+#include "platform/windowpaint.hpp"
 
 // What the machine's two SDL windows share: the demo's, which turns the
 // desktop's keys into DOS key codes (window_display.cpp), and
@@ -68,20 +69,7 @@ WindowKey window_key(SDL_Keycode k);
 unsigned window_modifiers(Uint16 mod);
 
 // The screen at the largest whole scale (at least 1) that fits width x
-// height pixels, and where its top-left pixel falls.
-struct WindowFit {
-    int scale;
-    int left;
-    int top;
-};
+// height pixels, and where its top-left pixel falls (paint_fitted paints it).
 WindowFit fit_screen(int width, int height);
-
-// Paints rows y_from to y_to - 1 of a 32-bit surface of width x height
-// pixels (pitch bytes a row) with screen as fit places it, each colour
-// number through colours; pixels outside the screen black. Only the
-// screen's own columns are touched unless margins is true.
-void paint_fitted(const Framebuffer& screen, const WindowFit& fit, std::uint8_t* pixels, int pitch, int width,
-                  int height, int y_from, int y_to, const std::uint32_t (&colours)[colour_count], std::uint32_t black,
-                  bool margins);
 
 } // namespace platform

@@ -299,29 +299,15 @@ private:
             return;
         }
         const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
-        Uint32 colours[colour_count];
+        std::uint32_t colours[colour_count];
         for (int i = 0; i < colour_count; ++i)
             colours[i] = SDL_MapRGB(target->format, vga_palette[i].r, vga_palette[i].g, vga_palette[i].b);
 
-        const int scale = fitting_scale(target->w, target->h);
-        const int width = screen_width * scale;
-        const int height = screen_height * scale;
-        const int left = (target->w - width) / 2;
-        const int top = (target->h - height) / 2;
-        auto* base = static_cast<std::uint8_t*>(target->pixels);
-        for (int y = 0; y < target->h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(base + static_cast<std::ptrdiff_t>(y) * target->pitch);
-            const int sy = y - top;
-            if (!shown_ || sy < 0 || sy >= height) {
-                std::fill(row, row + target->w, black);
-                continue;
-            }
-            const std::uint8_t* line = &shown_->pixels[static_cast<std::size_t>(sy / scale) * screen_width];
-            for (int x = 0; x < target->w; ++x) {
-                const int sx = x - left;
-                row[x] = sx < 0 || sx >= width ? black : colours[line[sx / scale] & 15];
-            }
-        }
+        // Before the first screen is shown, a black one.
+        static const Framebuffer blank{};
+        paint_fitted(shown_ ? *shown_ : blank, fit_screen(target->w, target->h),
+                     static_cast<std::uint8_t*>(target->pixels), target->pitch, target->w, target->h, 0, target->h,
+                     colours, black, true);
         if (SDL_MUSTLOCK(target))
             SDL_UnlockSurface(target);
     }

@@ -1,5 +1,9 @@
 #include "render/strip.hpp"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "platform/graphics.hpp"
 
 namespace {
@@ -10,6 +14,17 @@ constexpr int imagebytes = 196;
 constexpr int minrows = 3;
 constexpr int maxrows = (imagebytes - 6) / 4;
 static_assert(maxrows == 47);
+// A strip of the fewest rows has this many planes at most in the buffer.
+constexpr int maxplanes = (imagebytes - 6) / minrows;
+
+// Each byte in all four bytes of a word: a strip byte spread over a row's
+// four planes.
+constexpr std::array<std::uint32_t, 256> fourfold = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t b = 0; b < 256; ++b)
+        table[b] = b * 0x01010101u;
+    return table;
+}();
 
 } // namespace
 
@@ -23,15 +38,34 @@ void putstrip(const std::uint8_t* strip, std::int16_t rows, std::int16_t x, std:
     getimage(x, y, x + 7, y + rows - 1, image);
 
     // Block image: two header words, then each row's planes, colour bit
-    // P - 1 first. The size is 6 + rows * P, so this division gives P.
-    const auto planes = static_cast<std::int16_t>((size - 4) / rows);
-    for (std::int16_t i = 0; i < rows; ++i) {
-        for (std::int16_t j = 0; j < planes; ++j) {
-            const std::uint8_t s = strip[i];
-            std::uint8_t& b = image[4 + i * planes + j];
-            const std::uint8_t m = (colour & (1 << (planes - 1 - j))) ? 0xFF : 0x00;
-            b = static_cast<std::uint8_t>((s & m) | (b & ~s));
+    // P - 1 first. The size is 6 + rows * P, so this division gives P;
+    // the usual four are known without it.
+    const int planes = size == 6 + 4 * rows ? 4 : (size - 4) / rows;
+    std::uint8_t* row = image + 4;
+    if (planes == 4) {
+        // A row's four plane bytes as one word, in memory order: byte j is
+        // 0xFF where colour bit 3 - j is set. A strip byte spread over the
+        // word chooses, bit by bit, the colour or what the screen had.
+        std::uint32_t colourword = 0;
+        for (int j = 0; j < 4; ++j)
+            if (colour & (8 >> j))
+                colourword |= std::uint32_t{0xFF} << (8 * j);
+        if constexpr (std::endian::native == std::endian::big)
+            colourword = __builtin_bswap32(colourword);
+        for (int i = 0; i < rows; ++i, row += 4) {
+            const std::uint32_t s = fourfold[strip[i]];
+            std::uint32_t planeword;
+            std::memcpy(&planeword, row, sizeof planeword);
+            planeword = (s & colourword) | (planeword & ~s);
+            std::memcpy(row, &planeword, sizeof planeword);
         }
+    } else {
+        std::uint8_t masks[maxplanes];
+        for (int j = 0; j < planes && j < maxplanes; ++j)
+            masks[j] = planes - 1 - j < 8 && (colour >> (planes - 1 - j)) & 1 ? 0xFF : 0x00;
+        for (int i = 0; i < rows && planes <= maxplanes; ++i, row += planes)
+            for (int j = 0; j < planes; ++j)
+                row[j] = static_cast<std::uint8_t>((strip[i] & masks[j]) | (row[j] & ~strip[i]));
     }
 
     putimage(x, y, image, COPY_PUT);
