@@ -95,4 +95,9 @@ public:
 // nullptr, with the reason in *error, when no desktop display can be opened.
 std::unique_ptr<EventWindow> open_event_window(const char* title, std::string* error);
 
+// What the program does when Xlib finds the display gone in the middle of
+// a call, where nothing of SDL's may run again: ending() is called, and the
+// program exits with the status it returns (1 when none is set).
+void set_display_lost_ending(int (*ending)());
+
 } // namespace platform

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/display.hpp"
+#include "platform/eventwindow.hpp"
 #include "platform/report.hpp"
 
 namespace platform {
@@ -31,11 +32,13 @@ constexpr auto display_wait = std::chrono::seconds(3);
 // ended): one line of ours, and the program ends with status 1, its
 // terminal put back by its exit handlers. Xlib would end it anyway, in
 // words of its own, when this returned.
+int (*display_lost_ending)() = nullptr;
+
 int on_display_lost(::Display*)
 {
     display_lost = true;
     report("the display closed the connection");
-    std::exit(1);
+    std::exit(display_lost_ending ? display_lost_ending() : 1);
 }
 
 } // namespace
@@ -171,6 +174,8 @@ VideoStart start_video(std::string* error)
 }
 
 bool display_lost = false;
+
+void set_display_lost_ending(int (*ending)()) { display_lost_ending = ending; }
 
 // Puts on_display_lost in place of Xlib's own handler, for an X11 window.
 // Xlib's functions are found in the library SDL has loaded.

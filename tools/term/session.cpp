@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/eventwindow.hpp"
 #include "platform/framebuffer.hpp"
 #include "platform/report.hpp"
 #include "platform/snapshot.hpp"
@@ -41,6 +42,19 @@ constexpr milliseconds still{500};
 // The window's close button, SIGINT and SIGTERM: how long a hung-up
 // command may take to end before it is killed.
 constexpr int hangup_grace_ms = 2000;
+
+// The command that a display lost under one of Xlib's calls hangs up:
+// the program ends there, with the command's status, as at the close
+// button.
+Child* hung_up_by_display_loss = nullptr;
+
+int end_on_display_loss()
+{
+    if (!hung_up_by_display_loss)
+        return 1;
+    hung_up_by_display_loss->hang_up(hangup_grace_ms);
+    return hung_up_by_display_loss->status();
+}
 // What may wait to be written to the pty. Answers to reports are dropped
 // once this much waits (a command that asks and never reads); typed and
 // pasted text is refused past the larger bound.
@@ -137,7 +151,11 @@ public:
         if (!child_.run_error().empty())
             platform::report("%s", child_.run_error().c_str());
         master_open_ = true;
+        hung_up_by_display_loss = &child_;
+        platform::set_display_lost_ending(end_on_display_loss);
         loop();
+        platform::set_display_lost_ending(nullptr);
+        hung_up_by_display_loss = nullptr;
         return finish(child_.status());
     }
 
