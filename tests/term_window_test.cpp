@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -102,6 +103,17 @@ protected:
         ASSERT_EQ(tool("xdotool", args).status, 0);
     }
 
+    // The screen that the child's art makes headless, from its snapshot;
+    // *screen stays empty when the run fails.
+    void headless_art(std::optional<platform::Framebuffer>* screen) const
+    {
+        RunOptions headless = term({"--art", "--sleep", "0"}, false);
+        headless.args.insert(headless.args.begin(), {"--snapshot", path("headless.png")});
+        const RunResult h = testsupport::run_program(program_path("big5vga-term"), headless);
+        ASSERT_EQ(h.status, 0) << h.err;
+        *screen = testsupport::screen_from_png(path("headless.png"));
+    }
+
     // Whether the window, width x height pixels, shows pixel rows 0-463 of
     // the snapshot's screen at the largest whole scale that fits, centred,
     // on black.
@@ -187,11 +199,8 @@ const KeyCase application_keys[] = {
 TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
 {
     // The headless picture of the same child first.
-    RunOptions headless = term({"--art", "--sleep", "0"}, false);
-    headless.args.insert(headless.args.begin(), {"--snapshot", path("headless.png")});
-    const RunResult h = testsupport::run_program(program_path("big5vga-term"), headless);
-    ASSERT_EQ(h.status, 0) << h.err;
-    const auto screen = testsupport::screen_from_png(path("headless.png"));
+    std::optional<platform::Framebuffer> screen;
+    headless_art(&screen);
     ASSERT_TRUE(screen);
 
     // Keys of 中 and é, bound before the window reads the keyboard's map.
@@ -325,11 +334,8 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
 // The window never asks to be smaller than the picture at scale 1.
 TEST_F(TermWindow, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture)
 {
-    RunOptions headless = term({"--art", "--sleep", "0"}, false);
-    headless.args.insert(headless.args.begin(), {"--snapshot", path("headless.png")});
-    const RunResult h = testsupport::run_program(program_path("big5vga-term"), headless);
-    ASSERT_EQ(h.status, 0) << h.err;
-    const auto screen = testsupport::screen_from_png(path("headless.png"));
+    std::optional<platform::Framebuffer> screen;
+    headless_art(&screen);
     ASSERT_TRUE(screen);
 
     const std::string log = path("log");
@@ -354,10 +360,8 @@ TEST_F(TermWindow, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture
         SCOPED_TRACE(step.name);
         keys(id, {"alt+Return"});
         testsupport::WindowPlace now;
-        EXPECT_TRUE(eventually([&] {
-            return testsupport::window_place(display(), id, &now) && now.x == step.x && now.y == step.y &&
-                   now.width == step.width && now.height == step.height;
-        }, 10s)) << "the window is " << now.width << "x" << now.height << " at " << now.x << "," << now.y;
+        EXPECT_TRUE(testsupport::window_comes_to(display(), id, step.x, step.y, step.width, step.height, &now))
+            << "the window is " << now.width << "x" << now.height << " at " << now.x << "," << now.y;
         EXPECT_TRUE(eventually([&] { return shows(id, *screen, &why, step.width, step.height); }, 15s)) << why;
     }
     EXPECT_EQ(testsupport::read_file(log), "") << "Alt+Enter is no key";
