@@ -223,15 +223,7 @@ private:
 
     void close_window()
     {
-        if (display_lost)
-            return;
-        if (window_)
-            SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        picture_.release();
-        if (video_)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        video_ = false;
+        platform::close_window(&window_, picture_, &video_);
     }
 
     // Paints framebuffer rows top to bottom - 1 (all of the window,

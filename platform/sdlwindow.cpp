@@ -402,4 +402,17 @@ void WindowPicture::report_once(const char* why)
     report("cannot paint the window: %s", why);
 }
 
+void close_window(SDL_Window** window, WindowPicture& picture, bool* video)
+{
+    if (display_lost)
+        return;
+    if (*window)
+        SDL_DestroyWindow(*window);
+    *window = nullptr;
+    picture.release();
+    if (*video)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *video = false;
+}
+
 } // namespace platform

@@ -130,4 +130,9 @@ private:
     bool failed_ = false;
 };
 
+// Destroys *window (set to nullptr) and picture's canvas, and quits SDL's
+// video when *video (then cleared); nothing at all once the display is
+// lost, when SDL may not be called.
+void close_window(SDL_Window** window, WindowPicture& picture, bool* video);
+
 } // namespace platform
