@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/sequencebytes.hpp"
+
 // The machine, state by state (columns are byte classes):
 //
 //   state               C0    BEL   CAN SUB  ESC     20-2F    30-3F            40-7E          7F    80-FF
@@ -74,46 +76,40 @@ constexpr std::size_t state_count = static_cast<std::size_t>(Parser::State::stri
 constexpr std::size_t class_count = static_cast<std::size_t>(ByteClass::count);
 using Table = std::array<std::array<Transition, class_count>, state_count>;
 
-constexpr ByteClass class_of(unsigned b)
+// Each byte's class: its part in a sequence (platform/sequencebytes.hpp),
+// with the bytes this machine tells apart within each part.
+constexpr ByteClass class_of(unsigned char b)
 {
-    if (b == 0x07)
-        return ByteClass::bel;
-    if (b == 0x18 || b == 0x1A)
-        return ByteClass::cancel;
-    if (b == 0x1B)
-        return ByteClass::esc;
-    if (b < 0x20)
-        return ByteClass::c0;
-    if (b < 0x30)
+    using platform::SequenceByte;
+    switch (platform::sequence_byte(b)) {
+    case SequenceByte::control:
+        if (b == 0x07)
+            return ByteClass::bel;
+        if (b == 0x18 || b == 0x1A)
+            return ByteClass::cancel;
+        return b == 0x1B ? ByteClass::esc : ByteClass::c0;
+    case SequenceByte::intermediate:
         return ByteClass::intermediate;
-    if (b < 0x3A)
-        return ByteClass::digit;
-    if (b == 0x3A)
-        return ByteClass::colon;
-    if (b == 0x3B)
-        return ByteClass::semicolon;
-    if (b < 0x40)
-        return ByteClass::marker;
-    switch (b) {
-    case '[':
-        return ByteClass::csi_open;
-    case ']':
-        return ByteClass::osc_open;
-    case 'P':
-        return ByteClass::dcs_open;
-    case 'X':
-    case '^':
-    case '_':
-        return ByteClass::string_open;
-    case '\\':
-        return ByteClass::backslash;
-    default:
+    case SequenceByte::parameter:
+        if (b <= '9')
+            return ByteClass::digit;
+        return b == ':' ? ByteClass::colon : b == ';' ? ByteClass::semicolon : ByteClass::marker;
+    case SequenceByte::final:
+        switch (b) {
+        case '[': return ByteClass::csi_open;
+        case ']': return ByteClass::osc_open;
+        case 'P': return ByteClass::dcs_open;
+        case 'X':
+        case '^':
+        case '_': return ByteClass::string_open;
+        case '\\': return ByteClass::backslash;
+        default: return ByteClass::final;
+        }
+    case SequenceByte::del:
+        return ByteClass::del;
+    case SequenceByte::high:
         break;
     }
-    if (b < 0x7F)
-        return ByteClass::final;
-    if (b == 0x7F)
-        return ByteClass::del;
     return ByteClass::high;
 }
 
@@ -121,7 +117,7 @@ constexpr std::array<ByteClass, 256> make_classes()
 {
     std::array<ByteClass, 256> classes{};
     for (unsigned b = 0; b < 256; ++b)
-        classes[b] = class_of(b);
+        classes[b] = class_of(static_cast<unsigned char>(b));
     return classes;
 }
 

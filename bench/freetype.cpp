@@ -31,7 +31,7 @@ namespace {
 // A bitmap-only face takes a size only where it has a strike of it.
 bool setsize(FT_Face face, int pixels) { return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0; }
 
-bool hasstrike(FT_Face face, int pixels)
+bool has_strike(FT_Face face, int pixels)
 {
     for (int i = 0; i < face->num_fixed_sizes; ++i)
         if (face->available_sizes[i].height == pixels)
@@ -41,7 +41,7 @@ bool hasstrike(FT_Face face, int pixels)
 
 FT_Face openface(FT_Library library, const std::string& name, std::string* error)
 {
-    const std::optional<mkfont::FontLocation> where = mkfont::locatefont(name, error);
+    const std::optional<mkfont::FontLocation> where = mkfont::locate_font(name, error);
     if (!where)
         return nullptr;
     FT_Face face = nullptr;
@@ -67,14 +67,14 @@ std::unique_ptr<FreeTypeSet> FreeTypeSet::open(int dots, std::string* error)
     f.narrow = f.wide ? openface(f.library, "Terminus", error) : nullptr;
     if (!f.wide || !f.narrow)
         return nullptr;
-    const int narrowpixels = dots == 24 ? 24 : hasstrike(f.narrow, 16) ? 16 : 15;
+    const int narrowpixels = dots == 24 ? 24 : has_strike(f.narrow, 16) ? 16 : 15;
     if (!setsize(f.wide, dots) || !setsize(f.narrow, narrowpixels)) {
         *error = "FreeType cannot size the faces";
         return nullptr;
     }
     f.wideascender = static_cast<int>(f.wide->size->metrics.ascender >> 6);
     f.narrowascender = static_cast<int>(f.narrow->size->metrics.ascender >> 6);
-    set->wideform_ = hasstrike(f.wide, dots) ? "bitmaps" : "outlines";
+    set->wideform_ = has_strike(f.wide, dots) ? "bitmaps" : "outlines";
     return set;
 }
 

@@ -568,8 +568,8 @@ int main(int argc, char** argv)
         return 2;
 
     settings.drivec = std::filesystem::absolute(settings.drivec).string();
-    for (const char* name : {"STDFONT.24", "STDFONT.15", "ASCFONT.24", "ASCFONT.15"})
-        if (!std::filesystem::is_regular_file(settings.drivec + "/et3/" + name))
+    for (const FontFileLayout& file : fontlayout)
+        if (!std::filesystem::is_regular_file(settings.drivec + "/et3/" + file.name))
             fail("no font files in " + settings.drivec +
                  "/et3; build them with big5vga-mkfont, or name drive C: with --drive-c");
     setenv("BIG5VGA_DRIVE_C", settings.drivec.c_str(), 1);
@@ -595,7 +595,7 @@ int main(int argc, char** argv)
     std::string error24, error15;
     const std::unique_ptr<FreeTypeSet> freetype24 = FreeTypeSet::open(24, &error24);
     const std::unique_ptr<FreeTypeSet> freetype15 = FreeTypeSet::open(15, &error15);
-    mkfont::endfontlookup();
+    mkfont::end_font_lookup();
 
     std::string fileerror;
     const FileRecords files(settings.drivec, &fileerror);

@@ -22,7 +22,7 @@
 #include "font/fontfiles.hpp"
 #include "fuzz/fontdrive.hpp"
 #include "fuzz/fuzzinput.hpp"
-#include "tools/shared/charset.hpp"
+#include "platform/utf8.hpp"
 #include "tools/term/charset.hpp"
 #include "tools/term/keymap.hpp"
 #include "tools/term/view.hpp"
@@ -34,7 +34,7 @@ using termtool::Encoding;
 void check_utf8(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = toolshared::utf8_length(text.data() + i, text.size() - i);
+        const std::size_t length = platform::utf8_length(text.data() + i, text.size() - i);
         FUZZ_CHECK(length != 0, "copied text is not UTF-8 at byte %zu", i);
         i += length;
     }

@@ -29,4 +29,12 @@ const std::array<char32_t, 256> cp437{
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+int cp437_byte(char32_t c)
+{
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        if (cp437[static_cast<std::size_t>(byte)] == c)
+            return byte;
+    return -1;
+}
+
 } // namespace platform

@@ -12,4 +12,7 @@ namespace platform {
 //   0x80-0xFF  accented letters, box drawing, Greek letters and mathematics
 extern const std::array<char32_t, 256> cp437;
 
+// The byte of 0x80-0xFF whose character is c, or -1 when none is.
+int cp437_byte(char32_t c);
+
 } // namespace platform

@@ -1,12 +1,11 @@
 // The event window: the framebuffer in an SDL2 window that hands its
 // events on as they are (see eventwindow.hpp), for big5vga-term. The demo's
 // window (window_display.cpp) turns the same events into DOS key codes
-// instead; both start SDL, size the window and meet a display that hangs
-// or goes away the same way (sdlwindow.hpp).
+// instead; both start SDL, make, size and paint the window, switch full
+// screen and meet a display that hangs or goes away the same way
+// (sdlwindow.hpp).
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,25 +49,11 @@ public:
         if (start_video(error) != VideoStart::started)
             return false;
         video_ = true;
-        const int asked = scale_asked();
-        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   screen_width * std::max(asked, 1), screen_height * std::max(asked, 1),
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+        window_ = make_window(title, full_screen_, &x11_fd_, error);
         if (!window_) {
-            *error = SDL_GetError();
             close_window();
             return false;
         }
-        size_to_scale(window_, asked);
-        SDL_ShowWindow(window_);
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE) {
-            if (info.subsystem == SDL_SYSWM_X11)
-                x11_fd_ = ConnectionNumber(info.info.x11.display);
-            watch_display_connection(info);
-        }
-        SDL_StartTextInput();
         return true;
     }
 
@@ -122,9 +107,7 @@ public:
 
     void abandon() override
     {
-        if (canvas_)
-            SDL_FreeSurface(canvas_);
-        canvas_ = nullptr;
+        picture_.release();
         window_ = nullptr;
         video_ = false;
         x11_fd_ = -1;
@@ -234,25 +217,13 @@ private:
 
     void toggle_full_screen()
     {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-            report("cannot switch full screen: %s", SDL_GetError());
+        full_screen_.toggle(window_);
         repaint_ = true;
     }
 
     void close_window()
     {
-        if (display_lost)
-            return;
-        if (window_)
-            SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        if (canvas_)
-            SDL_FreeSurface(canvas_);
-        canvas_ = nullptr;
-        if (video_)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        video_ = false;
+        platform::close_window(&window_, picture_, &video_);
     }
 
     // Paints framebuffer rows top to bottom - 1 (all of the window,
@@ -260,68 +231,19 @@ private:
     // band of the window.
     void present(int top, int bottom)
     {
-        const bool whole = top == 0 && bottom == screen_height;
-        if (whole)
+        if (top == 0 && bottom == screen_height)
             repaint_ = false;
-        if (!window_ || !shown_ || top >= bottom)
-            return;
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (!surface) {
-            report_once(SDL_GetError());
-            return;
-        }
-        SDL_Surface* target = surface;
-        if (surface->format->BytesPerPixel != 4) {
-            if (!canvas_ || canvas_->w != surface->w || canvas_->h != surface->h) {
-                if (canvas_)
-                    SDL_FreeSurface(canvas_);
-                canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-                if (!canvas_) {
-                    report_once(SDL_GetError());
-                    return;
-                }
-            }
-            target = canvas_;
-        }
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
-            report_once(SDL_GetError());
-            return;
-        }
-        const WindowFit fit = fit_screen(target->w, target->h);
-        SDL_Rect band{0, 0, target->w, target->h};
-        if (!whole)
-            band = SDL_Rect{fit.left, fit.top + top * fit.scale, screen_width * fit.scale, (bottom - top) * fit.scale};
-        std::uint32_t colours[colour_count];
-        for (int i = 0; i < colour_count; ++i)
-            colours[i] = SDL_MapRGB(target->format, vga_palette[i].r, vga_palette[i].g, vga_palette[i].b);
-        paint_fitted(*shown_, fit, static_cast<std::uint8_t*>(target->pixels), target->pitch, target->w, target->h,
-                     band.y, band.y + band.h, colours, SDL_MapRGB(target->format, 0, 0, 0), whole);
-        if (SDL_MUSTLOCK(target))
-            SDL_UnlockSurface(target);
-        if (target != surface && SDL_BlitSurface(target, &band, surface, &band) != 0) {
-            report_once(SDL_GetError());
-            return;
-        }
-        if (SDL_UpdateWindowSurfaceRects(window_, &band, 1) != 0)
-            report_once(SDL_GetError());
-    }
-
-    // One line is enough: the next paint would fail the same way.
-    void report_once(const char* why)
-    {
-        if (paint_failed_)
-            return;
-        paint_failed_ = true;
-        report("cannot paint the window: %s", why);
+        if (window_ && shown_)
+            picture_.present(window_, *shown_, top, bottom);
     }
 
     bool video_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* canvas_ = nullptr;
+    WindowPicture picture_;
+    FullScreenSwitch full_screen_;
     int x11_fd_ = -1;
     const Framebuffer* shown_ = nullptr;
     bool repaint_ = true;
-    bool paint_failed_ = false;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/keydecoder.hpp"
 
 #include "platform/doskeys.hpp"
+#include "platform/sequencebytes.hpp"
 
 namespace platform {
 namespace {
@@ -53,8 +54,12 @@ struct Match {
 };
 
 // The bytes that end a sequence, and those that may come before the end.
-bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7e; }
-bool is_inner(unsigned char b) { return b >= 0x20 && b <= 0x3f; }
+bool is_final(unsigned char b) { return sequence_byte(b) == SequenceByte::final; }
+bool is_inner(unsigned char b)
+{
+    const SequenceByte part = sequence_byte(b);
+    return part == SequenceByte::parameter || part == SequenceByte::intermediate;
+}
 
 Match lookup(char form, int number, unsigned char final)
 {

@@ -9,18 +9,17 @@
 
 namespace platform {
 
-// How hard the encoder works at compression. Measured against libpng at
-// its defaults (zlib's level 6) on the demo's four screens and on
-// big5vga-type's screens of both sizes, sparse and dense, plain and ANSI:
-//   thorough  every screen of both kinds no larger, in about 2/3 the time
-//             (the demo's snapshots: lines repeated a few pixels apart
-//             need its deeper search)
-//   standard  every text screen (two colours at most) smaller, in about a
-//             fifth of the time; a screen of more colours, ANSI art, as
-//             libdeflate's level 6 makes it, a few percent larger
-//             (big5vga-type's screens)
-//   fast      larger files in a fraction of the time, for large, mostly
-//             flat pictures (the font tool's preview sheet)
+// How hard the encoder works at compression, against libpng at its
+// defaults (zlib's level 6) on the demo's four screens and on big5vga-type's
+// screens of both sizes, sparse and dense, plain and ANSI:
+//   thorough  no screen larger, in about 2/3 of the time: for the demo's
+//             snapshots, whose lines repeated a few pixels apart need the
+//             deeper search
+//   standard  for big5vga-type's screens: one of text (two colours at most)
+//             smaller, in about a fifth of the time; one of more colours
+//             (ANSI art) a few percent larger
+//   fast      larger files in a fraction of the time: for large, mostly flat
+//             pictures (the font tool's preview sheet)
 enum class PngEffort { thorough, standard, fast };
 
 // Encodes a width x height picture as an indexed PNG, in memory. pixels

@@ -287,4 +287,132 @@ WindowFit fit_screen(int width, int height)
     return WindowFit{scale, (width - screen_width * scale) / 2, (height - screen_height * scale) / 2};
 }
 
+void FullScreenSwitch::learn(const SDL_SysWMinfo& info) { honoured_ = desktop_does_full_screen(info); }
+
+void FullScreenSwitch::toggle(SDL_Window* window)
+{
+    if (sized_to_desktop_) {
+        sized_to_desktop_ = false;
+        SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+        return;
+    }
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (full || honoured_) {
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            report("cannot switch full screen: %s", SDL_GetError());
+        return;
+    }
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        report("cannot switch full screen: %s", SDL_GetError());
+        return;
+    }
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+    sized_to_desktop_ = true;
+    SDL_SetWindowPosition(window, usable.x, usable.y);
+    SDL_SetWindowSize(window, usable.w, usable.h);
+}
+
+SDL_Window* make_window(const char* title, FullScreenSwitch& full_screen, int* x11_fd, std::string* error)
+{
+    *x11_fd = -1;
+    const int asked = scale_asked();
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          screen_width * std::max(asked, 1), screen_height * std::max(asked, 1),
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    size_to_scale(window, asked);
+    SDL_ShowWindow(window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE) {
+        if (info.subsystem == SDL_SYSWM_X11)
+            *x11_fd = ConnectionNumber(info.info.x11.display);
+        full_screen.learn(info);
+        watch_display_connection(info);
+    }
+    SDL_StartTextInput();
+    return window;
+}
+
+// The window's surface is painted directly when it has 32-bit pixels, else
+// the canvas is, and blitted into it.
+void WindowPicture::present(SDL_Window* window, const Framebuffer& screen, int top, int bottom)
+{
+    if (top >= bottom)
+        return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) {
+        report_once(SDL_GetError());
+        return;
+    }
+    SDL_Surface* target = surface;
+    if (surface->format->BytesPerPixel != 4) {
+        if (!canvas_ || canvas_->w != surface->w || canvas_->h != surface->h) {
+            release();
+            canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!canvas_) {
+                report_once(SDL_GetError());
+                return;
+            }
+        }
+        target = canvas_;
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+        report_once(SDL_GetError());
+        return;
+    }
+    const bool whole = top == 0 && bottom == screen_height;
+    const WindowFit fit = fit_screen(target->w, target->h);
+    SDL_Rect band{0, 0, target->w, target->h};
+    if (!whole)
+        band = SDL_Rect{fit.left, fit.top + top * fit.scale, screen_width * fit.scale, (bottom - top) * fit.scale};
+    std::uint32_t colours[colour_count];
+    for (int i = 0; i < colour_count; ++i)
+        colours[i] = SDL_MapRGB(target->format, vga_palette[i].r, vga_palette[i].g, vga_palette[i].b);
+    paint_fitted(screen, fit, static_cast<std::uint8_t*>(target->pixels), target->pitch, target->w, target->h, band.y,
+                 band.y + band.h, colours, SDL_MapRGB(target->format, 0, 0, 0), whole);
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    if (target != surface && SDL_BlitSurface(target, &band, surface, &band) != 0) {
+        report_once(SDL_GetError());
+        return;
+    }
+    if (SDL_UpdateWindowSurfaceRects(window, &band, 1) != 0)
+        report_once(SDL_GetError());
+}
+
+void WindowPicture::release()
+{
+    if (canvas_)
+        SDL_FreeSurface(canvas_);
+    canvas_ = nullptr;
+}
+
+void WindowPicture::report_once(const char* why)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    report("cannot paint the window: %s", why);
+}
+
+void close_window(SDL_Window** window, WindowPicture& picture, bool* video)
+{
+    if (display_lost)
+        return;
+    if (*window)
+        SDL_DestroyWindow(*window);
+    *window = nullptr;
+    picture.release();
+    if (*video)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *video = false;
+}
+
 } // namespace platform

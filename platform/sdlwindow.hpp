@@ -12,8 +12,9 @@
 // desktop's keys into DOS key codes (window_display.cpp), and
 // big5vga-term's, which hands its events on (eventwindow.cpp). How SDL is
 // started and a window made and sized, how a display that hangs or goes
-// away is met, what a key is called, and how the 640x480 screen sits in a
-// window: at the largest whole-number scale that fits, centred on black.
+// away is met, what a key is called, how Alt+Enter's full screen is had,
+// and how the 640x480 screen is painted into a window: at the largest
+// whole-number scale that fits, centred on black.
 namespace platform {
 
 // The largest BIG5VGA_SCALE.
@@ -71,5 +72,67 @@ unsigned window_modifiers(Uint16 mod);
 // The screen at the largest whole scale (at least 1) that fits width x
 // height pixels, and where its top-left pixel falls (paint_fitted paints it).
 WindowFit fit_screen(int width, int height);
+
+// Alt+Enter's full screen: as the desktop gives it, or, where nothing
+// honours a request for it (X with no window manager, or one without full
+// screen), the window sized to the desktop's usable area by the program
+// itself and put back where it was at the next switch. Either way the
+// window's next paint shows the picture whole and centred at its new size.
+class FullScreenSwitch {
+public:
+    // Learns whether the window's desktop honours full screen.
+    void learn(const SDL_SysWMinfo& info);
+    // Switches the window in or out of full screen; one line on standard
+    // error when SDL refuses.
+    void toggle(SDL_Window* window);
+
+private:
+    bool honoured_ = true;
+    bool sized_to_desktop_ = false;
+    SDL_Rect windowed_{}; // where the window was before it was sized to the desktop
+};
+
+// Creates a window titled title, hidden at the scale BIG5VGA_SCALE asks
+// for, sizes it (size_to_scale) and then shows it, so that it is first
+// shown at the size it keeps; has Xlib report a lost connection, lets
+// full_screen learn the desktop, and starts text input. *x11_fd is the X
+// connection's descriptor, -1 on other desktops. nullptr, with SDL's reason
+// in *error, when no window can be made.
+SDL_Window* make_window(const char* title, FullScreenSwitch& full_screen, int* x11_fd, std::string* error);
+
+// What a window's paint needs besides the window: a 32-bit canvas for a
+// window surface of another depth, and whether a failed paint was already
+// reported (one line is enough: the next would fail the same way).
+class WindowPicture {
+public:
+    WindowPicture() = default;
+    WindowPicture(const WindowPicture&) = delete;
+    WindowPicture& operator=(const WindowPicture&) = delete;
+    ~WindowPicture()
+    {
+        if (!display_lost)
+            release();
+    }
+
+    // Paints pixel rows top to bottom - 1 of screen into the window's
+    // surface at the largest whole scale that fits it, centred, and updates
+    // that band of the window; rows 0 to screen_height - 1 paint all of the
+    // window, its black margins included.
+    void present(SDL_Window* window, const Framebuffer& screen, int top, int bottom);
+
+    // Frees the canvas (a surface of memory alone, never the display's).
+    void release();
+
+private:
+    void report_once(const char* why);
+
+    SDL_Surface* canvas_ = nullptr;
+    bool failed_ = false;
+};
+
+// Destroys *window (set to nullptr) and picture's canvas, and quits SDL's
+// video when *video (then cleared); nothing at all once the display is
+// lost, when SDL may not be called.
+void close_window(SDL_Window** window, WindowPicture& picture, bool* video);
 
 } // namespace platform

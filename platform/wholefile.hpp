@@ -12,39 +12,32 @@
 
 namespace platform {
 
-// The files one run writes, kept all together or not at all: the one way
-// every program of the machine writes a whole file (snapshots, font files,
-// pictures, sheets). What a path names decides how it is written:
-//   "-"                  standard output, written straight
-//   a symbolic link      followed to the name it finally means, as the
-//                        kernel would follow it: in a sticky folder that
-//                        anyone may write to, only a link owned by the
-//                        writer or by the folder's owner (else refused). A
-//                        dangling link: the file it names is made.
-//   nothing yet          the bytes go to an unnamed file (O_TMPFILE) that is
-//                        then linked in: the name appears only whole, with
-//                        mode 0666 less the umask
-//   a regular file       the same, after the old file is renamed aside to a
-//                        hidden backup ".b5v-XXXXXX-N" in its own folder;
-//                        the new file keeps the old one's mode, and, when
-//                        the writer may give them (root), its owner and
-//                        group. Hard links to the old file stay with it.
-//   a device or a FIFO   written in place (nothing can replace it whole) and
-//                        never removed; a FIFO that no process has open for
-//                        reading is refused at once rather than waited on
-//   a directory          refused
-// keep() removes the backups. A run that ends without keep(), by undo(),
-// its destructor, or any signal that ends the process (but SIGKILL), puts
-// every path back as it found it: its new files go and the backups are
-// renamed back. Links are never removed.
+// The files one run writes, all kept or none: how the machine writes every
+// whole file (snapshots, font files, pictures, sheets).
 //
-// A run's memory does not grow with names that count up in one folder
-// (NAME-1.png, NAME-2.png, ...): those are one entry. Other threads of the
-// program must keep the ending signals blocked while a run writes.
+//   path names        written                           on undo
+//   "-"               to standard output, straight      -
+//   nothing yet       to an unnamed file (O_TMPFILE),   removed
+//                     linked in whole, 0666 less umask
+//   a regular file    so, the old one renamed aside as  the old one back
+//                     ".b5v-XXXXXX-N" (hard links stay
+//                     with it), its mode kept, as root
+//                     its owner and group too
+//   a link            to what it leads to (made when    the link stays;
+//                     missing), followed as the kernel  its end as above
+//                     does; in a sticky folder anyone
+//                     may write to, only a link of the
+//                     writer or of the folder's owner,
+//                     any other refused
+//   a device, a FIFO  in place; a FIFO nobody reads is  never removed
+//                     refused at once
+//   a directory       refused                           -
 //
-// Where the file system has no O_TMPFILE, or BIG5VGA_NO_TMPFILE is set to
-// anything (for tests), the bytes go to a hidden name ".b5v-XXXXXX-N.new"
-// first, removed like the rest when the run fails.
+// keep() removes the backups; undo(), the destructor or a signal that ends
+// the process (SIGKILL aside) puts every path back. Names that count up in
+// one folder (NAME-1.png, ...) take one entry of memory. Other threads keep
+// the ending signals blocked while a run writes. Without O_TMPFILE, or with
+// BIG5VGA_NO_TMPFILE set (tests), new bytes go to ".b5v-XXXXXX-N.new" first.
 class OutputRun {
 public:
     OutputRun();

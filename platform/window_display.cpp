@@ -8,22 +8,8 @@
 // descriptor can be had it wakes in short steps to pump them.
 
 
-#include <dlfcn.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <cstddef>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -60,30 +46,11 @@ public:
             return false;
         video_ = true;
 
-        // Made hidden at the scale asked for, then sized once its pixels
-        // are known, so that it is first shown at the size it keeps.
-        const int asked = scale_asked();
-        window_ = SDL_CreateWindow("big5vga", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   screen_width * std::max(asked, 1), screen_height * std::max(asked, 1),
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+        window_ = make_window("big5vga", full_screen_, &x11_fd_, error);
         if (!window_) {
-            *error = SDL_GetError();
             close_window();
             return false;
         }
-        size_to_scale(window_, asked);
-        SDL_ShowWindow(window_);
-
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE) {
-            if (info.subsystem == SDL_SYSWM_X11)
-                x11_fd_ = ConnectionNumber(info.info.x11.display);
-            full_screen_honoured_ = desktop_does_full_screen(info);
-            watch_display_connection(info);
-        }
-
-        SDL_StartTextInput();
         key_source_join(*this);
         return true;
     }
@@ -188,36 +155,10 @@ private:
         }
     }
 
-    // Full screen as the desktop gives it; where nothing honours that (X
-    // with no window manager, or one without full screen), the window is
-    // sized to the desktop's usable area itself, and put back after.
-    // Either way the picture is painted whole and centred at the size the
-    // window then has.
     void toggle_full_screen()
     {
         repaint_ = true;
-        if (sized_to_desktop_) {
-            sized_to_desktop_ = false;
-            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
-            return;
-        }
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        if (full || full_screen_honoured_) {
-            if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-                report("cannot switch full screen: %s", SDL_GetError());
-            return;
-        }
-        SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-            report("cannot switch full screen: %s", SDL_GetError());
-            return;
-        }
-        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-        sized_to_desktop_ = true;
-        SDL_SetWindowPosition(window_, usable.x, usable.y);
-        SDL_SetWindowSize(window_, usable.w, usable.h);
+        full_screen_.toggle(window_);
     }
 
     // The display went away under the window: nothing of SDL's is touched
@@ -227,7 +168,7 @@ private:
     {
         report("the display closed the connection; going on without the window");
         window_ = nullptr;
-        canvas_ = nullptr;
+        picture_.release();
         video_ = false;
         x11_fd_ = -1;
         keys_.clear();
@@ -244,94 +185,29 @@ private:
 
     void close_window()
     {
-        if (display_lost)
-            return;
-        if (window_)
-            SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        if (canvas_)
-            SDL_FreeSurface(canvas_);
-        canvas_ = nullptr;
-        if (video_)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        video_ = false;
+        platform::close_window(&window_, picture_, &video_);
         keys_.clear();
     }
 
     // Paints the screen last shown, at the largest whole scale that fits
-    // the window's pixels, centred on black.
+    // the window's pixels, centred on black; before the first screen is
+    // shown, a black one.
     void present()
     {
         repaint_ = false;
-        if (!window_)
-            return;
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (!surface) {
-            report_once(SDL_GetError());
-            return;
-        }
-        SDL_Surface* target = surface;
-        if (surface->format->BytesPerPixel != 4) {
-            if (!canvas_ || canvas_->w != surface->w || canvas_->h != surface->h) {
-                if (canvas_)
-                    SDL_FreeSurface(canvas_);
-                canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-                if (!canvas_) {
-                    report_once(SDL_GetError());
-                    return;
-                }
-            }
-            target = canvas_;
-        }
-        paint(target);
-        if (target != surface && SDL_BlitSurface(target, nullptr, surface, nullptr) != 0) {
-            report_once(SDL_GetError());
-            return;
-        }
-        if (SDL_UpdateWindowSurface(window_) != 0)
-            report_once(SDL_GetError());
-    }
-
-    void paint(SDL_Surface* target)
-    {
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
-            report_once(SDL_GetError());
-            return;
-        }
-        const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
-        std::uint32_t colours[colour_count];
-        for (int i = 0; i < colour_count; ++i)
-            colours[i] = SDL_MapRGB(target->format, vga_palette[i].r, vga_palette[i].g, vga_palette[i].b);
-
-        // Before the first screen is shown, a black one.
         static const Framebuffer blank{};
-        paint_fitted(shown_ ? *shown_ : blank, fit_screen(target->w, target->h),
-                     static_cast<std::uint8_t*>(target->pixels), target->pitch, target->w, target->h, 0, target->h,
-                     colours, black, true);
-        if (SDL_MUSTLOCK(target))
-            SDL_UnlockSurface(target);
-    }
-
-    // One line is enough: the next paint would fail the same way.
-    void report_once(const char* why)
-    {
-        if (paint_failed_)
-            return;
-        paint_failed_ = true;
-        report("cannot paint the window: %s", why);
+        if (window_)
+            picture_.present(window_, shown_ ? *shown_ : blank, 0, screen_height);
     }
 
     bool video_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* canvas_ = nullptr;
+    WindowPicture picture_;
+    FullScreenSwitch full_screen_;
     int x11_fd_ = -1;
     const Framebuffer* shown_ = nullptr;
     bool repaint_ = false;
     bool text_follows_press_ = false;
-    bool paint_failed_ = false;
-    bool full_screen_honoured_ = true;
-    bool sized_to_desktop_ = false;
-    SDL_Rect windowed_{}; // where the window was before it was sized to the desktop
     std::vector<DosKey> keys_;
 };
 

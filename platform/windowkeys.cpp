@@ -1,7 +1,10 @@
 #include "platform/windowkeys.hpp"
 
+#include <cstring>
+
 #include "platform/cp437.hpp"
 #include "platform/doskeys.hpp"
+#include "platform/utf8.hpp"
 
 namespace platform {
 namespace {
@@ -12,42 +15,7 @@ int typed_code(char32_t c)
 {
     if (c >= 0x20 && c < 0x7F)
         return static_cast<int>(c);
-    for (int byte = 0x80; byte <= 0xFF; ++byte)
-        if (cp437[byte] == c)
-            return byte;
-    return -1;
-}
-
-// Decodes UTF-8 text into code points; a malformed sequence gives
-// U+FFFD, which has no code.
-template <typename Each>
-void each_code_point(const char* text, Each each)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s) {
-        const unsigned char lead = *s++;
-        int more = 0;
-        char32_t c = lead;
-        if (lead >= 0xF0 && lead < 0xF8) {
-            more = 3;
-            c = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            more = 2;
-            c = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            more = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0x80) {
-            each(U'\uFFFD');
-            continue;
-        }
-        for (; more > 0; --more) {
-            if ((*s & 0xC0) != 0x80)
-                break;
-            c = (c << 6) | (*s++ & 0x3F);
-        }
-        each(more == 0 ? c : U'\uFFFD');
-    }
+    return cp437_byte(c);
 }
 
 // The second code of F1-F12 with the modifiers held, Alt before Ctrl
@@ -107,11 +75,19 @@ DosKey pressed_key(WindowKey key, unsigned mod)
 
 void typed_keys(const char* text, std::vector<DosKey>& keys)
 {
-    each_code_point(text, [&keys](char32_t c) {
-        const int code = typed_code(c);
+    // A byte that begins no well-formed character gives nothing, as a
+    // character without a code does.
+    for (std::size_t i = 0, size = std::strlen(text); i < size;) {
+        const std::size_t length = utf8_length(text + i, size - i);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        const int code = typed_code(utf8_decode(std::string_view(text + i, length)));
         if (code >= 0)
             keys.push_back(DosKey{{code, 0}, 1});
-    });
+        i += length;
+    }
 }
 
 } // namespace platform

@@ -23,7 +23,7 @@ TEST(ExportNames, FamilyNamesFitAnXlfdField)
         {"\xE4\xB8\xAD\xE6\x96\x87", "big5vga"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(fontexport::familyname(c.from), c.family) << c.from;
+        EXPECT_EQ(fontexport::family_name(c.from), c.family) << c.from;
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
         const char* winner; // file of the record that should win
         int record;
         int duplicates;
-        bool doublebytefirst = false;
+        bool double_byte_first = false;
     };
     // Big5 A2CC (SPCFONT record 0x2CC - 0x1C0 ...) and A451 (STDFONT record
     // 17) both stand for U+5341; Big5 F9F9 (STDFONT's last rows) and byte
@@ -161,7 +161,7 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
         }
         const std::string prefix = (out.path() / "dup").string();
         std::vector<std::string> args{"--bdf", prefix, in.str()};
-        if (c.doublebytefirst)
+        if (c.double_byte_first)
             args.insert(args.begin(), "--double-byte-first");
         const RunResult r = exportfonts(args);
         ASSERT_EQ(r.status, 0) << r.err;

@@ -29,7 +29,7 @@ const Shape shapes[] = {
 Cell drawn(char32_t c, const Shape& s)
 {
     Cell cell(s.width, s.height);
-    mkfont::drawbox(c, s.usable, cell);
+    mkfont::draw_box(c, s.usable, cell);
     return cell;
 }
 
@@ -110,7 +110,7 @@ TEST(MkfontBoxDraw, SidesWithoutArmsAndColumnsBeyondTheAdvanceStayClear)
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
         for (char32_t c = 0x2500; c <= 0x25E5; ++c) {
-            if (!mkfont::isboxchar(c))
+            if (!mkfont::is_box_char(c))
                 continue;
             const Cell cell = drawn(c, s);
             for (int x = s.usable; x < s.width; ++x)

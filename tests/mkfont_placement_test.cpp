@@ -50,11 +50,11 @@ TEST(MkfontPlacement, TheBaselineFitsTheMostStandardGlyphs)
     std::vector<const Ink*> all;
     for (const Ink& g : glyphs)
         all.push_back(&g);
-    EXPECT_EQ(mkfont::choosebaseline(all, 24), 21);
+    EXPECT_EQ(mkfont::choose_baseline(all, 24), 21);
 
     // Ink 20 rows tall fits baselines 18 to 22 in 24 rows: the middle, 20.
     const Ink small = box(20, 20, 0, 18);
-    EXPECT_EQ(mkfont::choosebaseline({&small}, 24), 20);
+    EXPECT_EQ(mkfont::choose_baseline({&small}, 24), 20);
 }
 
 TEST(MkfontPlacement, GlyphsAreCentredOnTheirAdvanceAndKeptInside)

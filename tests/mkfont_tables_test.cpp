@@ -77,11 +77,11 @@ TEST(MkfontCharmap, Big5AndHkscsAsGlibcConvertsThem)
 
 TEST(MkfontCharmap, FullWidthFormsFallBackToTheirPlainForms)
 {
-    EXPECT_EQ(mkfont::plainform(0xFF01), U'!');
-    EXPECT_EQ(mkfont::plainform(0xFF5E), U'~');
-    EXPECT_EQ(mkfont::plainform(0xFFE3), char32_t{0xAF});
-    EXPECT_EQ(mkfont::plainform(0x4E00), char32_t{0});
-    EXPECT_EQ(mkfont::plainform(0xFF00), char32_t{0});
+    EXPECT_EQ(mkfont::plain_form(0xFF01), U'!');
+    EXPECT_EQ(mkfont::plain_form(0xFF5E), U'~');
+    EXPECT_EQ(mkfont::plain_form(0xFFE3), char32_t{0xAF});
+    EXPECT_EQ(mkfont::plain_form(0x4E00), char32_t{0});
+    EXPECT_EQ(mkfont::plain_form(0xFF00), char32_t{0});
 }
 
 // Bit 7 of a byte is its leftmost pixel; rows follow one another.
@@ -92,7 +92,7 @@ TEST(MkfontCell, PacksRowsLeftToRightMostSignificantBitFirst)
     wide.set(23, 0);
     wide.set(8, 1);
     wide.set(15, 23);
-    const std::vector<std::uint8_t> record = mkfont::packrecord(wide);
+    const std::vector<std::uint8_t> record = mkfont::pack_record(wide);
     ASSERT_EQ(record.size(), 72u);
     std::vector<std::uint8_t> expected(72, 0);
     expected[0] = 0x80;
@@ -103,7 +103,7 @@ TEST(MkfontCell, PacksRowsLeftToRightMostSignificantBitFirst)
 
     mkfont::Cell narrow(8, 15);
     narrow.fill(0, 14, 7, 14);
-    const std::vector<std::uint8_t> last = mkfont::packrecord(narrow);
+    const std::vector<std::uint8_t> last = mkfont::pack_record(narrow);
     ASSERT_EQ(last.size(), 15u);
     EXPECT_EQ(last[14], 0xFF);
     EXPECT_EQ(last[13], 0x00);
@@ -133,7 +133,7 @@ TEST(FreeTypeErrors, EveryCodeFreeTypeListsHasItsText)
         {0xFF, -1, "FreeType error 255"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(mkfont::fterror(c.code, c.face), c.text) << c.code;
+        EXPECT_EQ(mkfont::ft_error(c.code, c.face), c.text) << c.code;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ constexpr Colour ink{0, 0, 0}, grey{222, 222, 222}, blue{196, 220, 255}, pink{25
 std::set<Colour> colours_of(const std::array<sheet::SheetFile, 8>& files)
 {
     std::string error;
-    const std::vector<std::uint8_t> png = sheet::sheetpng(files, &error);
+    const std::vector<std::uint8_t> png = sheet::sheet_png(files, &error);
     EXPECT_FALSE(png.empty()) << error;
     testsupport::TempDir dir;
     testsupport::write_file(dir.path() / "s.png", std::string(png.begin(), png.end()));
@@ -68,7 +68,7 @@ TEST(Sheet, RecordsAreMarkedFromTheirInkOrTheirMarks)
 std::vector<std::string> textlines(const std::array<sheet::SheetFile, 8>& files)
 {
     std::string error;
-    const std::vector<std::uint8_t> png = sheet::sheetpng(files, &error);
+    const std::vector<std::uint8_t> png = sheet::sheet_png(files, &error);
     testsupport::TempDir dir;
     testsupport::write_file(dir.path() / "s.png", std::string(png.begin(), png.end()));
     const auto image = testsupport::read_png((dir.path() / "s.png").string());

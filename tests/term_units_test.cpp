@@ -271,7 +271,7 @@ TEST(Options, TheCommandBeginsAtTheFirstOperand)
     for (const Case& c : cases) {
         termtool::Options options;
         std::string error;
-        ASSERT_EQ(termtool::parse_options(c.args, &options, &error), termtool::Parsed::run) << error;
+        ASSERT_TRUE(termtool::parse_options(c.args, &options, &error)) << error;
         EXPECT_EQ(options.command, c.command);
         EXPECT_EQ(options.encoding, c.encoding);
     }
@@ -282,11 +282,12 @@ TEST(Options, MistakesAreUsageErrors)
     const std::vector<std::vector<std::string>> cases = {
         {"--encoding", "latin1"}, {"--backspace", "9"}, {"--play", "art.ans", "ls"},
         {"--baud", "9600", "sh"}, {"--baud", "-1", "--play", "x"}, {"--bogus"}, {"--snapshot"},
+        {"--snapshot", ""}, {"--play", ""}, {"--drive-c", ""},
     };
     for (const auto& args : cases) {
         termtool::Options options;
         std::string error;
-        EXPECT_EQ(termtool::parse_options(args, &options, &error), termtool::Parsed::usage_error) << args[0];
+        EXPECT_FALSE(termtool::parse_options(args, &options, &error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,24 +103,50 @@ protected:
         ASSERT_EQ(tool("xdotool", args).status, 0);
     }
 
-    // Whether the window shows pixel rows 0-463 of the snapshot's screen.
-    bool shows(unsigned long id, const platform::Framebuffer& screen, std::string* why) const
+    // The screen that the child's art makes headless, from its snapshot;
+    // *screen stays empty when the run fails.
+    void headless_art(std::optional<platform::Framebuffer>* screen) const
+    {
+        RunOptions headless = term({"--art", "--sleep", "0"}, false);
+        headless.args.insert(headless.args.begin(), {"--snapshot", path("headless.png")});
+        const RunResult h = testsupport::run_program(program_path("big5vga-term"), headless);
+        ASSERT_EQ(h.status, 0) << h.err;
+        *screen = testsupport::screen_from_png(path("headless.png"));
+    }
+
+    // Whether the window, width x height pixels, shows pixel rows 0-463 of
+    // the snapshot's screen at the largest whole scale that fits, centred,
+    // on black.
+    bool shows(unsigned long id, const platform::Framebuffer& screen, std::string* why, int width = 640,
+               int height = 480) const
     {
         const std::string grab = path("grab.png");
         fs::remove(grab);
         if (tool("import", {"-window", std::to_string(id), "PNG24:" + grab}).status != 0)
             return false;
         const auto image = testsupport::read_png(grab);
-        if (!image || image->width != 640 || image->height != 480) {
-            *why = "the window is not 640x480";
+        if (!image || image->width != width || image->height != height) {
+            *why = image ? "the window is " + std::to_string(image->width) + "x" + std::to_string(image->height)
+                         : "cannot grab the window";
             return false;
         }
-        for (int y = 0; y < 464; ++y)
-            for (int x = 0; x < 640; ++x)
-                if (image->rgb[static_cast<std::size_t>(y * 640 + x)] != vga[screen.at(x, y) & 15]) {
+        const int scale = std::min(width / 640, height / 480);
+        const int left = (width - 640 * scale) / 2;
+        const int top = (height - 480 * scale) / 2;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int sx = (x - left) / scale;
+                const int sy = (y - top) / scale;
+                const bool inside = x >= left && y >= top && sx < 640 && sy < 480;
+                if (inside && sy >= 464)
+                    continue; // the status line
+                const auto& expected = inside ? vga[screen.at(sx, sy) & 15] : vga[0];
+                if (image->rgb[static_cast<std::size_t>(y * width + x)] != expected) {
                     *why = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
                     return false;
                 }
+            }
+        }
         return true;
     }
 
@@ -171,11 +199,8 @@ const KeyCase application_keys[] = {
 TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
 {
     // The headless picture of the same child first.
-    RunOptions headless = term({"--art", "--sleep", "0"}, false);
-    headless.args.insert(headless.args.begin(), {"--snapshot", path("headless.png")});
-    const RunResult h = testsupport::run_program(program_path("big5vga-term"), headless);
-    ASSERT_EQ(h.status, 0) << h.err;
-    const auto screen = testsupport::screen_from_png(path("headless.png"));
+    std::optional<platform::Framebuffer> screen;
+    headless_art(&screen);
     ASSERT_TRUE(screen);
 
     // Keys of 中 and é, bound before the window reads the keyboard's map.
@@ -300,6 +325,52 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
     ASSERT_TRUE(run.ended_within(10));
     const RunResult r = run.finish();
     EXPECT_EQ(r.status, 128 + 1) << r.err;
+}
+
+// With no window manager nothing honours a request for full screen:
+// Alt+Enter sizes the window itself to the usable desktop (all of Xvfb's),
+// the picture whole and centred at the largest scale that fits, and
+// Alt+Enter again puts it back where it was; neither reaches the child.
+// The window never asks to be smaller than the picture at scale 1.
+TEST_F(TermWindow, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture)
+{
+    std::optional<platform::Framebuffer> screen;
+    headless_art(&screen);
+    ASSERT_TRUE(screen);
+
+    const std::string log = path("log");
+    testsupport::Spawned run(program_path("big5vga-term"),
+                             term({"--art", "--raw", "--log", log, "--ready", path("ready")}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::string why;
+    ASSERT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
+    testsupport::WindowPlace before;
+    ASSERT_TRUE(testsupport::window_place(display(), id, &before));
+    EXPECT_EQ(before.min_width, 640);
+    EXPECT_EQ(before.min_height, 480);
+
+    struct Step {
+        const char* name;
+        int x, y, width, height;
+    };
+    for (const Step step : {Step{"full screen", 0, 0, testsupport::Xvfb::width, testsupport::Xvfb::height},
+                            Step{"back", before.x, before.y, 640, 480}}) {
+        SCOPED_TRACE(step.name);
+        keys(id, {"alt+Return"});
+        testsupport::WindowPlace now;
+        EXPECT_TRUE(testsupport::window_comes_to(display(), id, step.x, step.y, step.width, step.height, &now))
+            << "the window is " << now.width << "x" << now.height << " at " << now.x << "," << now.y;
+        EXPECT_TRUE(eventually([&] { return shows(id, *screen, &why, step.width, step.height); }, 15s)) << why;
+    }
+    EXPECT_EQ(testsupport::read_file(log), "") << "Alt+Enter is no key";
+
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.status, 128 + 1) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(TermWindow, ADisplayThatEndsHangsTheChildUp)

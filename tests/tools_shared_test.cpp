@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -103,20 +105,75 @@ TEST(ToolArguments, WholeNumbersWithinTheirBounds)
     }
 }
 
+TEST(ToolArguments, WordsOfAnOptionAnyCaseAndTheListTheMessageGives)
+{
+    enum class Kind { one, two, three };
+    const struct {
+        const char* text;
+        std::optional<Kind> kind;
+    } cases[] = {
+        {"one", Kind::one}, {"TWO", Kind::two}, {"Three", Kind::three}, {"3", Kind::three},
+        {"", std::nullopt}, {"on", std::nullopt}, {"ones", std::nullopt}, {"four", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Kind kind = Kind::two;
+        std::string error;
+        const bool ok = toolshared::word_option(
+            "--kind", c.text, {{"one", Kind::one}, {"two", Kind::two}, {"three", Kind::three}, {"3", Kind::three, false}},
+            &kind, &error);
+        EXPECT_EQ(ok, c.kind.has_value()) << c.text;
+        if (c.kind)
+            EXPECT_EQ(kind, *c.kind) << c.text;
+        else
+            EXPECT_EQ(error, "--kind takes one, two or three, not '" + std::string(c.text) + "'");
+    }
+    int dots = 0;
+    std::string error;
+    EXPECT_FALSE(toolshared::word_option("--dots", "16", {{"24", 24}, {"15", 15}}, &dots, &error));
+    EXPECT_EQ(error, "--dots takes 24 or 15, not '16'");
+}
+
 TEST(ToolCharset, Utf8ToBig5CharacterByCharacter)
 {
     toolshared::Utf8ToBig5 converter;
     ASSERT_TRUE(converter.ok()) << converter.error();
     std::string big5 = "x";
-    EXPECT_TRUE(converter.convert_char("\xE4\xB8\xAD", &big5)); // 中
-    EXPECT_TRUE(converter.convert_char("A", &big5));
-    EXPECT_FALSE(converter.convert_char("\xC3\xA9", &big5)) << "é is not in Big5";
-    EXPECT_FALSE(converter.convert_char("\xF0\x9F\x98\x80", &big5));
-    EXPECT_EQ(big5, "x\xA4\xA4" "A");
+    std::vector<std::pair<std::string, bool>> seen;
+    const auto each = [&seen](std::string_view character, bool lacking) {
+        seen.emplace_back(character, lacking);
+        return true;
+    };
+    // 中, A, é (not in Big5), an emoji (not in Big5), 文.
+    auto stop = converter.convert("\xE4\xB8\xAD" "A\xC3\xA9\xF0\x9F\x98\x80\xE6\x96\x87", true, &big5, each);
+    EXPECT_EQ(stop.used, 13u);
+    EXPECT_FALSE(stop.malformed);
+    EXPECT_EQ(big5, "x\xA4\xA4" "A??\xA4\xE5");
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"\xE4\xB8\xAD", false}, {"A", false}, {"\xC3\xA9", true}, {"\xF0\x9F\x98\x80", true},
+        {"\xE6\x96\x87", false}};
+    EXPECT_EQ(seen, expected);
 
-    EXPECT_EQ(converter.convert("a\xC3\xA9\xE6\x96\x87", &big5), std::string::npos);
-    EXPECT_EQ(big5, "a?\xA4\xE5");
-    EXPECT_EQ(converter.convert("ab\x80", &big5), 2u);
+    big5.clear();
+    stop = converter.convert("ab\x80" "c", false, &big5, each);
+    EXPECT_EQ(stop.used, 2u);
+    EXPECT_TRUE(stop.malformed);
+    EXPECT_EQ(big5, "ab");
+
+    // A character cut by the piece's end waits, unless the text ends there.
+    big5.clear();
+    stop = converter.convert("a\xE4\xB8", false, &big5, each);
+    EXPECT_EQ(stop.used, 1u);
+    EXPECT_FALSE(stop.malformed);
+    stop = converter.convert("a\xE4\xB8", true, &big5, each);
+    EXPECT_EQ(stop.used, 1u);
+    EXPECT_TRUE(stop.malformed);
+
+    // each stops it.
+    big5.clear();
+    stop = converter.convert("abc", true, &big5, [](std::string_view character, bool) { return character != "b"; });
+    EXPECT_EQ(stop.used, 2u);
+    EXPECT_FALSE(stop.malformed);
+    EXPECT_EQ(big5, "ab");
 }
 
 TEST(ToolCharset, OneCharacterFromALegacyEncoding)

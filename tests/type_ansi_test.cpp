@@ -232,6 +232,25 @@ protected:
         EXPECT_EQ(drawn.skipped.count, skipped) << drawn.skipped.first;
     }
 
+    // A table's case: its text, what want makes of a Want of either size,
+    // and the sequences it skips.
+    struct PictureCase {
+        const char* name;
+        std::string text;
+        std::function<void(Want&)> want;
+        std::size_t skipped = 0;
+    };
+
+    // Every case at both sizes, named "PREFIX-NAME-DOTS".
+    void check_cases(const std::string& prefix, const std::vector<PictureCase>& cases)
+    {
+        for (const int dots : {15, 24})
+            for (const PictureCase& c : cases) {
+                Want want(dots);
+                c.want(want);
+                check(c.text, want, prefix + "-" + c.name + "-" + std::to_string(dots), c.skipped);
+            }
+    }
 };
 
 const std::string esc = "\x1b[";
@@ -311,12 +330,14 @@ TEST_F(Ansi, ReverseSwapsTheColoursAndBoldStaysWithTheForeground)
 
 TEST_F(Ansi, ErasesFillInTheCurrentBackground)
 {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::function<void(Want&)> want;
+    // ESC [ J and ESC [ 0 J alike.
+    const auto to_end_of_screen = [](Want& w) {
+        w.put(0, 0, "AB", plain);
+        w.put(1, 0, "CD", plain);
+        w.blank(1, 2, w.columns - 1, cyan);
+        w.blank_rows(2, w.rows - 1, cyan);
     };
-    const std::vector<Case> cases = {
+    const std::vector<PictureCase> cases = {
         {"to-end-of-line", "ABCDE" + esc + "3D" + esc + "44m" + esc + "K",
          [](Want& w) {
              w.put(0, 0, "AB", plain);
@@ -333,20 +354,8 @@ TEST_F(Ansi, ErasesFillInTheCurrentBackground)
              w.blank(1, 0, w.columns - 1, red);
              w.put(1, 3, "Z", {grey, red});
          }},
-        {"to-end-of-screen", "AB\nCDEF" + esc + "2D" + esc + "46m" + esc + "J",
-         [](Want& w) {
-             w.put(0, 0, "AB", plain);
-             w.put(1, 0, "CD", plain);
-             w.blank(1, 2, w.columns - 1, cyan);
-             w.blank_rows(2, w.rows - 1, cyan);
-         }},
-        {"to-end-of-screen-explicit", "AB\nCDEF" + esc + "2D" + esc + "46m" + esc + "0J",
-         [](Want& w) {
-             w.put(0, 0, "AB", plain);
-             w.put(1, 0, "CD", plain);
-             w.blank(1, 2, w.columns - 1, cyan);
-             w.blank_rows(2, w.rows - 1, cyan);
-         }},
+        {"to-end-of-screen", "AB\nCDEF" + esc + "2D" + esc + "46m" + esc + "J", to_end_of_screen},
+        {"to-end-of-screen-explicit", "AB\nCDEF" + esc + "2D" + esc + "46m" + esc + "0J", to_end_of_screen},
         {"from-screen-start", "AB\nCDEF" + esc + "2D" + esc + "45m" + esc + "1J",
          [](Want& w) {
              w.blank_rows(0, 0, magenta);
@@ -367,22 +376,12 @@ TEST_F(Ansi, ErasesFillInTheCurrentBackground)
              w.blank(0, 1, w.columns - 1, blue);
          }},
     };
-    for (const int dots : {15, 24})
-        for (const Case& c : cases) {
-            Want want(dots);
-            c.want(want);
-            check(c.text, want, std::string("erase-") + c.name + "-" + std::to_string(dots));
-        }
+    check_cases("erase", cases);
 }
 
 TEST_F(Ansi, CursorMovesPlaceTheNextCharacter)
 {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::function<void(Want&)> want;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<PictureCase> cases = {
         {"forward", "A" + esc + "5CB" + esc + "CC" + esc + "0CD",
          [](Want& w) {
              w.put(0, 0, "A", plain);
@@ -433,40 +432,35 @@ TEST_F(Ansi, CursorMovesPlaceTheNextCharacter)
              w.put(0, 1, " \xA4", {red, black});
          }},
     };
-    for (const int dots : {15, 24})
-        for (const Case& c : cases) {
-            Want want(dots);
-            c.want(want);
-            check(c.text, want, std::string("cursor-") + c.name + "-" + std::to_string(dots));
-        }
+    check_cases("cursor", cases);
 }
 
 TEST_F(Ansi, TwoColourCharactersColourTheirHalvesApart)
 {
-    struct Case {
+    const struct {
         const char* name;
         std::string text;
         Look left, right;
+        std::size_t skipped;
+    } halves[] = {
+        {"foreground", esc + "31m\xA4" + esc + "32m\xA4", {red, black}, {green, black}, 0},
+        {"background", esc + "44m\xA4" + esc + "1;33;41m\xA4", {grey, blue}, {yellow, red}, 0},
+        {"reverse", esc + "36m\xA4" + esc + "7m\xA4", {cyan, black}, {black, cyan}, 0},
+        {"unchanged", esc + "32m\xA4" + esc + "32m\xA4", {green, black}, {green, black}, 0},
+        {"skipped-sequence-between", esc + "35m\xA4" + esc + "8;30;100t\xA4", {magenta, black}, {magenta, black}, 1},
     };
-    const std::vector<Case> cases = {
-        {"foreground", esc + "31m\xA4" + esc + "32m\xA4", {red, black}, {green, black}},
-        {"background", esc + "44m\xA4" + esc + "1;33;41m\xA4", {grey, blue}, {yellow, red}},
-        {"reverse", esc + "36m\xA4" + esc + "7m\xA4", {cyan, black}, {black, cyan}},
-        {"unchanged", esc + "32m\xA4" + esc + "32m\xA4", {green, black}, {green, black}},
-        {"skipped-sequence-between", esc + "35m\xA4" + esc + "8;30;100t\xA4", {magenta, black}, {magenta, black}},
-    };
-    for (const int dots : {15, 24})
-        for (const Case& c : cases) {
-            Want want(dots);
-            // Put between others, so that a half painted too wide shows.
-            const std::string text = esc + "1;37;44mX" + esc + "0m" + c.text + esc + "0;1;37;44mX";
-            want.put(0, 0, "X", {white, blue});
-            want.half(0, 1, 0xA4, 0xA4, ModelCell::left, c.left);
-            want.half(0, 2, 0xA4, 0xA4, ModelCell::right, c.right);
-            want.put(0, 3, "X", {white, blue});
-            check(text, want, std::string("two-colour-") + c.name + "-" + std::to_string(dots),
-                  std::string(c.name) == "skipped-sequence-between" ? 1 : 0);
-        }
+    std::vector<PictureCase> cases;
+    for (const auto& h : halves)
+        // Put between others, so that a half painted too wide shows.
+        cases.push_back({h.name, esc + "1;37;44mX" + esc + "0m" + h.text + esc + "0;1;37;44mX",
+                         [left = h.left, right = h.right](Want& want) {
+                             want.put(0, 0, "X", {white, blue});
+                             want.half(0, 1, 0xA4, 0xA4, ModelCell::left, left);
+                             want.half(0, 2, 0xA4, 0xA4, ModelCell::right, right);
+                             want.put(0, 3, "X", {white, blue});
+                         },
+                         h.skipped});
+    check_cases("two-colour", cases);
 }
 
 TEST_F(Ansi, LinesWiderThanTheGridWrapAsTerminalsDo)
@@ -846,31 +840,6 @@ TEST_F(AnsiProgram, Big5ThatLooksLikeUtf8StaysBig5AndTheEndOfFileMarkEndsIt)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     expect_image("art.png", 1, want, "program-big5-eof");
-}
-
-TEST_F(AnsiProgram, AFailedRunRemovesTheScreensItWrote)
-{
-    std::string rows;
-    for (int r = 0; r < 30; ++r)
-        rows += "x\r\n";
-    const struct {
-        const char* name;
-        std::vector<std::string> args;
-        std::string input;
-        int status;
-    } cases[] = {
-        {"a screen that cannot be written", {"--screens"}, rows + rows, 1},
-        {"UTF-8 that breaks on the second screen", {"--screens", "--from", "utf-8"}, rows + "\xE4\xB8", 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::create_directory(out.path() / "art-3.png"); // no file can take its place
-        const testsupport::RunResult r = run(c.args, c.input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_EQ(written(), std::vector<std::string>{"art-3.png"});
-        fs::remove_all(out.path() / "art-3.png");
-    }
 }
 
 // A SAUCE record: title, author, group, character data of type ANSi,

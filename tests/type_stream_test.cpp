@@ -229,25 +229,37 @@ TEST_F(TypeUse, ARunLeavesItsOwnScreensAlone)
     EXPECT_EQ(files(), (std::vector<std::string>{"screen-7.png", "screen.png"}));
 }
 
-// Screens are written as they are drawn; a run that fails removes the ones
-// it wrote, and leaves what it did not write.
+// Screens are written as they are drawn, of plain text and of --ansi
+// --screens alike; a run that fails removes the ones it wrote, and leaves
+// what it did not write: here an earlier run's screen, a file of PATH's own
+// name and the directory that bears the name of the screen that fails.
 TEST_F(TypeUse, AFailedRunLeavesEveryPathAsItFoundIt)
 {
+    std::string rows;
+    for (int r = 0; r < 30; ++r)
+        rows += "x\r\n";
+    const std::vector<std::string> plain, ansi = {"--ansi", "--screens"};
+    const std::vector<std::string> ansi_utf8 = {"--ansi", "--screens", "--from", "utf-8"};
     const struct {
         const char* name;
+        const std::vector<std::string>& mode;
         std::string input;
+        int blocked; // the screen that no file can be written for
         int status;
     } cases[] = {
-        {"a screen that cannot be written", std::string(45, '\n'), 1},
-        {"a line that cannot be drawn on the second screen", std::string(25, '\n') + std::string("x\0", 2), 2},
+        {"a screen that cannot be written", plain, std::string(45, '\n'), 2, 1},
+        {"a line that cannot be drawn on the second screen", plain, std::string(25, '\n') + std::string("x\0", 2), 2,
+         2},
+        {"art: a screen that cannot be written", ansi, rows + rows, 3, 1},
+        {"art: UTF-8 that breaks on the second screen", ansi_utf8, rows + "\xE4\xB8", 3, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::create_directory(out.path() / "m-2.png");
+        fs::create_directory(out.path() / ("m-" + std::to_string(c.blocked) + ".png"));
         testsupport::write_file(out.path() / "m-1.png", "an earlier run's");
         touch("m.png");
         const auto before = testsupport::tree(out.path());
-        const RunResult r = run({}, c.input, (out.path() / "m.png").string());
+        const RunResult r = run(c.mode, c.input, (out.path() / "m.png").string());
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(testsupport::tree(out.path()), before);

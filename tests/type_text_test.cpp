@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/support/tempdir.hpp"
-#include "tools/shared/charset.hpp"
+#include "platform/utf8.hpp"
 #include "tools/type/screenfiles.hpp"
 #include "tools/type/textlines.hpp"
 
@@ -131,6 +131,29 @@ TEST(TypeUtf8, ConvertsToBig5WithOneQuestionMarkPerMissingCharacter)
     EXPECT_EQ(lines_of(many, Encoding::utf8), Lines{expected});
 }
 
+// --from auto that took the input for UTF-8 says so when a line past what
+// it looked at is not UTF-8, and only then.
+TEST(TypeUtf8, AGuessThatFailsIsSaidAsOne)
+{
+    const std::string hint = "(--from auto took the input for UTF-8; --from big5 reads it as Big5)";
+    const std::string past_the_window = "\xE4\xB8\xAD\n" + std::string(typetool::auto_window, '\n');
+    const std::string line = "line " + std::to_string(typetool::auto_window + 2);
+
+    std::string error = error_of(past_the_window + "a\xFF\n", Encoding::automatic);
+    EXPECT_NE(error.find(line + " is not valid UTF-8 (byte 2) " + hint), std::string::npos) << error;
+    error = error_of(past_the_window + "a\xFF\n", Encoding::utf8);
+    EXPECT_NE(error.find(line + " is not valid UTF-8 (byte 2)"), std::string::npos) << error;
+    EXPECT_EQ(error.find("--from auto"), std::string::npos) << "not guessed: " << error;
+
+    // Too long once converted is no sign of a wrong guess.
+    std::string wide;
+    for (std::size_t i = 0; i <= typetool::longest_line / 2; ++i)
+        wide += "\xE4\xB8\xAD";
+    error = error_of(wide + "\n", Encoding::automatic);
+    EXPECT_NE(error.find("line 1 is longer than 32767 bytes in Big5"), std::string::npos) << error;
+    EXPECT_EQ(error.find("--from auto"), std::string::npos) << error;
+}
+
 TEST(TypeUtf8, AByteOrderMarkAtTheStartIsDropped)
 {
     EXPECT_EQ(lines_of("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b", Encoding::utf8), (Lines{"a", "?b"}));
@@ -174,7 +197,7 @@ TEST(TypeUtf8, LengthsOfWellFormedCharactersAtTheirBounds)
         {"\xE1\x80\xC0", 0}, {"\xF0\x8F\xBF\xBF", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(toolshared::utf8_length(c.bytes.data(), c.bytes.size()), c.length) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(platform::utf8_length(c.bytes.data(), c.bytes.size()), c.length) << testing::PrintToString(c.bytes);
 }
 
 TEST(TypeScreens, LinesPerScreenFillDownToRow479AndAreNeverNone)

@@ -479,10 +479,8 @@ TEST_F(Window, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture)
         SCOPED_TRACE(step.name);
         send(id, {"alt+Return"});
         testsupport::WindowPlace now;
-        EXPECT_TRUE(eventually([&] {
-            return testsupport::window_place(display(), id, &now) && now.x == step.x && now.y == step.y &&
-                   now.width == step.width && now.height == step.height;
-        }, 10s)) << "the window is " << now.width << "x" << now.height << " at " << now.x << "," << now.y;
+        EXPECT_TRUE(testsupport::window_comes_to(display(), id, step.x, step.y, step.width, step.height, &now))
+            << "the window is " << now.width << "x" << now.height << " at " << now.x << "," << now.y;
         EXPECT_EQ(shows_centred([&] { return grab(id); }, *screen, step.width, step.height, step.scale), "");
     }
     EXPECT_EQ(run.out(), "ready\n") << "Alt+Enter is no key";

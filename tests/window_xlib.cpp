@@ -5,6 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+
+#include "tests/support/xvfb.hpp"
+
 namespace testsupport {
 namespace {
 
@@ -109,6 +113,17 @@ bool window_place(const std::string& display, unsigned long id, WindowPlace* pla
         place->height = static_cast<int>(height);
     }
     return found;
+}
+
+bool window_comes_to(const std::string& display, unsigned long id, int x, int y, int width, int height,
+                     WindowPlace* now)
+{
+    return eventually(
+        [&] {
+            return window_place(display, id, now) && now->x == x && now->y == y && now->width == width &&
+                   now->height == height;
+        },
+        std::chrono::seconds(10));
 }
 
 } // namespace testsupport

@@ -28,4 +28,9 @@ struct WindowPlace {
 };
 bool window_place(const std::string& display, unsigned long id, WindowPlace* place);
 
+// Waits up to 10 seconds for window id on display to stand at x, y and be
+// width x height; *now is where it was at the last look.
+bool window_comes_to(const std::string& display, unsigned long id, int x, int y, int width, int height,
+                     WindowPlace* now);
+
 } // namespace testsupport

@@ -8,7 +8,7 @@
 
 namespace fontexport {
 
-SetMetrics setmetrics(int dots)
+SetMetrics set_metrics(int dots)
 {
     if (dots == 24)
         return {24, 19, 5, -5};
@@ -20,12 +20,12 @@ int advance(const FontFileLayout& file)
     return file.kind == FontKind::singlebyte && file.dots == 24 ? 12 : file.width;
 }
 
-SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map, bool doublebytefirst)
+SetGlyphs collect_glyphs(const SourceSet& set, UnicodeMap& map, bool double_byte_first)
 {
     SetGlyphs out;
     out.dots = set.dots;
     // Every record with its code, in the order of taking: one kind first
-    // (single-byte unless doublebytefirst), then the other, each by code.
+    // (single-byte unless double_byte_first), then the other, each by code.
     struct Candidate {
         bool wide;
         std::uint16_t code;
@@ -40,8 +40,8 @@ SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map, bool doublebytefi
             candidates.push_back({file.layout->doublebyte(), chars[r].code, chars[r].character, &file, static_cast<int>(r)});
     }
     std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-        const bool alater = a.wide != doublebytefirst, blater = b.wide != doublebytefirst;
-        return std::tie(alater, a.code) < std::tie(blater, b.code);
+        const bool a_later = a.wide != double_byte_first, b_later = b.wide != double_byte_first;
+        return std::tie(a_later, a.code) < std::tie(b_later, b.code);
     });
     std::map<char32_t, Glyph> taken;
     for (const Candidate& c : candidates) {
@@ -58,7 +58,7 @@ SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map, bool doublebytefi
     return out;
 }
 
-std::string familyname(const std::string& text)
+std::string family_name(const std::string& text)
 {
     std::string name;
     for (const char c : text) {
@@ -75,7 +75,7 @@ namespace {
 
 // A COMMENT line ends at a newline; any control character in a path is
 // written as \xNN instead, so that a name cannot end the comment.
-std::string commentsafe(const std::string& text)
+std::string comment_safe(const std::string& text)
 {
     std::string out;
     char hex[8];
@@ -102,7 +102,7 @@ void line(std::string& out, const auto&... parts)
     out += '\n';
 }
 
-std::string glyphname(char32_t c)
+std::string glyph_name(char32_t c)
 {
     char name[16];
     std::snprintf(name, sizeof name, c <= 0xFFFF ? "uni%04X" : "u%05X", static_cast<unsigned>(c));
@@ -111,30 +111,30 @@ std::string glyphname(char32_t c)
 
 } // namespace
 
-std::string bdftext(const SetGlyphs& glyphs, const SourceSet& set, const std::string& family)
+std::string bdf_text(const SetGlyphs& glyphs, const SourceSet& set, const std::string& family)
 {
-    const SetMetrics m = setmetrics(glyphs.dots);
+    const SetMetrics m = set_metrics(glyphs.dots);
     // The double-byte cell is the largest of the set.
     const FontFileLayout& wide = *set.files[0].layout;
     long advances = 0;
     for (const Glyph& g : glyphs.glyphs)
         advances += advance(*g.file);
-    const long averagewidth =
+    const long average_width =
         glyphs.glyphs.empty() ? advance(wide) * 10
                               : (advances * 10 + static_cast<long>(glyphs.glyphs.size()) / 2) /
                                     static_cast<long>(glyphs.glyphs.size());
     // Decipoints at 75 dots an inch.
-    const int pointsize = (m.pixelsize * 720 + 37) / 75;
+    const int point_size = (m.pixel_size * 720 + 37) / 75;
     std::string out;
     line(out, "STARTFONT 2.1");
     line(out, "COMMENT Written by big5vga-export from the font files");
     for (const SourceFile& file : set.files)
-        line(out, "COMMENT ", commentsafe(file.path));
-    const std::string xlfd = "-big5vga-" + family + "-Medium-R-Normal--" + std::to_string(m.pixelsize) + "-" +
-                             std::to_string(pointsize) + "-75-75-C-" + std::to_string(averagewidth) + "-ISO10646-1";
+        line(out, "COMMENT ", comment_safe(file.path));
+    const std::string xlfd = "-big5vga-" + family + "-Medium-R-Normal--" + std::to_string(m.pixel_size) + "-" +
+                             std::to_string(point_size) + "-75-75-C-" + std::to_string(average_width) + "-ISO10646-1";
     line(out, "FONT ", xlfd);
-    line(out, "SIZE ", m.pixelsize, " 75 75");
-    line(out, "FONTBOUNDINGBOX ", wide.width, " ", wide.height, " 0 ", m.yoffset);
+    line(out, "SIZE ", m.pixel_size, " 75 75");
+    line(out, "FONTBOUNDINGBOX ", wide.width, " ", wide.height, " 0 ", m.y_offset);
     std::vector<std::string> properties{
         "FOUNDRY \"big5vga\"",
         "FAMILY_NAME \"" + family + "\"",
@@ -142,17 +142,17 @@ std::string bdftext(const SetGlyphs& glyphs, const SourceSet& set, const std::st
         "SLANT \"R\"",
         "SETWIDTH_NAME \"Normal\"",
         "ADD_STYLE_NAME \"\"",
-        "PIXEL_SIZE " + std::to_string(m.pixelsize),
-        "POINT_SIZE " + std::to_string(pointsize),
+        "PIXEL_SIZE " + std::to_string(m.pixel_size),
+        "POINT_SIZE " + std::to_string(point_size),
         "RESOLUTION_X 75",
         "RESOLUTION_Y 75",
         "SPACING \"C\"",
-        "AVERAGE_WIDTH " + std::to_string(averagewidth),
+        "AVERAGE_WIDTH " + std::to_string(average_width),
         "CHARSET_REGISTRY \"ISO10646\"",
         "CHARSET_ENCODING \"1\"",
         "FONT_ASCENT " + std::to_string(m.ascent),
         "FONT_DESCENT " + std::to_string(m.descent),
-        // The single-byte file's space is always a glyph (see collectglyphs).
+        // The single-byte file's space is always a glyph (see collect_glyphs).
         "DEFAULT_CHAR 32",
     };
     line(out, "STARTPROPERTIES ", properties.size());
@@ -162,17 +162,17 @@ std::string bdftext(const SetGlyphs& glyphs, const SourceSet& set, const std::st
     line(out, "CHARS ", glyphs.glyphs.size());
     for (const Glyph& g : glyphs.glyphs) {
         const FontFileLayout& s = *g.file;
-        const int rowbytes = s.width / 8;
-        line(out, "STARTCHAR ", glyphname(g.character));
+        const int row_bytes = s.width / 8;
+        line(out, "STARTCHAR ", glyph_name(g.character));
         line(out, "ENCODING ", static_cast<std::uint32_t>(g.character));
-        line(out, "SWIDTH ", advance(s) * 1000 / m.pixelsize, " 0");
+        line(out, "SWIDTH ", advance(s) * 1000 / m.pixel_size, " 0");
         line(out, "DWIDTH ", advance(s), " 0");
-        line(out, "BBX ", s.width, " ", s.height, " 0 ", m.yoffset);
+        line(out, "BBX ", s.width, " ", s.height, " 0 ", m.y_offset);
         line(out, "BITMAP");
         static constexpr char digits[] = "0123456789ABCDEF";
         for (int row = 0; row < s.height; ++row) {
-            for (int k = 0; k < rowbytes; ++k) {
-                const std::uint8_t b = g.record[row * rowbytes + k];
+            for (int k = 0; k < row_bytes; ++k) {
+                const std::uint8_t b = g.record[row * row_bytes + k];
                 out += digits[b >> 4];
                 out += digits[b & 15];
             }

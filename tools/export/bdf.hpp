@@ -15,12 +15,12 @@ namespace fontexport {
 // 16th row empty below them. Both baselines are where big5vga-mkfont puts
 // the single-byte glyphs' baseline: 19 of 24 rows above it, 12 of 15.
 struct SetMetrics {
-    int pixelsize; // PIXEL_SIZE and the line's height
+    int pixel_size; // PIXEL_SIZE and the line's height
     int ascent;    // FONT_ASCENT
     int descent;   // FONT_DESCENT
-    int yoffset;   // BBX y offset of every glyph: its bottom row below the baseline
+    int y_offset;   // BBX y offset of every glyph: its bottom row below the baseline
 };
-SetMetrics setmetrics(int dots);
+SetMetrics set_metrics(int dots);
 
 // The pen's advance after a glyph of a file: its width, but for the 24-dot
 // single-byte glyphs, whose 16-column cells are set 12 pixels apart.
@@ -40,10 +40,10 @@ struct Glyph {
 // not left out: a font without its space would show a missing glyph, or
 // its default character, for every space.
 // The records are taken in this order: the single-byte file's by byte,
-// then the double-byte files' by Big5 code (with doublebytefirst, the
+// then the double-byte files' by Big5 code (with double_byte_first, the
 // double-byte files first); the first non-blank record of a character wins
 // it. So ASCII and the PC's line drawing keep their single-byte glyphs
-// (with doublebytefirst, box drawing and the symbols of both take their
+// (with double_byte_first, box drawing and the symbols of both take their
 // double-byte ones, as a CJK terminal draws them), and of two Big5 codes
 // with one character the lower code's record is kept.
 struct SetGlyphs {
@@ -53,16 +53,16 @@ struct SetGlyphs {
     int unmapped = 0;
     int duplicate = 0;
 };
-SetGlyphs collectglyphs(const SourceSet& set, UnicodeMap& map, bool doublebytefirst);
+SetGlyphs collect_glyphs(const SourceSet& set, UnicodeMap& map, bool double_byte_first);
 
 // A BDF 2.1 font of the glyphs, named family (used as it is in FONT and
 // FAMILY_NAME: the caller makes it fit an XLFD field), with a COMMENT
 // naming each of the set's files.
-std::string bdftext(const SetGlyphs& glyphs, const SourceSet& set, const std::string& family);
+std::string bdf_text(const SetGlyphs& glyphs, const SourceSet& set, const std::string& family);
 
 // A family name from any text, fit for an XLFD field: printable ASCII
 // other than - ? * , " kept, anything else a space, spaces at the ends
 // dropped; "big5vga" when nothing is left.
-std::string familyname(const std::string& text);
+std::string family_name(const std::string& text);
 
 } // namespace fontexport

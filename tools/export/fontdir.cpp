@@ -31,7 +31,7 @@ bool fail(const std::string& path, int code, std::string* error) { return fail(p
 
 // Reads up to bytes.size() bytes of the regular file at path into bytes;
 // the rest stay 0.
-bool readfile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error)
+bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer. It is only
     // checked, never read.
@@ -69,7 +69,7 @@ bool readfile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
 
 } // namespace
 
-bool readset(const std::string& dir, int dots, SourceSet* set, std::string* error)
+bool read_set(const std::string& dir, int dots, SourceSet* set, std::string* error)
 {
     set->dots = dots;
     struct stat st;
@@ -89,7 +89,7 @@ bool readset(const std::string& dir, int dots, SourceSet* set, std::string* erro
         if (!found)
             return fail(file.path, ENOENT, error);
         file.bytes.assign(static_cast<std::size_t>(layout.records * layout.recordbytes), 0);
-        if (!readfile(file.path, file.bytes, error))
+        if (!read_file(file.path, file.bytes, error))
             return false;
     }
     return true;

@@ -34,6 +34,6 @@ struct SourceSet {
 // record are ignored. Only regular files are read: a FIFO or a device is
 // refused without waiting on it or reading it. On failure returns false
 // and sets *error to one line, "PATH: reason".
-bool readset(const std::string& dir, int dots, SourceSet* set, std::string* error);
+bool read_set(const std::string& dir, int dots, SourceSet* set, std::string* error);
 
 } // namespace fontexport

@@ -26,7 +26,7 @@ using namespace fontexport;
 namespace {
 
 // The last name of a path: what the family of PREFIX's fonts is called.
-std::string lastname(const std::string& path)
+std::string last_name(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -34,14 +34,14 @@ std::string lastname(const std::string& path)
 
 // The family of the fonts written: PREFIX's last name, else the OTB's
 // without its ".otb".
-std::string familyof(const Options& options)
+std::string family_of(const Options& options)
 {
     if (!options.bdf.empty())
-        return familyname(lastname(options.bdf));
-    std::string name = lastname(options.otb);
+        return family_name(last_name(options.bdf));
+    std::string name = last_name(options.otb);
     if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".otb") == 0)
         name.erase(name.size() - 4);
-    return familyname(name);
+    return family_name(name);
 }
 
 // One file to write, made in full before any is written, and its line for
@@ -54,16 +54,16 @@ struct Output {
 
 // The note of an OTB: its characters and sizes, and those of the fonts
 // given that fonttosfnt left out (it holds none beyond U+FFFF).
-std::string otbnote(const std::string& path, const std::vector<SetGlyphs>& sets, const std::vector<std::uint8_t>& otb)
+std::string otb_note(const std::string& path, const std::vector<SetGlyphs>& sets, const std::vector<std::uint8_t>& otb)
 {
     std::set<char32_t> characters;
     std::string sizes;
     for (const SetGlyphs& set : sets) {
         for (const Glyph& g : set.glyphs)
             characters.insert(g.character);
-        sizes += (sizes.empty() ? "" : " and ") + std::to_string(setmetrics(set.dots).pixelsize);
+        sizes += (sizes.empty() ? "" : " and ") + std::to_string(set_metrics(set.dots).pixel_size);
     }
-    const std::vector<char32_t> lost = unmappedcharacters(otb, {characters.begin(), characters.end()});
+    const std::vector<char32_t> lost = unmapped_characters(otb, {characters.begin(), characters.end()});
     std::string note = platform::quoted(path) + ": " + std::to_string(characters.size() - lost.size()) + " characters at " + sizes +
                        " pixels; fonttosfnt left out " + std::to_string(lost.size());
     char code[16];
@@ -80,31 +80,27 @@ std::string otbnote(const std::string& path, const std::vector<SetGlyphs>& sets,
 int run(int argc, char** argv)
 {
     Options options;
+    if (const std::optional<int> status = toolshared::read_options(argc, argv, parse_options, usage, &options))
+        return *status;
     std::string error;
-    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
-        return toolshared::usage_error(error);
-    if (options.help)
-        return toolshared::print_text(usage);
-    if (options.version)
-        return toolshared::print_text(toolshared::version_text());
 
     std::vector<int> sets;
     for (const int dots : {24, 15})
         if (options.dots == 0 || options.dots == dots)
             sets.push_back(dots);
-    const auto bdfpath = [&](int dots) { return options.bdf + "-" + std::to_string(dots) + ".bdf"; };
+    const auto bdf_path = [&](int dots) { return options.bdf + "-" + std::to_string(dots) + ".bdf"; };
     std::vector<std::string> places;
     for (const int dots : sets)
         if (!options.bdf.empty())
-            places.push_back(bdfpath(dots));
+            places.push_back(bdf_path(dots));
     for (const std::string* place : {&options.otb, &options.sheet})
         if (!place->empty())
             places.push_back(*place);
     if (!platform::check_output_places(places, &error))
         return toolshared::failure("cannot write " + error);
     std::string fonttosfnt;
-    if (!options.otb.empty() && (fonttosfnt = findfonttosfnt()).empty())
-        return toolshared::failure(nofonttosfnt);
+    if (!options.otb.empty() && (fonttosfnt = find_fonttosfnt()).empty())
+        return toolshared::failure(no_fonttosfnt);
 
     // Without DIR, the font folder of drive C:, where big5vga-type reads.
     std::string dir = options.dir;
@@ -116,31 +112,31 @@ int run(int argc, char** argv)
         return toolshared::failure(error);
     std::vector<SourceSet> read(sets.size());
     for (std::size_t i = 0; i < sets.size(); ++i)
-        if (!readset(dir, sets[i], &read[i], &error))
+        if (!read_set(dir, sets[i], &read[i], &error))
             return toolshared::failure("cannot read " + error);
 
     std::vector<Output> outputs;
     if (map) {
-        const std::string family = familyof(options);
+        const std::string family = family_of(options);
         std::vector<SetGlyphs> glyphs;
         std::vector<std::string> texts;
         for (const SourceSet& set : read) {
-            glyphs.push_back(collectglyphs(set, *map, options.doublebytefirst));
-            texts.push_back(bdftext(glyphs.back(), set, family));
+            glyphs.push_back(collect_glyphs(set, *map, options.double_byte_first));
+            texts.push_back(bdf_text(glyphs.back(), set, family));
         }
         for (std::size_t i = 0; i < read.size() && !options.bdf.empty(); ++i) {
             const SetGlyphs& g = glyphs[i];
-            Output o{bdfpath(read[i].dots), std::vector<std::uint8_t>(texts[i].begin(), texts[i].end()), {}};
+            Output o{bdf_path(read[i].dots), std::vector<std::uint8_t>(texts[i].begin(), texts[i].end()), {}};
             o.note = platform::quoted(o.path) + ": " + std::to_string(g.glyphs.size()) + " glyphs; left out " + std::to_string(g.blank) +
                      " blank, " + std::to_string(g.unmapped) + " unmapped, " + std::to_string(g.duplicate) +
                      " duplicate";
             outputs.push_back(std::move(o));
         }
         if (!options.otb.empty()) {
-            std::vector<std::uint8_t> otb = makeotb(fonttosfnt, texts, &error);
+            std::vector<std::uint8_t> otb = make_otb(fonttosfnt, texts, &error);
             if (otb.empty())
                 return toolshared::failure("cannot make the OTB font " + platform::quoted(options.otb) + ": " + error);
-            std::string note = otbnote(options.otb, glyphs, otb);
+            std::string note = otb_note(options.otb, glyphs, otb);
             outputs.push_back({options.otb, std::move(otb), std::move(note)});
         }
     }
@@ -149,7 +145,7 @@ int run(int argc, char** argv)
         const SourceSet* set15 = nullptr;
         for (const SourceSet& set : read)
             (set.dots == 24 ? set24 : set15) = &set;
-        Sheet sheet = makesheet(set24, set15, &error);
+        Sheet sheet = make_sheet(set24, set15, &error);
         if (sheet.png.empty())
             return toolshared::failure("cannot make the preview sheet " + platform::quoted(options.sheet) + ": " + error);
         outputs.push_back({options.sheet, std::move(sheet.png),

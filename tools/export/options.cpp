@@ -56,9 +56,9 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
         if (given.name == "--quiet") {
             options->quiet = true;
         } else if (given.name == "--double-byte-first") {
-            options->doublebytefirst = true;
-        } else if (given.value.empty()) {
-            *error = given.spelled + " needs a value, not an empty one";
+            options->double_byte_first = true;
+        } else if (given.name != "--dots" &&
+                   !toolshared::has_value(given, given.name == "--bdf" ? "a prefix" : "a file name", error)) {
             return false;
         } else if (given.name == "--bdf") {
             options->bdf = given.value;
@@ -66,10 +66,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
             options->otb = given.value;
         } else if (given.name == "--sheet") {
             options->sheet = given.value;
-        } else if (given.value == "24" || given.value == "15") {
-            options->dots = given.value == "24" ? 24 : 15;
-        } else {
-            *error = given.spelled + " takes 24 or 15, not '" + given.value + "'";
+        } else if (!toolshared::word_option(given.spelled, given.value, {{"24", 24}, {"15", 15}}, &options->dots,
+                                            error)) {
             return false;
         }
     }

@@ -18,9 +18,9 @@ extern char** environ;
 
 namespace fontexport {
 
-const char nofonttosfnt[] = "--otb needs fonttosfnt, which is not on PATH: install Debian's package xfonts-utils";
+const char no_fonttosfnt[] = "--otb needs fonttosfnt, which is not on PATH: install Debian's package xfonts-utils";
 
-std::string findfonttosfnt()
+std::string find_fonttosfnt()
 {
     const char* path = std::getenv("PATH");
     const std::string dirs = path ? path : "/bin:/usr/bin";
@@ -97,7 +97,7 @@ private:
 };
 
 // The first line of what a program said, for a message.
-std::string firstline(const std::vector<std::uint8_t>& said)
+std::string first_line(const std::vector<std::uint8_t>& said)
 {
     std::string line(said.begin(), said.end());
     const std::size_t end = line.find('\n');
@@ -111,11 +111,11 @@ std::string firstline(const std::vector<std::uint8_t>& said)
 
 } // namespace
 
-std::vector<std::uint8_t> makeotb(const std::string& program, const std::vector<std::string>& bdftexts,
+std::vector<std::uint8_t> make_otb(const std::string& program, const std::vector<std::string>& bdf_texts,
                                   std::string* error)
 {
     std::vector<std::unique_ptr<MemoryFile>> inputs;
-    for (const std::string& text : bdftexts) {
+    for (const std::string& text : bdf_texts) {
         inputs.push_back(std::make_unique<MemoryFile>("big5vga-export.bdf"));
         if (!inputs.back()->ok() || !inputs.back()->write(text)) {
             *error = std::string("cannot hand the BDF fonts to fonttosfnt: ") + std::strerror(errno);
@@ -163,7 +163,7 @@ std::vector<std::uint8_t> makeotb(const std::string& program, const std::vector<
         return {};
     }
     if (WEXITSTATUS(status) != 0) {
-        const std::string why = firstline(words);
+        const std::string why = first_line(words);
         *error = "fonttosfnt failed with status " + std::to_string(WEXITSTATUS(status)) + (why.empty() ? "" : ": " + why);
         return {};
     }
@@ -171,7 +171,7 @@ std::vector<std::uint8_t> makeotb(const std::string& program, const std::vector<
         *error = "fonttosfnt wrote no font";
         return {};
     }
-    if (!halfemadvances(font, error))
+    if (!half_em_advances(font, error))
         return {};
     return font;
 }

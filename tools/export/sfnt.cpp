@@ -65,7 +65,7 @@ struct Table {
 };
 
 // The table of a tag, its bytes within the font; nullopt when there is none.
-std::optional<Table> findtable(const Bytes& b, const char (&tag)[5])
+std::optional<Table> find_table(const Bytes& b, const char (&tag)[5])
 {
     const std::optional<std::uint32_t> count = b.u16(4);
     if (!count)
@@ -125,10 +125,10 @@ std::uint32_t lookup(const Bytes& b, std::size_t at, char32_t c)
 
 } // namespace
 
-bool halfemadvances(std::vector<std::uint8_t>& font, std::string* error)
+bool half_em_advances(std::vector<std::uint8_t>& font, std::string* error)
 {
     Bytes b(font);
-    const std::optional<Table> head = findtable(b, "head"), hhea = findtable(b, "hhea"), hmtx = findtable(b, "hmtx");
+    const std::optional<Table> head = find_table(b, "head"), hhea = find_table(b, "hhea"), hmtx = find_table(b, "hmtx");
     const std::optional<std::uint32_t> upem = head ? b.u16(head->offset + 18) : std::nullopt;
     const std::optional<std::uint32_t> metrics = hhea ? b.u16(hhea->offset + 34) : std::nullopt;
     if (!head || !hhea || !hmtx || !upem || *upem < 2 || !metrics || head->length < 54 || hhea->length < 36 ||
@@ -153,10 +153,10 @@ bool halfemadvances(std::vector<std::uint8_t>& font, std::string* error)
     return true;
 }
 
-std::vector<char32_t> unmappedcharacters(const std::vector<std::uint8_t>& font, const std::vector<char32_t>& wanted)
+std::vector<char32_t> unmapped_characters(const std::vector<std::uint8_t>& font, const std::vector<char32_t>& wanted)
 {
     const Bytes b(font);
-    const std::optional<Table> cmap = findtable(b, "cmap");
+    const std::optional<Table> cmap = find_table(b, "cmap");
     // The best Unicode subtable: full Unicode (3,10) over the BMP (3,1, 0,*).
     std::optional<std::size_t> best;
     int rank = 0;

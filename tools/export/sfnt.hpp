@@ -31,10 +31,10 @@ namespace fontexport {
 // by the font's metrics (HarfBuzz) round to 25 pixels for 24, and 13 for
 // 12. Mends advanceWidthMax and the checksums to match. On a font it cannot
 // read, returns false and sets *error to one line.
-bool halfemadvances(std::vector<std::uint8_t>& font, std::string* error);
+bool half_em_advances(std::vector<std::uint8_t>& font, std::string* error);
 
 // The characters of wanted, in their order, that the font's Unicode cmap
 // maps to no glyph (all of them when it has no Unicode cmap).
-std::vector<char32_t> unmappedcharacters(const std::vector<std::uint8_t>& font, const std::vector<char32_t>& wanted);
+std::vector<char32_t> unmapped_characters(const std::vector<std::uint8_t>& font, const std::vector<char32_t>& wanted);
 
 } // namespace fontexport

@@ -6,7 +6,7 @@
 
 namespace fontexport {
 
-Sheet makesheet(const SourceSet* set24, const SourceSet* set15, std::string* error)
+Sheet make_sheet(const SourceSet* set24, const SourceSet* set15, std::string* error)
 {
     Sheet out;
     // Without marks the sheet marks a record without ink blank, any other
@@ -27,7 +27,7 @@ Sheet makesheet(const SourceSet* set24, const SourceSet* set15, std::string* err
             }
         }
     }
-    out.png = sheet::sheetpng(files, error);
+    out.png = sheet::sheet_png(files, error);
     return out;
 }
 

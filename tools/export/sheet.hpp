@@ -20,6 +20,6 @@ struct Sheet {
 // for a set not read), laid out and labelled as big5vga-mkfont's sheet,
 // each blank record marked. On failure png is empty and *error holds one
 // line.
-Sheet makesheet(const SourceSet* set24, const SourceSet* set15, std::string* error);
+Sheet make_sheet(const SourceSet* set24, const SourceSet* set15, std::string* error);
 
 } // namespace fontexport

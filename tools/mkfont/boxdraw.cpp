@@ -36,35 +36,35 @@ struct Pens {
     int pos(int weight) const { return weight == none ? 0 : thickness(weight) / 2; }
 };
 
-Pens pensfor(const Cell& cell) { return cell.height >= 20 ? Pens{2, 4} : Pens{1, 3}; }
+Pens pens_for(const Cell& cell) { return cell.height >= 20 ? Pens{2, 4} : Pens{1, 3}; }
 
 // Draws the arms of a box-drawing character. Each arm is a band from the
 // edge to the middle, long enough to meet the lines across it; a double
 // arm is a band of three light widths whose middle (the gap) is cleared
 // once all bands are drawn, so double lines turn corners and meet at
 // T-junctions the way the character shows.
-void drawarms(const std::array<int, 4>& a, int width, Cell& cell)
+void draw_arms(const std::array<int, 4>& a, int width, Cell& cell)
 {
-    const Pens p = pensfor(cell);
+    const Pens p = pens_for(cell);
     const int l = p.light;
     const int mids[2] = {(width - 1) / 2, (cell.height - 1) / 2}; // the middle column, the middle row
-    auto isvertical = [](int arm) { return arm == up || arm == down; };
+    auto is_vertical = [](int arm) { return arm == up || arm == down; };
     auto opposite = [](int arm) { return (arm + 2) % 4; };
     // The reach of the lines across an arm: neg and pos of the widest.
-    auto acrossneg = [&](int arm) { return std::max(p.neg(a[(arm + 1) % 4]), p.neg(a[(arm + 3) % 4])); };
-    auto acrosspos = [&](int arm) { return std::max(p.pos(a[(arm + 1) % 4]), p.pos(a[(arm + 3) % 4])); };
+    auto across_neg = [&](int arm) { return std::max(p.neg(a[(arm + 1) % 4]), p.neg(a[(arm + 3) % 4])); };
+    auto across_pos = [&](int arm) { return std::max(p.pos(a[(arm + 1) % 4]), p.pos(a[(arm + 3) % 4])); };
     // A single or heavy arm against a double line that runs on through the
     // cell stops at the near line, leaving the gap open (╟ ╤); against a
     // double line that turns or ends here it reaches the far line and
     // closes it (╓ ╒).
-    auto stopsnear = [&](int arm) {
+    auto stops_near = [&](int arm) {
         return a[arm] != none && a[arm] != twin && a[(arm + 1) % 4] == twin && a[(arm + 3) % 4] == twin &&
                a[opposite(arm)] == none;
     };
     // Whether a line across the arm enters the arm's gap.
     auto crossed = [&](int arm) {
         for (int across : {(arm + 1) % 4, (arm + 3) % 4})
-            if (a[across] != none && !stopsnear(across))
+            if (a[across] != none && !stops_near(across))
                 return true;
         return false;
     };
@@ -77,33 +77,33 @@ void drawarms(const std::array<int, 4>& a, int width, Cell& cell)
         const int w = a[arm];
         if (w == none)
             continue;
-        const bool v = isvertical(arm);
+        const bool v = is_vertical(arm);
         const int across = v ? mids[0] : mids[1]; // the band's middle, across the arm
         const int mid = v ? mids[1] : mids[0];    // the cell's middle, along the arm
         const int limit = (v ? cell.height : width) - 1;
-        const int n = acrossneg(arm);
-        const int q = acrosspos(arm);
+        const int n = across_neg(arm);
+        const int q = across_pos(arm);
         const int offset = crossed(arm) ? l : 0;
-        int from, to, gapfrom, gapto;
+        int from, to, gap_from, gap_to;
         if (arm == up || arm == left) {
             from = 0;
-            to = stopsnear(arm) ? mid - n + l - 1 : mid + q;
-            gapfrom = 0;
-            gapto = to - offset;
+            to = stops_near(arm) ? mid - n + l - 1 : mid + q;
+            gap_from = 0;
+            gap_to = to - offset;
         } else {
-            from = stopsnear(arm) ? mid + q - l + 1 : mid - n;
+            from = stops_near(arm) ? mid + q - l + 1 : mid - n;
             to = limit;
-            gapfrom = from + offset;
-            gapto = limit;
+            gap_from = from + offset;
+            gap_to = limit;
         }
         const int b0 = across - p.neg(w);
         const int b1 = across + p.pos(w);
         if (v) {
             cell.fill(b0, from, b1, to);
-            gaps[arm] = {b0 + l, gapfrom, b1 - l, gapto};
+            gaps[arm] = {b0 + l, gap_from, b1 - l, gap_to};
         } else {
             cell.fill(from, b0, to, b1);
-            gaps[arm] = {gapfrom, b0 + l, gapto, b1 - l};
+            gaps[arm] = {gap_from, b0 + l, gap_to, b1 - l};
         }
     }
     for (int arm = 0; arm < 4; ++arm)
@@ -130,7 +130,7 @@ void dash(int count, bool vertical, int width, Cell& cell)
 // A light line from corner to corner: rising (╱) or falling (╲).
 void diagonal(bool rising, int width, Cell& cell)
 {
-    const int l = pensfor(cell).light;
+    const int l = pens_for(cell).light;
     const int steps = std::max(width, cell.height);
     for (int t = 0; t < steps; ++t) {
         const int x = (t * (width - 1) * 2 + steps - 1) / (2 * (steps - 1));
@@ -144,27 +144,27 @@ void diagonal(bool rising, int width, Cell& cell)
 // off and, for lines thicker than one pixel, the inner one filled.
 void arc(char32_t c, int width, Cell& cell)
 {
-    const bool goesright = c == 0x256D || c == 0x2570;
-    const bool goesdown = c == 0x256D || c == 0x256E;
+    const bool goes_right = c == 0x256D || c == 0x2570;
+    const bool goes_down = c == 0x256D || c == 0x256E;
     std::array<int, 4> a{};
-    a[goesdown ? down : up] = light;
-    a[goesright ? right : left] = light;
-    drawarms(a, width, cell);
-    const int l = pensfor(cell).light;
+    a[goes_down ? down : up] = light;
+    a[goes_right ? right : left] = light;
+    draw_arms(a, width, cell);
+    const int l = pens_for(cell).light;
     const int x0 = (width - 1) / 2 - (l - 1) / 2;
     const int y0 = (cell.height - 1) / 2 - (l - 1) / 2;
-    const int outerx = goesright ? x0 : x0 + l - 1;
-    const int outery = goesdown ? y0 : y0 + l - 1;
-    cell.set(outerx, outery, false);
+    const int outer_x = goes_right ? x0 : x0 + l - 1;
+    const int outer_y = goes_down ? y0 : y0 + l - 1;
+    cell.set(outer_x, outer_y, false);
     if (l > 1)
-        cell.set(goesright ? x0 + l : x0 - 1, goesdown ? y0 + l : y0 - 1);
+        cell.set(goes_right ? x0 + l : x0 - 1, goes_down ? y0 + l : y0 - 1);
 }
 
-void drawline(char32_t c, int width, Cell& cell)
+void draw_line(char32_t c, int width, Cell& cell)
 {
-    const char* armset = arms[c - 0x2500];
-    if (armset[0] != '-') {
-        drawarms({armset[0] - '0', armset[1] - '0', armset[2] - '0', armset[3] - '0'}, width, cell);
+    const char* arm_set = arms[c - 0x2500];
+    if (arm_set[0] != '-') {
+        draw_arms({arm_set[0] - '0', arm_set[1] - '0', arm_set[2] - '0', arm_set[3] - '0'}, width, cell);
         return;
     }
     // Dashed lines: 2504-250B triple and quadruple, 254C-254F double dash;
@@ -174,7 +174,7 @@ void drawline(char32_t c, int width, Cell& cell)
         const int count = c >= 0x254C ? 2 : c <= 0x2507 ? 3 : 4;
         const int w = k % 2 ? heavy : light;
         const bool vertical = k >= 2;
-        drawarms(vertical ? std::array<int, 4>{w, none, w, none} : std::array<int, 4>{none, w, none, w}, width, cell);
+        draw_arms(vertical ? std::array<int, 4>{w, none, w, none} : std::array<int, 4>{none, w, none, w}, width, cell);
         dash(count, vertical, width, cell);
         return;
     }
@@ -193,39 +193,39 @@ void drawline(char32_t c, int width, Cell& cell)
 // row repeats the cell's last (as a painter that joins blocks draws it), so
 // that the halves and eighths of a block are even in the line: ▀ and ▄ are
 // 8 rows each there, 8 and 7 of the cell.
-int lineheight(const Cell& cell) { return cell.height == 15 ? 16 : cell.height; }
+int line_height(const Cell& cell) { return cell.height == 15 ? 16 : cell.height; }
 
 // Block elements U+2580-U+259F: shares of the cell, shades and quadrants.
 // A share reaches the edges it touches, so blocks side by side or one
 // above another join.
-void drawblock(char32_t c, int width, Cell& cell)
+void draw_block(char32_t c, int width, Cell& cell)
 {
     const int h = cell.height;
-    const int line = lineheight(cell);
+    const int line = line_height(cell);
     // Columns [x0, x1) and rows [y0, y1) of the line, as far as the cell has them.
     auto share = [&](int x0, int x1, int y0, int y1) { cell.fill(x0, y0, x1 - 1, std::min(y1, h) - 1); };
     auto eighths = [](int n, int size) { return (n * size + 4) / 8; };
-    const int halfw = width / 2;
-    const int halfh = line / 2;
+    const int half_w = width / 2;
+    const int half_h = line / 2;
     if (c == 0x2580) {
-        share(0, width, 0, halfh);
+        share(0, width, 0, half_h);
     } else if (c >= 0x2581 && c <= 0x2588) {
         share(0, width, line - eighths(static_cast<int>(c - 0x2580), line), line);
     } else if (c >= 0x2589 && c <= 0x258F) {
         share(0, eighths(static_cast<int>(0x2590 - c), width), 0, line);
     } else if (c == 0x2590) {
-        share(halfw, width, 0, line);
+        share(half_w, width, 0, line);
     } else if (c >= 0x2591 && c <= 0x2593) {
         // 25, 50 and 75 per cent: dot patterns of two columns and two rows,
         // which tile across cells of even width and go on down the line
         // when a row two above the last is repeated below it.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < width; ++x) {
-                const bool oddcolumn = (x % 2) != 0;
-                const bool oddrow = (y % 2) != 0;
-                const bool on = c == 0x2591   ? !oddcolumn && !oddrow
-                                : c == 0x2592 ? oddcolumn == oddrow
-                                              : oddcolumn || oddrow;
+                const bool odd_column = (x % 2) != 0;
+                const bool odd_row = (y % 2) != 0;
+                const bool on = c == 0x2591   ? !odd_column && !odd_row
+                                : c == 0x2592 ? odd_column == odd_row
+                                              : odd_column || odd_row;
                 cell.set(x, y, on);
             }
     } else if (c == 0x2594) {
@@ -238,13 +238,13 @@ void drawblock(char32_t c, int width, Cell& cell)
                                                         "1110", "1101", "0100", "0110", "0111"};
         const char* q = quadrants[c - 0x2596];
         if (q[0] == '1')
-            share(0, halfw, 0, halfh);
+            share(0, half_w, 0, half_h);
         if (q[1] == '1')
-            share(halfw, width, 0, halfh);
+            share(half_w, width, 0, half_h);
         if (q[2] == '1')
-            share(0, halfw, halfh, line);
+            share(0, half_w, half_h, line);
         if (q[3] == '1')
-            share(halfw, width, halfh, line);
+            share(half_w, width, half_h, line);
     }
 }
 
@@ -252,15 +252,15 @@ void drawblock(char32_t c, int width, Cell& cell)
 // two sides a whole row and a whole column of the cell, so that it joins
 // the blocks beside it, and a slope from one pixel at the far end of each.
 // Each row's run is the nearest whole number of pixels to the slope's.
-void drawtriangle(char32_t c, int width, Cell& cell)
+void draw_triangle(char32_t c, int width, Cell& cell)
 {
     const int w = width - 1;
     const int h = cell.height - 1;
     const bool right = c == 0x25E2 || c == 0x25E5; // its upright side
     const bool lower = c == 0x25E2 || c == 0x25E3; // its level side
     for (int y = 0; y <= h; ++y) {
-        const int fromtip = lower ? y : h - y;
-        const int run = (3 * h + 2 * w * fromtip) / (2 * h); // 1 + w * fromtip / h, rounded
+        const int from_tip = lower ? y : h - y;
+        const int run = (3 * h + 2 * w * from_tip) / (2 * h); // 1 + w * from_tip / h, rounded
         if (right)
             cell.fill(width - run, y, width - 1, y);
         else
@@ -270,16 +270,16 @@ void drawtriangle(char32_t c, int width, Cell& cell)
 
 } // namespace
 
-bool isboxchar(char32_t c) { return (c >= 0x2500 && c <= 0x259F) || (c >= 0x25E2 && c <= 0x25E5); }
+bool is_box_char(char32_t c) { return (c >= 0x2500 && c <= 0x259F) || (c >= 0x25E2 && c <= 0x25E5); }
 
-void drawbox(char32_t c, int width, Cell& cell)
+void draw_box(char32_t c, int width, Cell& cell)
 {
     if (c < 0x2580)
-        drawline(c, width, cell);
+        draw_line(c, width, cell);
     else if (c <= 0x259F)
-        drawblock(c, width, cell);
+        draw_block(c, width, cell);
     else if (c >= 0x25E2 && c <= 0x25E5)
-        drawtriangle(c, width, cell);
+        draw_triangle(c, width, cell);
 }
 
 } // namespace mkfont

@@ -7,7 +7,7 @@ namespace mkfont {
 // Whether c is one of the characters that the tool draws itself instead of
 // taking them from a font: box drawing and block elements, U+2500-U+259F,
 // and the triangles ◢ ◣ ◤ ◥, U+25E2-U+25E5.
-bool isboxchar(char32_t c);
+bool is_box_char(char32_t c);
 
 // Draws the box-drawing, block or triangle character c into the first
 // width columns of cell. Lines run through the middle of those columns and
@@ -19,6 +19,6 @@ bool isboxchar(char32_t c);
 // triangle's two sides are a whole row and a whole column of the cell.
 // Lines are 2 pixels thick in a cell 20 rows or taller and 1 pixel
 // otherwise; heavy lines 4 or 3 pixels.
-void drawbox(char32_t c, int width, Cell& cell);
+void draw_box(char32_t c, int width, Cell& cell);
 
 } // namespace mkfont

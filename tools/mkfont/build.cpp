@@ -23,12 +23,12 @@ namespace {
 
 // The columns a glyph may use: a 24-dot single-byte glyph keeps to the 12
 // columns that its advance covers, so that neighbours never overlap.
-int usablecolumns(const FontFileLayout& f) { return f.kind == FontKind::singlebyte && f.dots == 24 ? 12 : f.width; }
+int usable_columns(const FontFileLayout& f) { return f.kind == FontKind::singlebyte && f.dots == 24 ? 12 : f.width; }
 
 // The four ways of drawing glyphs, one face each.
 enum Kind { wide24, wide15, narrow24, narrow15, kinds };
 
-Kind kindof(const FontFileLayout& f)
+Kind kind_of(const FontFileLayout& f)
 {
     if (f.doublebyte())
         return f.dots == 24 ? wide24 : wide15;
@@ -75,10 +75,10 @@ private:
 // where the font has one; otherwise plain Big5's private-use code, which
 // the Taiwanese fonts fill with the ETEN glyphs of that range. A
 // full-width form that the font lacks is drawn from its ordinary form.
-void choosewide(const FontFileLayout& file, std::uint16_t code, Decoder& big5, Decoder& hkscs, Face& cjk, Record* r)
+void choose_wide(const FontFileLayout& file, std::uint16_t code, Decoder& big5, Decoder& hkscs, Face& cjk, Record* r)
 {
     const std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-    auto usable = [&](char32_t c) { return isboxchar(c) || isspace(c) || cjk.has(c); };
+    auto usable = [&](char32_t c) { return is_box_char(c) || isspace(c) || cjk.has(c); };
     std::optional<char32_t> c;
     if (file.kind == FontKind::supplementary) {
         c = hkscs.decode(bytes);
@@ -92,25 +92,25 @@ void choosewide(const FontFileLayout& file, std::uint16_t code, Decoder& big5, D
     }
     r->code = code;
     if (!c) {
-        r->outcome = Outcome::nochar;
+        r->outcome = Outcome::no_char;
         return;
     }
-    if (!usable(*c) && plainform(*c) && cjk.has(plainform(*c)))
-        c = plainform(*c);
+    if (!usable(*c) && plain_form(*c) && cjk.has(plain_form(*c)))
+        c = plain_form(*c);
     r->character = *c;
-    r->outcome = isboxchar(*c) ? Outcome::drawn : usable(*c) ? Outcome::glyph : Outcome::nofont;
+    r->outcome = is_box_char(*c) ? Outcome::drawn : usable(*c) ? Outcome::glyph : Outcome::no_font;
 }
 
-void choosenarrow(std::uint8_t byte, Face& single, Record* r)
+void choose_narrow(std::uint8_t byte, Face& single, Record* r)
 {
     const char32_t c = platform::cp437[byte];
     r->code = byte;
     if (c == 0) {
-        r->outcome = Outcome::nochar;
+        r->outcome = Outcome::no_char;
         return;
     }
     r->character = c;
-    r->outcome = isboxchar(c) ? Outcome::drawn : isspace(c) || single.has(c) ? Outcome::glyph : Outcome::nofont;
+    r->outcome = is_box_char(c) ? Outcome::drawn : isspace(c) || single.has(c) ? Outcome::glyph : Outcome::no_font;
 }
 
 
@@ -123,10 +123,10 @@ struct Drawings {
 // Decided on the calling thread's faces. The 15-dot single-byte cell comes
 // from the 16-pixel strike, its empty bottom row dropped (the 14-pixel one
 // crowds accents and descenders), else the 14-pixel one, else the outline.
-std::optional<Drawings> choosedrawings(Face& cjk, Face& single, std::string* error)
+std::optional<Drawings> choose_drawings(Face& cjk, Face& single, std::string* error)
 {
-    const int narrow15pixels = single.hasstrike(16) ? 16 : single.hasstrike(14) ? 14 : 15;
-    Drawings d{{{{24, false}, {15, true}, {24, true}, {narrow15pixels, true}}}, {}};
+    const int narrow15_pixels = single.has_strike(16) ? 16 : single.has_strike(14) ? 14 : 15;
+    Drawings d{{{{24, false}, {15, true}, {24, true}, {narrow15_pixels, true}}}, {}};
     for (Kind k : {wide24, wide15, narrow24, narrow15}) {
         Face& f = k == wide24 || k == wide15 ? cjk : single;
         if (!f.use(d.drawing[k], error))
@@ -143,7 +143,7 @@ struct Decoders {
 
 // Step 1: every record's code, character and outcome, each cell blank;
 // returns the glyphs that the font is to draw.
-std::vector<Job> assignrecords(Decoders& decoders, Face& cjk, Face& single, FontSet* set)
+std::vector<Job> assign_records(Decoders& decoders, Face& cjk, Face& single, FontSet* set)
 {
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < fontlayout.size(); ++i) {
@@ -156,10 +156,10 @@ std::vector<Job> assignrecords(Decoders& decoders, Face& cjk, Face& single, Font
         if (layout.doublebyte()) {
             const std::vector<std::uint16_t> codes = recordcodes(layout);
             for (std::size_t r = 0; r < codes.size(); ++r)
-                choosewide(layout, codes[r], decoders.big5, decoders.hkscs, cjk, &file.records[r]);
+                choose_wide(layout, codes[r], decoders.big5, decoders.hkscs, cjk, &file.records[r]);
         } else {
             for (std::size_t b = 0; b < file.records.size(); ++b)
-                choosenarrow(static_cast<std::uint8_t>(b), single, &file.records[b]);
+                choose_narrow(static_cast<std::uint8_t>(b), single, &file.records[b]);
         }
         for (std::size_t r = 0; r < file.records.size(); ++r) {
             Record& rec = file.records[r];
@@ -175,7 +175,7 @@ std::vector<Job> assignrecords(Decoders& decoders, Face& cjk, Face& single, Font
 // each holds faces of its own), reporting progress from the calling
 // thread; the result does not depend on the number of threads. A glyph the
 // font fails to draw is nullopt; a face that cannot be opened fails all.
-std::optional<std::vector<std::optional<Ink>>> drawinparallel(const std::vector<Job>& jobs, const Sources& sources,
+std::optional<std::vector<std::optional<Ink>>> draw_in_parallel(const std::vector<Job>& jobs, const Sources& sources,
                                                                const std::array<Drawing, kinds>& drawings,
                                                                const Progress& progress, std::string* error)
 {
@@ -184,19 +184,19 @@ std::optional<std::vector<std::optional<Ink>>> drawinparallel(const std::vector<
     std::atomic<int> done{0};
     std::atomic<bool> failed{false};
     std::mutex failure;
-    std::string threaderror;
-    std::atomic<bool> outofmemory{false};
-    auto drawsome = [&] {
+    std::string thread_error;
+    std::atomic<bool> out_of_memory{false};
+    auto draw_some = [&] {
         FaceCache faces(sources, drawings);
         constexpr std::size_t chunk = 64;
         for (std::size_t start; (start = next.fetch_add(chunk)) < jobs.size();) {
             const std::size_t end = std::min(start + chunk, jobs.size());
             for (std::size_t j = start; j < end; ++j) {
                 std::string e;
-                Face* f = faces.face(kindof(fontlayout[jobs[j].file]), &e);
+                Face* f = faces.face(kind_of(fontlayout[jobs[j].file]), &e);
                 if (!f) {
                     const std::lock_guard<std::mutex> lock(failure);
-                    threaderror = e;
+                    thread_error = e;
                     failed = true;
                     next = jobs.size();
                     return;
@@ -210,19 +210,19 @@ std::optional<std::vector<std::optional<Ink>>> drawinparallel(const std::vector<
     // the caller's failure once every thread is back.
     auto work = [&] {
         try {
-            drawsome();
+            draw_some();
         } catch (const std::bad_alloc&) {
-            outofmemory = true;
+            out_of_memory = true;
             failed = true;
             next = jobs.size();
         }
     };
     // A machine short of threads (or of address space for their stacks)
     // draws on those that start; with none, on the calling thread.
-    const unsigned threadcount = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const unsigned thread_count = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
-    threads.reserve(threadcount);
-    for (unsigned t = 0; t < threadcount; ++t) {
+    threads.reserve(thread_count);
+    for (unsigned t = 0; t < thread_count; ++t) {
         try {
             threads.emplace_back(work);
         } catch (const std::system_error&) {
@@ -239,10 +239,10 @@ std::optional<std::vector<std::optional<Ink>>> drawinparallel(const std::vector<
     }
     for (std::thread& t : threads)
         t.join();
-    if (outofmemory)
+    if (out_of_memory)
         throw std::bad_alloc();
-    if (!threaderror.empty()) {
-        *error = threaderror;
+    if (!thread_error.empty()) {
+        *error = thread_error;
         return std::nullopt;
     }
     if (progress)
@@ -252,7 +252,7 @@ std::optional<std::vector<std::optional<Ink>>> drawinparallel(const std::vector<
 
 // Step 3: one baseline for each set's double-byte glyphs, from its
 // standard characters, then every glyph put into its cell.
-void placeglyphs(const std::vector<Job>& jobs, const std::vector<std::optional<Ink>>& inks,
+void place_glyphs(const std::vector<Job>& jobs, const std::vector<std::optional<Ink>>& inks,
            const std::array<int, kinds>& ascenders, FontSet* set)
 {
     constexpr std::size_t standard24 = fontslot(24, FontKind::standard);
@@ -261,14 +261,14 @@ void placeglyphs(const std::vector<Job>& jobs, const std::vector<std::optional<I
     for (std::size_t j = 0; j < jobs.size(); ++j)
         if (inks[j] && (jobs[j].file == standard24 || jobs[j].file == standard15))
             (jobs[j].file == standard24 ? inks24 : inks15).push_back(&*inks[j]);
-    set->baseline24 = choosebaseline(inks24, 24);
-    set->baseline15 = choosebaseline(inks15, 15);
+    set->baseline24 = choose_baseline(inks24, 24);
+    set->baseline15 = choose_baseline(inks15, 15);
 
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const FontFileLayout& layout = fontlayout[jobs[j].file];
         Record& rec = set->files[jobs[j].file].records[jobs[j].record];
         if (!inks[j]) {
-            rec.outcome = Outcome::nofont;
+            rec.outcome = Outcome::no_font;
             continue;
         }
         const Ink& ink = *inks[j];
@@ -277,24 +277,24 @@ void placeglyphs(const std::vector<Job>& jobs, const std::vector<std::optional<I
             pen.x = (layout.width - ink.advance) / 2;
             pen.baseline = layout.dots == 24 ? set->baseline24 : set->baseline15;
         } else {
-            pen.baseline = ascenders[kindof(layout)];
+            pen.baseline = ascenders[kind_of(layout)];
         }
-        rec.cut = place(ink, pen, usablecolumns(layout), rec.cell);
+        rec.cut = place(ink, pen, usable_columns(layout), rec.cell);
         rec.outline = ink.outline;
     }
 }
 
 // Step 4: the box-drawing characters drawn, every cell packed into its
 // file's bytes.
-void packfiles(FontSet* set)
+void pack_files(FontSet* set)
 {
     for (std::size_t i = 0; i < fontlayout.size(); ++i) {
         FontFile& file = set->files[i];
         file.bytes.reserve(static_cast<std::size_t>(fontlayout[i].records * fontlayout[i].recordbytes));
         for (Record& rec : file.records) {
             if (rec.outcome == Outcome::drawn)
-                drawbox(rec.character, usablecolumns(fontlayout[i]), rec.cell);
-            const std::vector<std::uint8_t> bytes = packrecord(rec.cell);
+                draw_box(rec.character, usable_columns(fontlayout[i]), rec.cell);
+            const std::vector<std::uint8_t> bytes = pack_record(rec.cell);
             file.bytes.insert(file.bytes.end(), bytes.begin(), bytes.end());
         }
     }
@@ -302,7 +302,7 @@ void packfiles(FontSet* set)
 
 } // namespace
 
-std::optional<FontSet> buildfonts(const Sources& sources, const Progress& progress, std::string* error)
+std::optional<FontSet> build_fonts(const Sources& sources, const Progress& progress, std::string* error)
 {
     Decoders decoders;
     for (const auto* d : {&decoders.big5, &decoders.hkscs})
@@ -317,17 +317,17 @@ std::optional<FontSet> buildfonts(const Sources& sources, const Progress& progre
     std::unique_ptr<Face> single = Face::open(sources.single, error);
     if (!single)
         return std::nullopt;
-    const std::optional<Drawings> drawings = choosedrawings(*cjk, *single, error);
+    const std::optional<Drawings> drawings = choose_drawings(*cjk, *single, error);
     if (!drawings)
         return std::nullopt;
 
     FontSet set;
-    const std::vector<Job> jobs = assignrecords(decoders, *cjk, *single, &set);
-    const auto inks = drawinparallel(jobs, sources, drawings->drawing, progress, error);
+    const std::vector<Job> jobs = assign_records(decoders, *cjk, *single, &set);
+    const auto inks = draw_in_parallel(jobs, sources, drawings->drawing, progress, error);
     if (!inks)
         return std::nullopt;
-    placeglyphs(jobs, *inks, drawings->ascender, &set);
-    packfiles(&set);
+    place_glyphs(jobs, *inks, drawings->ascender, &set);
+    pack_files(&set);
     return set;
 }
 

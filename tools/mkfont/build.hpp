@@ -16,14 +16,14 @@ namespace mkfont {
 enum class Outcome {
     glyph,  // drawn from the font (a space counts: it is blank on purpose)
     drawn,  // a box-drawing, block or triangle character, drawn by the tool
-    nochar, // blank: no character is assigned to the code
-    nofont, // blank: the font has no glyph for the code's character
+    no_char, // blank: no character is assigned to the code
+    no_font, // blank: the font has no glyph for the code's character
 };
 
 struct Record {
     std::uint16_t code = 0; // Big5 code, or the byte of a single-byte file
     char32_t character = 0; // 0 when the code has none
-    Outcome outcome = Outcome::nochar;
+    Outcome outcome = Outcome::no_char;
     bool cut = false;       // the glyph did not fit the cell and lost ink
     bool outline = false;   // 15-dot: not in the font's strike, drawn from the outline
     Cell cell;
@@ -58,6 +58,6 @@ using Progress = std::function<void(int done, int total)>;
 // threads as the machine has cores, at most 8; the result does not depend
 // on their number. On failure (a font that FreeType cannot read or size, a missing
 // iconv converter) returns nullopt and sets *error to one line.
-std::optional<FontSet> buildfonts(const Sources& sources, const Progress& progress, std::string* error);
+std::optional<FontSet> build_fonts(const Sources& sources, const Progress& progress, std::string* error);
 
 } // namespace mkfont

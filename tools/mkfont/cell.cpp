@@ -15,14 +15,14 @@ void Cell::fill(int x0, int y0, int x1, int y1, bool value)
             pixels[static_cast<std::size_t>(y * width + x)] = value ? 1 : 0;
 }
 
-std::vector<std::uint8_t> packrecord(const Cell& cell)
+std::vector<std::uint8_t> pack_record(const Cell& cell)
 {
-    const int bytesperrow = cell.width / 8;
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(bytesperrow * cell.height), 0);
+    const int bytes_per_row = cell.width / 8;
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(bytes_per_row * cell.height), 0);
     for (int y = 0; y < cell.height; ++y)
         for (int x = 0; x < cell.width; ++x)
             if (cell.ink(x, y))
-                record[static_cast<std::size_t>(y * bytesperrow + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+                record[static_cast<std::size_t>(y * bytes_per_row + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
     return record;
 }
 

@@ -36,6 +36,6 @@ struct Cell {
 //   bit 7 of a byte is the leftmost of its 8 pixels
 //
 // width must be a multiple of 8.
-std::vector<std::uint8_t> packrecord(const Cell& cell);
+std::vector<std::uint8_t> pack_record(const Cell& cell);
 
 } // namespace mkfont

@@ -4,7 +4,7 @@
 
 namespace mkfont {
 
-char32_t plainform(char32_t c)
+char32_t plain_form(char32_t c)
 {
     // U+FFE0-U+FFE6: cent, pound, not, macron, broken bar, yen, won.
     constexpr std::array<char32_t, 7> signs{0xA2, 0xA3, 0xAC, 0xAF, 0xA6, 0xA5, 0x20A9};

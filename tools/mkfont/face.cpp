@@ -51,7 +51,7 @@ const struct {
 
 } // namespace
 
-std::string fterror(int error, int face)
+std::string ft_error(int error, int face)
 {
     // The errors a user meets, in words that say what to do about them.
     switch (FT_ERROR_BASE(error)) {
@@ -87,7 +87,7 @@ std::string fterror(int error, int face)
 namespace {
 
 // FreeType reads the file through the descriptor opened below.
-unsigned long readstream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
     const int fd = static_cast<int>(stream->descriptor.value);
     if (count == 0) // a seek: 0 when it lands inside the file
@@ -104,7 +104,7 @@ unsigned long readstream(FT_Stream stream, unsigned long offset, unsigned char* 
     return got;
 }
 
-void closestream(FT_Stream) {}
+void close_stream(FT_Stream) {}
 
 // The set pixels of a FreeType bitmap, monochrome or grey (half way and up
 // counts as set), cut to their bounding box; *dx and *dy say where the box
@@ -165,18 +165,18 @@ std::unique_ptr<Face> Face::open(const FontLocation& where, std::string* error)
         return nullptr;
     }
     if (FT_Error e = FT_Init_FreeType(&ft.library)) {
-        *error = "cannot start FreeType: " + fterror(e);
+        *error = "cannot start FreeType: " + ft_error(e);
         return nullptr;
     }
     ft.stream.descriptor.value = ft.fd;
     ft.stream.size = static_cast<unsigned long>(st.st_size);
-    ft.stream.read = readstream;
-    ft.stream.close = closestream;
+    ft.stream.read = read_stream;
+    ft.stream.close = close_stream;
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
     args.stream = &ft.stream;
     if (FT_Error e = FT_Open_Face(ft.library, &args, where.face, &ft.face)) {
-        *error = "cannot read font " + face->name_ + ": " + fterror(e, where.face);
+        *error = "cannot read font " + face->name_ + ": " + ft_error(e, where.face);
         return nullptr;
     }
     if (!ft.face->charmap) {
@@ -194,7 +194,7 @@ int Face::ascender() const { return static_cast<int>((ft_->face->size->metrics.a
 
 bool Face::scalable() const { return FT_IS_SCALABLE(ft_->face); }
 
-bool Face::hasstrike(int pixels) const
+bool Face::has_strike(int pixels) const
 {
     const FT_Face f = ft_->face;
     for (int i = 0; i < f->num_fixed_sizes; ++i)
@@ -211,7 +211,7 @@ bool Face::use(Drawing drawing, std::string* error)
             if ((f->available_sizes[i].y_ppem + 32) >> 6 == drawing.pixels) {
                 if (FT_Error e = FT_Select_Size(f, i)) {
                     *error = "font " + name_ + ": cannot select its " + std::to_string(drawing.pixels) +
-                             "-pixel strike: " + fterror(e);
+                             "-pixel strike: " + ft_error(e);
                     return false;
                 }
                 outlineonly_ = false;
@@ -222,7 +222,7 @@ bool Face::use(Drawing drawing, std::string* error)
         return false;
     }
     if (FT_Error e = FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(drawing.pixels))) {
-        *error = "font " + name_ + ": cannot set " + std::to_string(drawing.pixels) + " pixels: " + fterror(e);
+        *error = "font " + name_ + ": cannot set " + std::to_string(drawing.pixels) + " pixels: " + ft_error(e);
         return false;
     }
     outlineonly_ = !drawing.strike;

@@ -31,7 +31,7 @@ struct Drawing {
 // they mean here (face, when given, is the face asked for: "the file has
 // no face 3"); for the rest FreeType's own text ("invalid outline"); for a
 // code FreeType does not list, its number.
-std::string fterror(int error, int face = -1);
+std::string ft_error(int error, int face = -1);
 
 class Face {
 public:
@@ -44,7 +44,7 @@ public:
     // Whether the face maps c to a glyph.
     bool has(char32_t c) const;
     // Whether the face carries a bitmap strike of pixels per em.
-    bool hasstrike(int pixels) const;
+    bool has_strike(int pixels) const;
     bool scalable() const;
     // Sets how glyphs are drawn from now on: the strike of that size when
     // drawing.strike and the face has one, glyphs missing from the strike

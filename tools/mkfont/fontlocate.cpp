@@ -19,7 +19,7 @@ struct PatternFree {
 using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 
 // Splits a trailing ":N" off font; face is -1 when there is none.
-void splitface(const std::string& font, std::string* name, int* face)
+void split_face(const std::string& font, std::string* name, int* face)
 {
     *name = font;
     *face = -1;
@@ -36,14 +36,14 @@ void splitface(const std::string& font, std::string* name, int* face)
     *face = n;
 }
 
-bool isfile(const std::string& path)
+bool is_file(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Family names compare as fontconfig compares them: case and blanks aside.
-bool samefamily(const FcChar8* a, const FcChar8* b)
+bool same_family(const FcChar8* a, const FcChar8* b)
 {
     auto next = [](const FcChar8*& s) {
         while (*s == ' ')
@@ -64,19 +64,19 @@ bool samefamily(const FcChar8* a, const FcChar8* b)
     }
 }
 
-bool familymatches(FcPattern* wanted, FcPattern* found)
+bool family_matches(FcPattern* wanted, FcPattern* found)
 {
     FcChar8* want;
     if (FcPatternGetString(wanted, FC_FAMILY, 0, &want) != FcResultMatch)
         return true; // the pattern names no family: any match will do
     FcChar8* have;
     for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &have) == FcResultMatch; ++i)
-        if (samefamily(want, have))
+        if (same_family(want, have))
             return true;
     return false;
 }
 
-std::optional<FontLocation> fromfontconfig(const std::string& pattern, int face, const std::string& font,
+std::optional<FontLocation> from_fontconfig(const std::string& pattern, int face, const std::string& font,
                                            std::string* error)
 {
     if (!FcInit()) {
@@ -94,7 +94,7 @@ std::optional<FontLocation> fromfontconfig(const std::string& pattern, int face,
     Pattern found(FcFontMatch(nullptr, wanted.get(), &result));
     FcChar8* file;
     int index = 0;
-    if (!found || !familymatches(wanted.get(), found.get()) ||
+    if (!found || !family_matches(wanted.get(), found.get()) ||
         FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch) {
         *error = "no installed font matches '" + font + "'";
         return std::nullopt;
@@ -106,7 +106,7 @@ std::optional<FontLocation> fromfontconfig(const std::string& pattern, int face,
 
 } // namespace
 
-std::optional<FontLocation> locatefont(const std::string& font, std::string* error)
+std::optional<FontLocation> locate_font(const std::string& font, std::string* error)
 {
     if (font.empty()) {
         *error = "an empty font name";
@@ -114,10 +114,10 @@ std::optional<FontLocation> locatefont(const std::string& font, std::string* err
     }
     std::string name;
     int face;
-    splitface(font, &name, &face);
-    if (face >= 0 && isfile(name))
+    split_face(font, &name, &face);
+    if (face >= 0 && is_file(name))
         return FontLocation{name, face};
-    if (isfile(font))
+    if (is_file(font))
         return FontLocation{font, 0};
     // A name with a slash is meant as a path: say why it cannot be used
     // instead of handing it to fontconfig.
@@ -130,9 +130,9 @@ std::optional<FontLocation> locatefont(const std::string& font, std::string* err
             *error = "font file " + platform::quoted(path) + ": not a regular file";
         return std::nullopt;
     }
-    return fromfontconfig(name, face, font, error);
+    return from_fontconfig(name, face, font, error);
 }
 
-void endfontlookup() { FcFini(); }
+void end_font_lookup() { FcFini(); }
 
 } // namespace mkfont

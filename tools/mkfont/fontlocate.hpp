@@ -18,10 +18,10 @@ struct FontLocation {
 // the family it asks for: fontconfig's nearest substitute (some other
 // family) is not taken. On failure returns nullopt and sets *error to one
 // line saying why.
-std::optional<FontLocation> locatefont(const std::string& font, std::string* error);
+std::optional<FontLocation> locate_font(const std::string& font, std::string* error);
 
-// Lets fontconfig free what locatefont made it load; call once after the
+// Lets fontconfig free what locate_font made it load; call once after the
 // last lookup.
-void endfontlookup();
+void end_font_lookup();
 
 } // namespace mkfont

@@ -8,7 +8,6 @@
 
 #include "font/fontlayout.hpp"
 #include "platform/quote.hpp"
-#include "platform/report.hpp"
 #include "platform/wholefile.hpp"
 #include "tools/mkfont/build.hpp"
 #include "tools/mkfont/fontlocate.hpp"
@@ -46,7 +45,7 @@ private:
 
 // The preview sheet of the files made, each record marked with what
 // became of it.
-std::vector<std::uint8_t> drawsheet(const mkfont::FontSet& set, std::string* error)
+std::vector<std::uint8_t> draw_sheet(const mkfont::FontSet& set, std::string* error)
 {
     std::array<std::vector<sheet::Mark>, 8> marks;
     std::array<sheet::SheetFile, 8> files;
@@ -58,20 +57,20 @@ std::vector<std::uint8_t> drawsheet(const mkfont::FontSet& set, std::string* err
                                                                      : sheet::Mark::blank);
         files[i] = {set.files[i].bytes, marks[i]};
     }
-    return sheet::sheetpng(files, error);
+    return sheet::sheet_png(files, error);
 }
 
 // The last step: the eight files and then the sheet, if any, each at its
 // place in outputs (the files in fontlayout's order, the sheet last), all
 // kept or, when one cannot be written, none.
-bool writeoutputs(const mkfont::FontSet& set, const std::vector<std::string>& outputs,
-                  const std::vector<std::uint8_t>& sheetpng, std::string* error)
+bool write_outputs(const mkfont::FontSet& set, const std::vector<std::string>& outputs,
+                  const std::vector<std::uint8_t>& sheet_png, std::string* error)
 {
     platform::OutputRun run;
     for (std::size_t i = 0; i < set.files.size(); ++i)
         if (!run.write(outputs[i], set.files[i].bytes, error))
             return false;
-    if (outputs.size() > set.files.size() && !run.write(outputs.back(), sheetpng, error))
+    if (outputs.size() > set.files.size() && !run.write(outputs.back(), sheet_png, error))
         return false;
     run.keep();
     return true;
@@ -79,75 +78,61 @@ bool writeoutputs(const mkfont::FontSet& set, const std::vector<std::string>& ou
 
 int run(int argc, char** argv)
 {
+    mkfont::Options options;
+    if (const std::optional<int> status =
+            toolshared::read_options(argc, argv, mkfont::parse_options, mkfont::usage(), &options))
+        return *status;
     std::string error;
-    const std::optional<mkfont::Options> options = mkfont::parseoptions(std::vector<std::string>(argv + 1, argv + argc), &error);
-    if (!options)
-        return toolshared::usage_error(error);
-    if (options->help)
-        return toolshared::print_text(mkfont::usage());
-    if (options->version)
-        return toolshared::print_text(toolshared::version_text());
 
     mkfont::Sources sources;
-    std::optional<mkfont::FontLocation> cjk = mkfont::locatefont(options->cjk, &error);
-    std::optional<mkfont::FontLocation> single = cjk ? mkfont::locatefont(options->single, &error) : std::nullopt;
-    mkfont::endfontlookup();
+    std::optional<mkfont::FontLocation> cjk = mkfont::locate_font(options.cjk, &error);
+    std::optional<mkfont::FontLocation> single = cjk ? mkfont::locate_font(options.single, &error) : std::nullopt;
+    mkfont::end_font_lookup();
     if (!cjk || !single) {
         // A default font that is missing is one that Debian packages.
-        const bool isdefault = !cjk ? options->cjk == mkfont::default_cjk_font
-                                    : options->single == mkfont::default_single_font;
-        if (isdefault)
+        const bool is_default = !cjk ? options.cjk == mkfont::default_cjk_font
+                                    : options.single == mkfont::default_single_font;
+        if (is_default)
             error += std::string("; install Debian's package ") + (!cjk ? mkfont::default_cjk_package : mkfont::default_single_package);
-        platform::report("%s", error.c_str());
-        return 1;
+        return toolshared::failure(error);
     }
     sources.cjk = *cjk;
     sources.single = *single;
     // Every place written to is tried before the work, not after it.
-    if (!platform::writable_directory(options->outdir, &error)) {
-        platform::report("cannot write into %s", error.c_str());
-        return 1;
-    }
+    if (!platform::writable_directory(options.outdir, &error))
+        return toolshared::failure("cannot write into " + error);
     std::vector<std::string> outputs;
     for (const FontFileLayout& file : fontlayout)
-        outputs.push_back(options->outdir + "/" + file.name);
-    if (!options->sheet.empty())
-        outputs.push_back(options->sheet);
-    if (!platform::check_output_places(outputs, &error)) {
-        platform::report("cannot write %s", error.c_str());
-        return 1;
-    }
+        outputs.push_back(options.outdir + "/" + file.name);
+    if (!options.sheet.empty())
+        outputs.push_back(options.sheet);
+    if (!platform::check_output_places(outputs, &error))
+        return toolshared::failure("cannot write " + error);
 
     ProgressBar bar;
     const std::optional<mkfont::FontSet> set =
-        mkfont::buildfonts(
+        mkfont::build_fonts(
             sources,
             [&](int done, int total) {
-                if (!options->quiet)
+                if (!options.quiet)
                     bar.show(done, total);
             },
             &error);
-    if (!set) {
-        platform::report("%s", error.c_str());
-        return 1;
-    }
+    if (!set)
+        return toolshared::failure(error);
 
     // The sheet is drawn before anything is written, so that a failure
     // to draw it writes nothing.
     std::vector<std::uint8_t> png;
-    if (!options->sheet.empty()) {
-        png = drawsheet(*set, &error);
-        if (png.empty()) {
-            platform::report("cannot make the preview sheet %s: %s", platform::quoted(options->sheet).c_str(),
-                             error.c_str());
-            return 1;
-        }
+    if (!options.sheet.empty()) {
+        png = draw_sheet(*set, &error);
+        if (png.empty())
+            return toolshared::failure("cannot make the preview sheet " + platform::quoted(options.sheet) + ": " +
+                                       error);
     }
-    if (!writeoutputs(*set, outputs, png, &error)) {
-        platform::report("cannot write %s", error.c_str());
-        return 1;
-    }
-    if (!options->quiet)
+    if (!write_outputs(*set, outputs, png, &error))
+        return toolshared::failure("cannot write " + error);
+    if (!options.quiet)
         std::fputs(mkfont::summary(*set).c_str(), stderr);
     return 0;
 }

@@ -27,7 +27,7 @@ std::string usage()
            "read or a file cannot be written; 2 for a wrong option.\n";
 }
 
-std::optional<Options> parseoptions(const std::vector<std::string>& args, std::string* error)
+bool parse_options(const std::vector<std::string>& args, Options* options, std::string* error)
 {
     static constexpr toolshared::OptionSpec specs[] = {
         {"--cjk", "", true},
@@ -37,29 +37,28 @@ std::optional<Options> parseoptions(const std::vector<std::string>& args, std::s
     };
     const std::optional<toolshared::Arguments> parsed = toolshared::parse_arguments(args, specs, error);
     if (!parsed)
-        return std::nullopt;
-    Options o;
-    o.help = parsed->help;
-    o.version = parsed->version;
-    if (o.help || o.version)
-        return o;
+        return false;
+    options->help = parsed->help;
+    options->version = parsed->version;
+    if (options->help || options->version)
+        return true;
     for (const toolshared::GivenOption& given : parsed->options) {
         if (given.name == "--quiet") {
-            o.quiet = true;
+            options->quiet = true;
             continue;
         }
-        if (given.value.empty()) {
-            *error = given.spelled + " needs a value, not an empty one";
-            return std::nullopt;
-        }
-        (given.name == "--cjk" ? o.cjk : given.name == "--single" ? o.single : o.sheet) = given.value;
+        if (!toolshared::has_value(given, given.name == "--sheet" ? "a file name" : "a font", error))
+            return false;
+        (given.name == "--cjk"      ? options->cjk
+         : given.name == "--single" ? options->single
+                                    : options->sheet) = given.value;
     }
     if (parsed->operands.size() != 1) {
         *error = parsed->operands.empty() ? "no OUTDIR given" : "more than one OUTDIR given";
-        return std::nullopt;
+        return false;
     }
-    o.outdir = parsed->operands[0];
-    return o;
+    options->outdir = parsed->operands[0];
+    return true;
 }
 
 } // namespace mkfont

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,10 @@ struct Options {
 // The usage text that --help prints.
 std::string usage();
 
-// Reads the arguments after the program's name with the tools' shared
-// parser (tools/shared/arguments.hpp). On a mistake returns nullopt and sets
-// *error to one line saying what is wrong, without "(try --help)".
-std::optional<Options> parseoptions(const std::vector<std::string>& args, std::string* error);
+// Reads the arguments after the program's name into *options with the
+// tools' shared parser (tools/shared/arguments.hpp). On a mistake returns
+// false with one line in *error, without the program's name or
+// "(try --help)".
+bool parse_options(const std::vector<std::string>& args, Options* options, std::string* error);
 
 } // namespace mkfont

@@ -4,7 +4,7 @@
 
 namespace mkfont {
 
-int choosebaseline(const std::vector<const Ink*>& glyphs, int height)
+int choose_baseline(const std::vector<const Ink*>& glyphs, int height)
 {
     // fits[b]: how many glyphs lie within rows 0..height-1 with baseline b.
     std::vector<long> fits(static_cast<std::size_t>(height + 1), 0);

@@ -18,7 +18,7 @@ struct Pen {
 // The baseline that puts the most of the given glyphs wholly inside a cell
 // of height rows; of equally good ones, the middle one. glyphs is the ink
 // of a set's standard characters; empty boxes do not count.
-int choosebaseline(const std::vector<const Ink*>& glyphs, int height);
+int choose_baseline(const std::vector<const Ink*>& glyphs, int height);
 
 // Draws ink into the first width columns of cell at pen. A glyph that would
 // stick out is moved back inside, horizontally and vertically; one larger

@@ -17,7 +17,7 @@ namespace {
     return line;
 }
 
-std::string codename(const FontFile& file, const Record& r)
+std::string code_name(const FontFile& file, const Record& r)
 {
     std::string s = file.wide ? format("%04X", r.code) : format("%02X", r.code);
     if (r.character)
@@ -45,29 +45,29 @@ std::string summary(const FontSet& set)
     std::string out = format("%-12s %7s %7s %7s %7s %9s %7s %7s\n", "file", "records", "glyphs", "drawn", "blank",
                              "no char", "no glyph", "cut");
     std::string notes;
-    int fromoutline = 0;
+    int from_outline = 0;
     for (const FontFile& file : set.files) {
-        int glyphs = 0, drawn = 0, nochar = 0, nofont = 0, cut = 0;
+        int glyphs = 0, drawn = 0, no_char = 0, no_font = 0, cut = 0;
         std::vector<std::string> missing, cuts;
         for (const Record& r : file.records) {
             switch (r.outcome) {
             case Outcome::glyph: ++glyphs; break;
             case Outcome::drawn: ++glyphs; ++drawn; break;
-            case Outcome::nochar: ++nochar; break;
-            case Outcome::nofont:
-                ++nofont;
-                missing.push_back(codename(file, r));
+            case Outcome::no_char: ++no_char; break;
+            case Outcome::no_font:
+                ++no_font;
+                missing.push_back(code_name(file, r));
                 break;
             }
             if (r.cut) {
                 ++cut;
-                cuts.push_back(codename(file, r));
+                cuts.push_back(code_name(file, r));
             }
             if (file.wide && file.dots == 15 && r.outcome == Outcome::glyph && r.outline)
-                ++fromoutline;
+                ++from_outline;
         }
         out += format("%-12s %7zu %7d %7d %7d %9d %7d %7d\n", file.name.c_str(), file.records.size(), glyphs, drawn,
-                      nochar + nofont, nochar, nofont, cut);
+                      no_char + no_font, no_char, no_font, cut);
         notes += listed(file.name + ", no glyph in the font:", missing);
         notes += listed(file.name + ", cut to fit:", cuts);
     }
@@ -78,7 +78,7 @@ std::string summary(const FontSet& set)
     out += notes;
     out += format("Double-byte baseline: %d rows of 24 above it, %d of 15; %d 15-dot glyphs not in the\n"
                   "font's 15-pixel strike were drawn from the outline.\n",
-                  set.baseline24, set.baseline15, fromoutline);
+                  set.baseline24, set.baseline15, from_outline);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/shared/arguments.hpp"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -86,6 +88,27 @@ bool whole_number(std::string_view option, const std::string& text, long low, lo
     return true;
 }
 
+bool has_value(const GivenOption& given, std::string_view what, std::string* error)
+{
+    if (!given.value.empty())
+        return true;
+    *error = given.spelled + " takes " + std::string(what) + ", not an empty one";
+    return false;
+}
+
+bool same_word(std::string_view word, std::string_view text)
+{
+    return word.size() == text.size() && strncasecmp(word.data(), text.data(), word.size()) == 0;
+}
+
+std::string not_a_word(std::string_view option, const std::vector<std::string_view>& listed, const std::string& text)
+{
+    std::string words;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        words += std::string(i == 0 ? "" : i + 1 == listed.size() ? " or " : ", ") + std::string(listed[i]);
+    return std::string(option) + " takes " + words + ", not '" + text + "'";
+}
+
 const char* version() { return BIG5VGA_VERSION; }
 
 std::string version_text() { return std::string(program_invocation_short_name) + " " + version() + "\n"; }
@@ -96,10 +119,10 @@ int usage_error(const std::string& message)
     return status_usage;
 }
 
-int failure(const std::string& message)
+int failure(const std::string& message, int status)
 {
     platform::report("%s", message.c_str());
-    return status_failure;
+    return status;
 }
 
 int run_tool(int (*body)(int, char**), int argc, char** argv)

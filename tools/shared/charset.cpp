@@ -6,57 +6,6 @@
 
 namespace toolshared {
 
-bool utf8_could_begin(std::string_view bytes)
-{
-    if (bytes.size() >= 4)
-        return false;
-    // Padded with continuation bytes of some value (one of these suits every
-    // lead's second byte), such a beginning is a whole character.
-    for (const char pad : {'\x80', '\x90', '\xA0'}) {
-        std::string padded(bytes);
-        padded.append(4 - bytes.size(), pad);
-        if (utf8_length(padded.data(), padded.size()) > bytes.size())
-            return true;
-    }
-    return false;
-}
-
-std::size_t utf8_length(const char* text, std::size_t size)
-{
-    if (size == 0)
-        return 0;
-    const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    // The second byte's range depends on the lead (RFC 3629): this is what
-    // keeps out overlong forms, surrogates and code points past U+10FFFF.
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else
-        return 0;
-    if (size < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    return length;
-}
-
 Iconv::Iconv(const char* to, const char* from) : cd_(iconv_open(to, from))
 {
     if (!ok())
@@ -106,27 +55,13 @@ std::optional<char32_t> CharDecoder::decode(std::string_view bytes)
     return static_cast<char32_t>(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
 }
 
-bool Utf8ToBig5::convert_char(std::string_view utf8_char, std::string* big5)
+bool Utf8ToBig5::append(std::string_view character, std::string* big5)
 {
-    const std::optional<std::string> out = iconv_.convert(utf8_char);
+    const std::optional<std::string> out = iconv_.convert(character);
     if (!out || out->empty())
         return false;
     big5->append(*out);
     return true;
-}
-
-std::size_t Utf8ToBig5::convert(std::string_view utf8, std::string* big5)
-{
-    big5->clear();
-    for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t length = utf8_length(utf8.data() + i, utf8.size() - i);
-        if (length == 0)
-            return i;
-        if (!convert_char(utf8.substr(i, length), big5))
-            big5->push_back('?');
-        i += length;
-    }
-    return std::string::npos;
 }
 
 } // namespace toolshared

@@ -7,18 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.hpp"
+
 namespace toolshared {
-
-// The length of the well-formed UTF-8 character at the start of text
-// (1 to 4), or 0 when its bytes are not one: a stray continuation byte, an
-// overlong form, a surrogate, a code point above U+10FFFF, or a sequence cut
-// short by the end of text.
-std::size_t utf8_length(const char* text, std::size_t size);
-
-// Whether bytes, fewer than a character's four, could begin a well-formed
-// UTF-8 character that more bytes complete: what a piece of text cut at any
-// place may end in.
-bool utf8_could_begin(std::string_view bytes);
 
 // One of glibc's iconv converters, opened once and used for whole pieces
 // of text, each converted from a fresh state.
@@ -59,8 +50,9 @@ private:
     Iconv iconv_;
 };
 
-// Converts UTF-8 text to Big5 through iconv's "BIG5" converter, character
-// by character, so that the caller knows which character became what.
+// Converts UTF-8 text to Big5 through iconv's "BIG5" converter as it
+// comes, piece by piece and character by character, so that the caller
+// knows which character became what.
 class Utf8ToBig5 {
 public:
     Utf8ToBig5() : iconv_("BIG5", "UTF-8") {}
@@ -68,18 +60,49 @@ public:
     bool ok() const { return iconv_.ok(); }
     const std::string& error() const { return iconv_.error(); }
 
-    // Appends the Big5 form of one well-formed UTF-8 character (as
-    // utf8_length measures it) to *big5; false, appending nothing, when
-    // Big5 lacks the character.
-    bool convert_char(std::string_view utf8_char, std::string* big5);
+    // Where a call of convert stopped: the bytes of the piece it used, and
+    // whether it stopped at a byte that begins no well-formed character.
+    struct Stop {
+        std::size_t used;
+        bool malformed;
+    };
 
-    // Converts well-formed UTF-8 text into *big5 (replacing what it held),
-    // a character that Big5 lacks becoming one '?'. Returns the byte offset
-    // of the first byte that is not well-formed UTF-8 (*big5 then holds the
-    // text before it), or npos.
-    std::size_t convert(std::string_view utf8, std::string* big5);
+    // Converts piece, UTF-8 text that follows the pieces before it,
+    // appending its Big5 form to *big5, a character Big5 lacks becoming one
+    // '?'. After each character's bytes are appended it calls
+    // each(character, lacking), which returns whether to go on. It stops at
+    // a byte that begins no well-formed character (platform/utf8.hpp); a
+    // character cut short by the piece's end is left unused, for the caller
+    // to give again with what follows, unless at_end makes it malformed.
+    template <typename Each>
+    Stop convert(std::string_view piece, bool at_end, std::string* big5, Each each)
+    {
+        for (std::size_t i = 0; i < piece.size();) {
+            const std::string_view rest = piece.substr(i);
+            const std::size_t length = platform::utf8_length(rest.data(), rest.size());
+            if (length == 0)
+                return {i, at_end || !platform::utf8_could_begin(rest)};
+            const std::string_view character = rest.substr(0, length);
+            bool lacking = false;
+            // ASCII is itself in Big5.
+            if (length == 1)
+                big5->push_back(character[0]);
+            else if (!append(character, big5)) {
+                big5->push_back('?');
+                lacking = true;
+            }
+            i += length;
+            if (!each(character, lacking))
+                return {i, false};
+        }
+        return {piece.size(), false};
+    }
 
 private:
+    // Appends the Big5 form of one character; false, appending nothing,
+    // when Big5 lacks it.
+    bool append(std::string_view character, std::string* big5);
+
     Iconv iconv_;
 };
 

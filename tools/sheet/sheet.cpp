@@ -12,19 +12,19 @@
 namespace sheet {
 namespace {
 
-enum Colour : std::uint8_t { paper, ink, glyphbg, drawnbg, blankbg, cutbg, labelink };
+enum Colour : std::uint8_t { paper, ink, glyph_bg, drawn_bg, blank_bg, cut_bg, label_ink };
 
 constexpr std::array<platform::Rgb, 7> palette{{
     {255, 255, 255}, {0, 0, 0}, {222, 222, 222}, {196, 220, 255}, {255, 200, 210}, {255, 190, 110}, {40, 70, 160},
 }};
 
-constexpr int perrow = 32;
+constexpr int per_row = 32;
 constexpr int label = 4 * 12 + 10;           // room for four label characters
 constexpr int pitch24 = 26, pitch15 = 18;      // cell pitch of the two sets
-constexpr int panel24 = perrow * pitch24;
+constexpr int panel24 = per_row * pitch24;
 constexpr int between = 20;
-constexpr int width = label + panel24 + between + perrow * pitch15 + 4;
-constexpr int rowheight = 27;
+constexpr int width = label + panel24 + between + per_row * pitch15 + 4;
+constexpr int row_height = 27;
 
 constexpr std::size_t asc24 = fontslot(24, FontKind::singlebyte);
 constexpr std::size_t asc15 = fontslot(15, FontKind::singlebyte);
@@ -74,14 +74,14 @@ private:
 std::uint8_t background(Mark m)
 {
     switch (m) {
-    case Mark::glyph: return glyphbg;
-    case Mark::drawn: return drawnbg;
-    case Mark::cut: return cutbg;
-    default: return blankbg;
+    case Mark::glyph: return glyph_bg;
+    case Mark::drawn: return drawn_bg;
+    case Mark::cut: return cut_bg;
+    default: return blank_bg;
     }
 }
 
-void drawcell(Picture& p, int x, int y, const Glyph& g)
+void draw_cell(Picture& p, int x, int y, const Glyph& g)
 {
     const std::uint8_t bg = background(g.mark());
     for (int cy = 0; cy < g.layout().height; ++cy)
@@ -93,14 +93,14 @@ void drawcell(Picture& p, int x, int y, const Glyph& g)
         }
 }
 
-void drawtext(Picture& p, int x, int y, const std::string& text, const SheetFile& ascii, std::size_t slot)
+void draw_text(Picture& p, int x, int y, const std::string& text, const SheetFile& ascii, std::size_t slot)
 {
     for (unsigned char c : text) {
         const Glyph g(ascii, slot, c);
         for (int cy = 0; cy < g.layout().height; ++cy)
             for (int cx = 0; cx < g.layout().width; ++cx)
                 if (g.ink(cx, cy))
-                    p.set(x + cx, y + cy, labelink);
+                    p.set(x + cx, y + cy, label_ink);
         x += 12;
     }
 }
@@ -114,19 +114,19 @@ struct Place {
 // A row of the sheet: the label and up to 32 records of each set.
 struct Row {
     std::string label;
-    std::array<std::optional<Place>, perrow> big{};   // 24-dot
-    std::array<std::optional<Place>, perrow> small{}; // 15-dot
+    std::array<std::optional<Place>, per_row> big{};   // 24-dot
+    std::array<std::optional<Place>, per_row> small{}; // 15-dot
 };
 
 std::vector<Row> layout()
 {
     std::vector<Row> rows;
     char name[8];
-    for (int start = 0; start < 256; start += perrow) {
+    for (int start = 0; start < 256; start += per_row) {
         Row row;
         std::snprintf(name, sizeof name, "%02X", start);
         row.label = name;
-        for (std::size_t i = 0; i < perrow; ++i) {
+        for (std::size_t i = 0; i < per_row; ++i) {
             row.big[i] = Place{asc24, static_cast<std::size_t>(start) + i};
             row.small[i] = Place{asc15, static_cast<std::size_t>(start) + i};
         }
@@ -134,21 +134,21 @@ std::vector<Row> layout()
     }
     // Double-byte records by code: each code's records in the two sets,
     // which lay out their files alike.
-    std::map<std::uint16_t, std::pair<Place, Place>> bycode;
+    std::map<std::uint16_t, std::pair<Place, Place>> by_code;
     for (FontKind kind : {FontKind::standard, FontKind::special, FontKind::supplementary}) {
         const std::vector<std::uint16_t> codes = recordcodes(fontfilelayout(24, kind));
         for (std::size_t r = 0; r < codes.size(); ++r)
             if (codes[r])
-                bycode[codes[r]] = {Place{fontslot(24, kind), r}, Place{fontslot(15, kind), r}};
+                by_code[codes[r]] = {Place{fontslot(24, kind), r}, Place{fontslot(15, kind), r}};
     }
-    for (const auto& [code, places] : bycode) {
-        const int rowstart = code & ~(perrow - 1);
-        std::snprintf(name, sizeof name, "%04X", rowstart);
+    for (const auto& [code, places] : by_code) {
+        const int row_start = code & ~(per_row - 1);
+        std::snprintf(name, sizeof name, "%04X", row_start);
         if (rows.back().label != name) {
             rows.push_back(Row{});
             rows.back().label = name;
         }
-        const std::size_t column = static_cast<std::size_t>(code - rowstart);
+        const std::size_t column = static_cast<std::size_t>(code - row_start);
         rows.back().big[column] = places.first;
         rows.back().small[column] = places.second;
     }
@@ -157,32 +157,32 @@ std::vector<Row> layout()
 
 } // namespace
 
-std::vector<std::uint8_t> sheetpng(const std::array<SheetFile, 8>& files, std::string* error)
+std::vector<std::uint8_t> sheet_png(const std::array<SheetFile, 8>& files, std::string* error)
 {
     const std::vector<Row> rows = layout();
-    constexpr int top = 4 + 2 * rowheight;
-    Picture p{top + static_cast<int>(rows.size()) * rowheight + 4, {}};
+    constexpr int top = 4 + 2 * row_height;
+    Picture p{top + static_cast<int>(rows.size()) * row_height + 4, {}};
     p.pixels.assign(static_cast<std::size_t>(width * p.height), paper);
-    const std::size_t labelslot = files[asc24].shown ? asc24 : asc15;
-    const SheetFile& ascii = files[labelslot];
-    drawtext(p, 4, 2, "24-dot", ascii, labelslot);
-    drawtext(p, label + panel24 + between, 2, "15-dot", ascii, labelslot);
+    const std::size_t label_slot = files[asc24].shown ? asc24 : asc15;
+    const SheetFile& ascii = files[label_slot];
+    draw_text(p, 4, 2, "24-dot", ascii, label_slot);
+    draw_text(p, label + panel24 + between, 2, "15-dot", ascii, label_slot);
     // The legend names only the marks the sheet can show: files read from a
     // disk say only whether a record has ink.
     const bool marked = std::any_of(files.begin(), files.end(), [](const SheetFile& f) { return f.shown && !f.marks.empty(); });
-    drawtext(p, label, 2 + rowheight, marked ? "grey: font  blue: drawn  pink: blank  orange: cut" : "grey: glyph  pink: blank",
-             ascii, labelslot);
+    draw_text(p, label, 2 + row_height, marked ? "grey: font  blue: drawn  pink: blank  orange: cut" : "grey: glyph  pink: blank",
+             ascii, label_slot);
     int y = top;
     for (const Row& row : rows) {
-        drawtext(p, 4, y, row.label, ascii, labelslot);
-        for (std::size_t i = 0; i < perrow; ++i) {
+        draw_text(p, 4, y, row.label, ascii, label_slot);
+        for (std::size_t i = 0; i < per_row; ++i) {
             const int column = static_cast<int>(i);
             if (const auto& r = row.big[i]; r && files[r->slot].shown)
-                drawcell(p, label + column * pitch24, y, Glyph(files[r->slot], r->slot, r->record));
+                draw_cell(p, label + column * pitch24, y, Glyph(files[r->slot], r->slot, r->record));
             if (const auto& r = row.small[i]; r && files[r->slot].shown)
-                drawcell(p, label + panel24 + between + column * pitch15, y + 4, Glyph(files[r->slot], r->slot, r->record));
+                draw_cell(p, label + panel24 + between + column * pitch15, y + 4, Glyph(files[r->slot], r->slot, r->record));
         }
-        y += rowheight;
+        y += row_height;
     }
     // Light compression: the sheet is large and mostly flat.
     return platform::encode_png(width, p.height, palette, p.pixels, platform::PngEffort::fast, error);

@@ -37,6 +37,6 @@ struct SheetFile {
 // and blank alone when no file has marks). Labels are written with
 // ASCFONT.24's glyphs (ASCFONT.15's when ASCFONT.24 is not shown). On
 // failure returns an empty vector and sets *error to one line.
-std::vector<std::uint8_t> sheetpng(const std::array<SheetFile, 8>& files, std::string* error);
+std::vector<std::uint8_t> sheet_png(const std::array<SheetFile, 8>& files, std::string* error);
 
 } // namespace sheet

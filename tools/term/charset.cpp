@@ -1,6 +1,7 @@
 #include "tools/term/charset.hpp"
 
 #include "platform/cp437.hpp"
+#include "platform/utf8.hpp"
 
 namespace termtool {
 namespace {
@@ -11,42 +12,12 @@ constexpr const char* line_drawing[32] = {
     "⎺", "⎻", "─", "⎼", "⎽", "├", "┤", "┴", "┬", "│", "≤", "≥", "π", "≠", "£", "·",
 };
 
-void append_utf8(char32_t c, std::string* out)
+// Whether a well-formed character is a C1 control, U+0080-U+009F: no
+// character to show.
+bool c1_control(std::string_view character)
 {
-    if (c < 0x80) {
-        out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// The code point of a well-formed UTF-8 character.
-char32_t decode_utf8(std::string_view character)
-{
-    const auto lead = static_cast<unsigned char>(character[0]);
-    char32_t c = character.size() == 1 ? lead : lead & (0x7F >> character.size());
-    for (std::size_t i = 1; i < character.size(); ++i)
-        c = (c << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
-    return c;
-}
-
-// The code page 437 byte of the upper half that shows c, or -1.
-int cp437_byte(char32_t c)
-{
-    for (int byte = 0x80; byte <= 0xFF; ++byte)
-        if (platform::cp437[static_cast<std::size_t>(byte)] == c)
-            return byte;
-    return -1;
+    return character.size() == 2 && static_cast<unsigned char>(character[0]) == 0xC2 &&
+           static_cast<unsigned char>(character[1]) < 0xA0;
 }
 
 } // namespace
@@ -73,69 +44,56 @@ void Charset::to_screen(std::string_view bytes, std::string* screen)
         held_.clear();
         bytes = joined;
     }
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte < 0x80) {
-            // Runs of ASCII, the bulk of any stream, go over whole.
-            std::size_t end = i + 1;
-            while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80)
-                ++end;
-            screen->append(bytes.substr(i, end - i));
-            i = end;
-            continue;
-        }
-        const std::size_t length = toolshared::utf8_length(bytes.data() + i, bytes.size() - i);
-        if (length == 0) {
-            if (toolshared::utf8_could_begin(bytes.substr(i))) {
-                held_.assign(bytes.substr(i));
-                return;
+    while (!bytes.empty()) {
+        std::size_t before = screen->size();
+        const auto stop = to_big5_.convert(bytes, false, screen, [&](std::string_view character, bool) {
+            if (c1_control(character)) {
+                screen->resize(before);
+                screen->push_back('?');
             }
-            screen->push_back('?');
-            ++i;
-            continue;
+            before = screen->size();
+            return true;
+        });
+        bytes.remove_prefix(stop.used);
+        if (!stop.malformed) {
+            held_.assign(bytes); // the start of a character the read cut, or nothing
+            return;
         }
-        const std::string_view character = bytes.substr(i, length);
-        // U+0080-U+009F are C1 controls: no character to show.
-        if (static_cast<unsigned char>(character[0]) == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
-            screen->push_back('?');
-        else if (!to_big5_.convert_char(character, screen))
-            screen->push_back('?');
-        i += length;
+        screen->push_back('?');
+        bytes.remove_prefix(1);
     }
 }
 
 std::size_t Charset::from_utf8(std::string_view text, std::string* out)
 {
     std::size_t lacking = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            out->push_back(text[i]);
-            ++i;
-            continue;
-        }
-        const std::size_t length = toolshared::utf8_length(text.data() + i, text.size() - i);
-        if (length == 0) {
-            ++lacking;
-            ++i;
-            continue;
-        }
-        const std::string_view character = text.substr(i, length);
-        i += length;
-        switch (encoding_) {
-        case Encoding::utf8: out->append(character); break;
-        case Encoding::big5:
-            if (!to_big5_.convert_char(character, out))
-                ++lacking;
-            break;
-        case Encoding::cp437:
-            if (const int code = cp437_byte(decode_utf8(character)); code >= 0)
+    while (!text.empty()) {
+        if (encoding_ == Encoding::big5) {
+            // A character Big5 lacks is left out rather than sent as '?'.
+            const auto stop = to_big5_.convert(text, true, out, [&](std::string_view, bool lacks) {
+                if (lacks) {
+                    out->pop_back();
+                    ++lacking;
+                }
+                return true;
+            });
+            text.remove_prefix(stop.used);
+        } else if (const std::size_t length = platform::utf8_length(text.data(), text.size()); length != 0) {
+            const std::string_view character = text.substr(0, length);
+            const char32_t c = platform::utf8_decode(character);
+            if (encoding_ == Encoding::utf8)
+                out->append(character);
+            else if (const int code = c < 0x80 ? static_cast<int>(c) : platform::cp437_byte(c); code >= 0)
                 out->push_back(static_cast<char>(code));
             else
                 ++lacking;
-            break;
+            text.remove_prefix(length);
+            continue;
+        }
+        // A byte that begins no well-formed character.
+        if (!text.empty()) {
+            ++lacking;
+            text.remove_prefix(1);
         }
     }
     return lacking;
@@ -159,7 +117,7 @@ std::string Charset::cells_to_utf8(std::span<const ansi::Cell> row, int first, i
             continue;
         }
         if (encoding_ == Encoding::cp437) {
-            append_utf8(platform::cp437[cell.byte], &text);
+            platform::append_utf8(platform::cp437[cell.byte], &text);
             continue;
         }
         if (ansi::pairs_at(row, c)) {

@@ -52,19 +52,12 @@ bool read_file(const std::string& path, std::string* bytes, std::string* error)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
+    if (const std::optional<int> status = toolshared::read_options(argc, argv, parse_options, usage, &options))
+        return *status;
     std::string error;
-    switch (parse_options(args, &options, &error)) {
-    case Parsed::help: return toolshared::print_text(usage);
-    case Parsed::version: return toolshared::print_text(toolshared::version_text());
-    case Parsed::usage_error: return toolshared::usage_error(error);
-    case Parsed::run: break;
-    }
 
     std::string played;
     if (options.play) {
@@ -96,3 +89,9 @@ int main(int argc, char** argv)
     closefont15();
     return status;
 }
+
+} // namespace
+
+// Memory that runs out ends the session as it ends the other tools' runs:
+// one line, "out of memory", and status 1.
+int main(int argc, char** argv) { return toolshared::run_tool(run, argc, argv); }

@@ -1,6 +1,7 @@
 #include "tools/term/options.hpp"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "tools/shared/arguments.hpp"
@@ -82,7 +83,7 @@ bool takes_value(std::string_view arg)
 
 } // namespace
 
-Parsed parse_options(const std::vector<std::string>& args, Options* options, std::string* error)
+bool parse_options(const std::vector<std::string>& args, Options* options, std::string* error)
 {
     // Where the command begins: the first operand, or what follows --.
     std::size_t command = args.size();
@@ -104,55 +105,51 @@ Parsed parse_options(const std::vector<std::string>& args, Options* options, std
     const std::vector<std::string> own(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(options_end));
     const auto parsed = toolshared::parse_arguments(own, specs, error);
     if (!parsed)
-        return Parsed::usage_error;
-    if (parsed->help)
-        return Parsed::help;
-    if (parsed->version)
-        return Parsed::version;
+        return false;
+    options->help = parsed->help;
+    options->version = parsed->version;
+    if (options->help || options->version)
+        return true;
     options->command.assign(args.begin() + static_cast<std::ptrdiff_t>(command), args.end());
 
     for (const auto& given : parsed->options) {
         const std::string& value = given.value;
+        const bool names_place = given.name == "--snapshot" || given.name == "--play" || given.name == "--drive-c";
+        if (names_place && !toolshared::has_value(given, given.name == "--drive-c" ? "a directory" : "a file name",
+                                                  error))
+            return false;
         if (given.name == "--encoding") {
-            if (value == "big5")
-                options->encoding = Encoding::big5;
-            else if (value == "utf-8" || value == "utf8")
-                options->encoding = Encoding::utf8;
-            else if (value == "cp437")
-                options->encoding = Encoding::cp437;
-            else {
-                *error = "--encoding takes big5, utf-8 or cp437, not '" + value + "'";
-                return Parsed::usage_error;
-            }
+            if (!toolshared::word_option(given.name, value,
+                                         {{"big5", Encoding::big5},
+                                          {"utf-8", Encoding::utf8},
+                                          {"utf8", Encoding::utf8, false},
+                                          {"cp437", Encoding::cp437}},
+                                         &options->encoding, error))
+                return false;
         } else if (given.name == "--backspace") {
-            if (value == "127")
-                options->backspace = 0x7F;
-            else if (value == "8")
-                options->backspace = 0x08;
-            else {
-                *error = "--backspace takes 127 or 8, not '" + value + "'";
-                return Parsed::usage_error;
-            }
+            if (!toolshared::word_option(given.name, value, {{"127", std::uint8_t{0x7F}}, {"8", std::uint8_t{0x08}}},
+                                         &options->backspace, error))
+                return false;
         } else if (given.name == "--snapshot") {
             options->snapshot = value;
         } else if (given.name == "--play") {
             options->play = value;
         } else if (given.name == "--baud") {
             if (!toolshared::whole_number("--baud", value, 0, 100000000, &options->baud, error))
-                return Parsed::usage_error;
+                return false;
         } else if (given.name == "--drive-c") {
             options->drive_c = value;
         }
     }
     if (options->play && !options->command.empty()) {
         *error = "--play shows a file and runs no command, but '" + options->command.front() + "' was given";
-        return Parsed::usage_error;
+        return false;
     }
     if (options->baud != 0 && !options->play) {
         *error = "--baud is for --play";
-        return Parsed::usage_error;
+        return false;
     }
-    return Parsed::run;
+    return true;
 }
 
 } // namespace termtool

@@ -18,15 +18,17 @@ struct Options {
     std::optional<std::string> play;     // a file shown instead of a command
     long baud = 0;                       // --play: bits a second, 10 a byte; 0 at once
     std::optional<std::string> drive_c;
+    bool help = false;
+    bool version = false;
 };
 
-enum class Parsed { run, help, version, usage_error };
-
-// Reads the arguments after the program's name. Options come before the
-// command: everything from the first operand (or after --) is the
+// Reads the arguments after the program's name into *options with the
+// tools' shared parser (tools/shared/arguments.hpp). Options come before
+// the command: everything from the first operand (or after --) is the
 // command and its arguments, so that `big5vga-term ssh -p 22 host` gives
-// -p to ssh. A usage error leaves its one line in *error.
-Parsed parse_options(const std::vector<std::string>& args, Options* options, std::string* error);
+// -p to ssh. On a mistake returns false with one line in *error, without
+// the program's name or "(try --help)".
+bool parse_options(const std::vector<std::string>& args, Options* options, std::string* error);
 
 // The --help text.
 extern const char usage[];

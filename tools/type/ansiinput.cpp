@@ -6,12 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/utf8.hpp"
+
 namespace typetool {
 
 namespace {
 
 constexpr std::size_t piece_size = 64 * 1024;
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 } // namespace
 
@@ -96,47 +97,37 @@ bool AnsiInput::convert(std::string_view bytes, bool at_end, std::string* big5, 
                         std::string* error)
 {
     carry_.clear();
+    const std::string_view bom = platform::utf8_bom;
     if (!started_) {
-        if (!at_end && bytes.size() < byte_order_mark.size() && byte_order_mark.substr(0, bytes.size()) == bytes) {
+        if (!at_end && bytes.size() < bom.size() && bom.substr(0, bytes.size()) == bytes) {
             carry_ = bytes;
             return true;
         }
         started_ = true;
-        if (bytes.substr(0, byte_order_mark.size()) == byte_order_mark) {
-            bytes.remove_prefix(byte_order_mark.size());
-            line_bytes_ = byte_order_mark.size();
+        if (bytes.substr(0, bom.size()) == bom) {
+            bytes.remove_prefix(bom.size());
+            line_bytes_ = bom.size();
         }
     }
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::string_view rest = bytes.substr(i);
-        const std::size_t length = toolshared::utf8_length(rest.data(), rest.size());
-        if (length == 0) {
-            if (!at_end && toolshared::utf8_could_begin(rest)) {
-                carry_ = rest;
-                return true;
-            }
-            *error = "line " + std::to_string(line_) + " is not valid UTF-8 (byte " +
-                     std::to_string(line_bytes_ + 1) + ")";
-            return false;
-        }
+    const auto stop = converter_.convert(bytes, at_end, big5, [&](std::string_view character, bool lacking) {
         ++column_;
-        const std::size_t before = big5->size();
-        if (length == 1)
-            big5->push_back(rest[0]);
-        else if (!converter_.convert_char(rest.substr(0, length), big5)) {
-            big5->push_back('?');
+        if (lacking)
             lacking_.add(line_, column_);
-        }
-        columns->insert(columns->end(), big5->size() - before, column_);
-        if (rest[0] == '\n') {
+        columns->resize(big5->size(), column_);
+        if (character[0] == '\n') {
             ++line_;
             line_bytes_ = 0;
             column_ = 0;
         } else {
-            line_bytes_ += length;
+            line_bytes_ += character.size();
         }
-        i += length;
+        return true;
+    });
+    if (stop.malformed) {
+        *error = not_utf8(line_, line_bytes_ + 1);
+        return false;
     }
+    carry_ = bytes.substr(stop.used);
     return true;
 }
 

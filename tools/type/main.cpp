@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +17,7 @@
 #include "platform/framebuffer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/report.hpp"
+#include "platform/utf8.hpp"
 #include "render/writers.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/shared/charset.hpp"
@@ -31,6 +31,10 @@
 using namespace typetool;
 
 namespace {
+
+// The status of an input that cannot be read or drawn, as of a wrong
+// option: what is wrong is what the user gave.
+constexpr int status_input = toolshared::status_usage;
 
 using WriterCall = void (*)(const char*, std::int16_t, std::int16_t, std::int16_t, std::uint8_t);
 
@@ -81,9 +85,7 @@ int end_drawing(const Options& options, int status, const std::string& error)
 {
     closegraph();
     close_fonts(options);
-    if (status != 0)
-        platform::report("%s", error.c_str());
-    return status;
+    return status != 0 ? toolshared::failure(error, status) : 0;
 }
 
 // A SAUCE field for a note, made UTF-8: code page 437 through its table,
@@ -96,13 +98,8 @@ std::string shown_field(const std::string& bytes, bool cp437)
             const char32_t c = platform::cp437[static_cast<unsigned char>(byte)];
             if (c < 0x20)
                 text += '?';
-            else if (c < 0x80)
-                text += static_cast<char>(c);
-            else if (c < 0x800)
-                text += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
             else
-                text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-                         static_cast<char>(0x80 | (c & 0x3F))};
+                platform::append_utf8(c, &text);
         }
         return text;
     }
@@ -138,10 +135,8 @@ int run_ansi(const Options& options)
     const bool cp437 = options.from == Encoding::cp437;
     AnsiInput input(options.from == Encoding::utf8);
     std::string error;
-    if (!input.open(options.input, &error)) {
-        platform::report("%s", error.c_str());
-        return 2;
-    }
+    if (!input.open(options.input, &error))
+        return toolshared::failure(error, status_input);
     open_fonts(options);
 
     ansi::Look look;
@@ -167,7 +162,7 @@ int run_ansi(const Options& options)
     int status = 0;
     screen.on_scroll_off = [&](std::span<const ansi::Cell> row) {
         if (status == 0 && !pictures.add(row, &error))
-            status = 1;
+            status = toolshared::status_failure;
     };
 
     int driver = VGA;
@@ -178,7 +173,7 @@ int run_ansi(const Options& options)
     while (status == 0 && !screen.ended()) {
         const AnsiInput::Got got = input.next(&piece, &columns, &error);
         if (got == AnsiInput::Got::failed)
-            status = 2;
+            status = status_input;
         if (got != AnsiInput::Got::piece)
             break;
         screen.feed(piece, columns);
@@ -199,7 +194,7 @@ int run_ansi(const Options& options)
         }
         const std::span<const ansi::Cell> cells(&screen.at(0, 0), static_cast<std::size_t>(grid.columns * rows));
         if (!pictures.finish(cells, screen.lowest_row_used() + 1, look, &error))
-            status = 1;
+            status = toolshared::status_failure;
     }
     if (end_drawing(options, status, error) != 0)
         return status;
@@ -236,19 +231,15 @@ int run_ansi(const Options& options)
 // and drawn one by one, each screen written once it is full: a line that
 // cannot be drawn (2) or a PNG that cannot be written (1) ends the run, and
 // every path the run wrote is left as it was found.
-int run(const Options& options)
+int run_text(const Options& options)
 {
     TextSource source(options.from, options.tabs, options.wrap);
     std::string error;
-    if (!source.open(options.input, &error)) {
-        platform::report("%s", error.c_str());
-        return 2;
-    }
+    if (!source.open(options.input, &error))
+        return toolshared::failure(error, status_input);
     std::optional<LineBreaker> breaker;
-    if (options.wrap && !breaker.emplace().ok()) {
-        platform::report("%s", breaker->error().c_str());
-        return 1;
-    }
+    if (options.wrap && !breaker.emplace().ok())
+        return toolshared::failure(breaker->error());
 
     open_fonts(options);
 
@@ -269,12 +260,12 @@ int run(const Options& options)
     while (status == 0) {
         const TextSource::Got got = source.next(&line, &error);
         if (got == TextSource::Got::failed) {
-            status = 2;
+            status = status_input;
             break;
         }
         if (got == TextSource::Got::end) {
             if (!files.add(platform::framebuffer(), true, &error))
-                status = 1;
+                status = toolshared::status_failure;
             break;
         }
         std::size_t column;
@@ -293,7 +284,7 @@ int run(const Options& options)
         for (const Piece& at : pieces) {
             if (on_screen == per_screen) {
                 if (!files.add(platform::framebuffer(), false, &error)) {
-                    status = 1;
+                    status = toolshared::status_failure;
                     break;
                 }
                 cleardevice();
@@ -323,23 +314,16 @@ int run(const Options& options)
     return 0;
 }
 
+int run(int argc, char** argv)
+{
+    Options options;
+    if (const std::optional<int> status = toolshared::read_options(argc, argv, parse_options, usage, &options))
+        return *status;
+    return options.ansi ? run_ansi(options) : run_text(options);
+}
+
 } // namespace
 
-int main(int argc, char** argv)
-{
-    try {
-        Options options;
-        std::string error;
-        if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
-            return toolshared::usage_error(error);
-        if (options.help)
-            return toolshared::print_text(usage);
-        if (options.version)
-            return toolshared::print_text(toolshared::version_text());
-        return options.ansi ? run_ansi(options) : run(options);
-    } catch (const std::bad_alloc&) {
-        // Memory is bounded by a screen's line, so this is a machine that
-        // has almost none to give.
-        return toolshared::failure("out of memory");
-    }
-}
+// Memory is bounded by a screen's line, so a run that runs out of it is on
+// a machine that has almost none to give.
+int main(int argc, char** argv) { return toolshared::run_tool(run, argc, argv); }

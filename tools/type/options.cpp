@@ -1,7 +1,6 @@
 #include "tools/type/options.hpp"
 
 #include <limits>
-#include <strings.h>
 
 #include "tools/shared/arguments.hpp"
 
@@ -114,26 +113,6 @@ constexpr toolshared::OptionSpec specs[] = {
     {"--no-join", "", false},
 };
 
-bool int16_option(const std::string& name, const std::string& text, long low, long high, std::int16_t* value,
-                  std::string* error)
-{
-    long parsed;
-    if (!toolshared::whole_number(name, text, low, high, &parsed, error))
-        return false;
-    *value = static_cast<std::int16_t>(parsed);
-    return true;
-}
-
-bool int_option(const std::string& name, const std::string& text, long low, long high, int* value,
-                std::string* error)
-{
-    long parsed;
-    if (!toolshared::whole_number(name, text, low, high, &parsed, error))
-        return false;
-    *value = static_cast<int>(parsed);
-    return true;
-}
-
 constexpr long int16_low = std::numeric_limits<std::int16_t>::min();
 constexpr long int16_high = std::numeric_limits<std::int16_t>::max();
 
@@ -159,70 +138,40 @@ bool apply(const toolshared::GivenOption& given, Options* options, std::string* 
             name != "--no-join";
         return true;
     }
-    if (name == "--dots") {
-        if (value == "24" || value == "15") {
-            options->dots = value == "24" ? 24 : 15;
-            return true;
-        }
-        *error = "--dots takes 24 or 15, not '" + value + "'";
-        return false;
-    }
-    if (name == "--writer") {
-        if (value == "mixed" || value == "wide") {
-            options->writer = value == "mixed" ? Writer::mixed : Writer::wide;
-            return true;
-        }
-        *error = "--writer takes mixed or wide, not '" + value + "'";
-        return false;
-    }
-    if (name == "--from") {
-        if (strcasecmp(value.c_str(), "auto") == 0)
-            options->from = Encoding::automatic;
-        else if (strcasecmp(value.c_str(), "big5") == 0)
-            options->from = Encoding::big5;
-        else if (strcasecmp(value.c_str(), "utf-8") == 0 || strcasecmp(value.c_str(), "utf8") == 0)
-            options->from = Encoding::utf8;
-        else if (strcasecmp(value.c_str(), "cp437") == 0)
-            options->from = Encoding::cp437;
-        else {
-            *error = "--from takes auto, big5, utf-8 or cp437, not '" + value + "'";
-            return false;
-        }
-        return true;
-    }
+    if (name == "--dots")
+        return toolshared::word_option(name, value, {{"24", 24}, {"15", 15}}, &options->dots, error);
+    if (name == "--writer")
+        return toolshared::word_option(name, value, {{"mixed", Writer::mixed}, {"wide", Writer::wide}},
+                                       &options->writer, error);
+    if (name == "--from")
+        return toolshared::word_option(name, value,
+                                       {{"auto", Encoding::automatic},
+                                        {"big5", Encoding::big5},
+                                        {"utf-8", Encoding::utf8},
+                                        {"utf8", Encoding::utf8, false},
+                                        {"cp437", Encoding::cp437}},
+                                       &options->from, error);
     if (name == "--x")
-        return int16_option(name, value, int16_low, int16_high, &options->x, error);
+        return toolshared::whole_number(name, value, int16_low, int16_high, &options->x, error);
     // Below 0 a screen's first line would vanish whole (nothing is drawn of a
     // strip whose top is off the screen), from 480 on every line would.
     if (name == "--y")
-        return int16_option(name, value, 0, 479, &options->y, error);
+        return toolshared::whole_number(name, value, 0, 479, &options->y, error);
     if (name == "--gap")
-        return int16_option(name, value, int16_low, int16_high, &options->gap, error);
+        return toolshared::whole_number(name, value, int16_low, int16_high, &options->gap, error);
     if (name == "--tabs")
-        return int_option(name, value, 0, 100, &options->tabs, error);
+        return toolshared::whole_number(name, value, 0, 100, &options->tabs, error);
     if (name == "--leading")
-        return int_option(name, value, 0, 479, &options->leading, error);
-    if (name == "--colour") {
-        long colour;
-        if (!toolshared::whole_number(name, value, 0, 255, &colour, error))
-            return false;
-        options->colour = static_cast<std::uint8_t>(colour);
-        return true;
-    }
-    if (name == "--drive-c") {
-        if (value.empty()) {
-            *error = "--drive-c takes a directory, not an empty name";
-            return false;
-        }
-        options->drive_c = value;
-        return true;
-    }
-    // name is --output
-    if (value.empty()) {
-        *error = given.spelled + " takes a file name, not an empty one";
+        return toolshared::whole_number(name, value, 0, 479, &options->leading, error);
+    if (name == "--colour")
+        return toolshared::whole_number(name, value, 0, 255, &options->colour, error);
+    // --drive-c and --output name a place, which an empty name is not.
+    if (!toolshared::has_value(given, name == "--drive-c" ? "a directory" : "a file name", error))
         return false;
-    }
-    options->output = value;
+    if (name == "--drive-c")
+        options->drive_c = value;
+    else
+        options->output = value;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "font/fontlayout.hpp"
 #include "platform/cp437.hpp"
 #include "platform/quote.hpp"
+#include "platform/utf8.hpp"
 #include "tools/type/linebreaks.hpp"
 
 namespace typetool {
@@ -33,8 +34,6 @@ std::size_t big5_length(const std::string& text, std::size_t i)
 // character becomes one '?'), so a longer UTF-8 line is too long for a
 // writer in Big5 whatever it holds.
 constexpr std::size_t longest_utf8_line = 4 * longest_line;
-
-const char utf8_bom[] = "\xEF\xBB\xBF";
 
 std::string writer_limit() { return "; a writer takes at most " + std::to_string(longest_line) + " bytes"; }
 
@@ -165,11 +164,11 @@ bool looks_like_utf8(std::string_view bytes, bool complete)
 {
     bool multibyte = false;
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = toolshared::utf8_length(bytes.data() + i, bytes.size() - i);
+        const std::size_t length = platform::utf8_length(bytes.data() + i, bytes.size() - i);
         if (length == 0) {
             // A character cut short by the window's end is no sign either
             // way: it counts as valid when some continuation would make it so.
-            return !complete && toolshared::utf8_could_begin(bytes.substr(i));
+            return !complete && platform::utf8_could_begin(bytes.substr(i));
         }
         multibyte = multibyte || length > 1;
         i += length;
@@ -188,11 +187,11 @@ void UnicodeCharacters::decode(const std::string& input, std::size_t start, bool
         std::size_t length;
         std::optional<char32_t> character;
         if (utf8) {
-            length = toolshared::utf8_length(input.data() + i, input.size() - i);
+            length = platform::utf8_length(input.data() + i, input.size() - i);
             if (length == 0)
                 length = 1;
             else
-                character = utf8_.decode(std::string_view(input).substr(i, length));
+                character = platform::utf8_decode(std::string_view(input).substr(i, length));
         } else {
             length = big5_length(input, i);
             if (length == 2)
@@ -223,7 +222,7 @@ bool TextSource::open(const std::string& path, std::string* error)
 
 void TextSource::decide(const std::string& line)
 {
-    if (reader_.number() == 1 && line.rfind(utf8_bom, 0) == 0) {
+    if (reader_.number() == 1 && line.starts_with(platform::utf8_bom)) {
         from_ = Encoding::utf8;
         return;
     }
@@ -268,11 +267,16 @@ TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
     // reads the same either way.
     const bool utf8 = from_ == Encoding::utf8;
     std::size_t bom = 0;
-    if (utf8 && reader_.number() == 1 && raw_.rfind(utf8_bom, 0) == 0)
-        bom = 3;
-    if (!prepare_line(raw_, bom, reader_.number(), utf8, tabs_, converter_, line, &lacking_, error)) {
-        if (guessed_ && error->find("not valid UTF-8") != std::string::npos)
+    if (utf8 && reader_.number() == 1 && raw_.starts_with(platform::utf8_bom))
+        bom = platform::utf8_bom.size();
+    switch (prepare_line(raw_, bom, reader_.number(), utf8, tabs_, converter_, line, &lacking_, error)) {
+    case Prepared::line:
+        break;
+    case Prepared::not_utf8:
+        if (guessed_)
             *error += " (--from auto took the input for UTF-8; --from big5 reads it as Big5)";
+        return Got::failed;
+    case Prepared::too_long:
         return Got::failed;
     }
     if (characters_)
@@ -280,31 +284,22 @@ TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
     return Got::line;
 }
 
-bool prepare_line(const std::string& input, std::size_t start, std::size_t number, bool utf8, int tabs,
-                  toolshared::Utf8ToBig5& converter, PreparedLine* out, Loss* lacking, std::string* error)
+std::string not_utf8(std::size_t line, std::size_t byte)
 {
-    const std::string where = "line " + std::to_string(number);
+    return "line " + std::to_string(line) + " is not valid UTF-8 (byte " + std::to_string(byte) + ")";
+}
+
+Prepared prepare_line(const std::string& input, std::size_t start, std::size_t number, bool utf8, int tabs,
+                      toolshared::Utf8ToBig5& converter, PreparedLine* out, Loss* lacking, std::string* error)
+{
     out->text.clear();
     out->columns.clear();
     std::uint32_t column = 0;
-    for (std::size_t i = start; i < input.size();) {
+    // Each input character once its bytes are in out->text: its column,
+    // its tab expanded; false once the line is long enough to be refused
+    // below, as there is no need to go on.
+    const auto add = [&](std::size_t before) {
         ++column;
-        std::size_t length;
-        const std::size_t before = out->text.size();
-        if (utf8) {
-            length = toolshared::utf8_length(input.data() + i, input.size() - i);
-            if (length == 0) {
-                *error = where + " is not valid UTF-8 (byte " + std::to_string(i + 1) + ")";
-                return false;
-            }
-            if (!converter.convert_char(std::string_view(input).substr(i, length), &out->text)) {
-                out->text.push_back('?');
-                lacking->add(number, column);
-            }
-        } else {
-            length = big5_length(input, i);
-            out->text.append(input, i, length);
-        }
         if (tabs > 0 && out->text.size() == before + 1 && out->text.back() == '\t') {
             const std::size_t cells = static_cast<std::size_t>(tabs);
             out->text.back() = ' ';
@@ -312,10 +307,33 @@ bool prepare_line(const std::string& input, std::size_t start, std::size_t numbe
                 out->text.push_back(' ');
         }
         out->columns.resize(out->text.size(), column);
-        i += length;
-        if (out->text.size() > longest_line + 1)
-            break; // long enough to be refused below; no need to go on
+        return out->text.size() <= longest_line + 1;
+    };
+    if (utf8) {
+        std::size_t before = 0;
+        const auto stop = converter.convert(std::string_view(input).substr(start), true, &out->text,
+                                            [&](std::string_view, bool lacks) {
+                                                if (lacks)
+                                                    lacking->add(number, column + 1);
+                                                const bool go_on = add(before);
+                                                before = out->text.size();
+                                                return go_on;
+                                            });
+        if (stop.malformed) {
+            *error = not_utf8(number, start + stop.used + 1);
+            return Prepared::not_utf8;
+        }
+    } else {
+        for (std::size_t i = start; i < input.size();) {
+            const std::size_t before = out->text.size();
+            const std::size_t length = big5_length(input, i);
+            out->text.append(input, i, length);
+            i += length;
+            if (!add(before))
+                break;
+        }
     }
+    const std::string where = "line " + std::to_string(number);
     if (out->text.size() > longest_line) {
         bool tabbed = false;
         for (const char c : input)
@@ -328,9 +346,9 @@ bool prepare_line(const std::string& input, std::size_t start, std::size_t numbe
         else
             *error = where + " is longer than " + std::to_string(longest_line) + " bytes";
         *error += writer_limit();
-        return false;
+        return Prepared::too_long;
     }
-    return true;
+    return Prepared::line;
 }
 
 namespace {

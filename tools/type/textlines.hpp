@@ -122,18 +122,18 @@ struct PreparedLine {
 // byte as the code page 437 character the font draws for it.
 class UnicodeCharacters {
 public:
-    UnicodeCharacters() : utf8_("UTF-8"), big5_("BIG5") {}
+    UnicodeCharacters() : big5_("BIG5") {}
 
     // False, with one line in error(), when iconv lacks a converter.
-    bool ok() const { return utf8_.ok() && big5_.ok(); }
-    const std::string& error() const { return !utf8_.ok() ? utf8_.error() : big5_.error(); }
+    bool ok() const { return big5_.ok(); }
+    const std::string& error() const { return big5_.error(); }
 
     // The characters of input from byte start on into *out, split as
     // prepare_line splits them; input is well-formed when utf8.
     void decode(const std::string& input, std::size_t start, bool utf8, std::u32string* out);
 
 private:
-    toolshared::CharDecoder utf8_, big5_;
+    toolshared::CharDecoder big5_;
 };
 
 // The input as lines ready for a writer, in Big5, decoded as from says
@@ -174,15 +174,23 @@ private:
     Loss lacking_;
 };
 
+// The one line of an input that is not UTF-8: "line N is not valid UTF-8
+// (byte M)", both from 1.
+std::string not_utf8(std::size_t line, std::size_t byte);
+
+// What became of an input line.
+enum class Prepared { line, not_utf8, too_long };
+
 // Decodes one input line from byte start on (past a byte order mark; byte
 // numbers in errors still count from the line's start) (Big5 bytes, or
-// UTF-8 converted through converter) into *out, expanding each tab to the next multiple of tabs
-// half-width cells (a byte is one cell; tabs 0 keeps the tab); a character
-// Big5 lacks becomes '?' and is added to *lacking. On error (invalid UTF-8,
-// too long for a writer once converted or expanded) returns false with one
-// line in *error naming line number.
-bool prepare_line(const std::string& input, std::size_t start, std::size_t number, bool utf8, int tabs,
-                  toolshared::Utf8ToBig5& converter, PreparedLine* out, Loss* lacking, std::string* error);
+// UTF-8 converted through converter) into *out, expanding each tab to the
+// next multiple of tabs half-width cells (a byte is one cell; tabs 0 keeps
+// the tab); a character Big5 lacks becomes '?' and is added to *lacking.
+// Prepared::line when it is ready, else what is wrong with it (invalid
+// UTF-8, too long for a writer once converted or expanded), with one line
+// in *error naming line number.
+Prepared prepare_line(const std::string& input, std::size_t start, std::size_t number, bool utf8, int tabs,
+                      toolshared::Utf8ToBig5& converter, PreparedLine* out, Loss* lacking, std::string* error);
 
 // The screen's geometry of one writer call: the input character of the
 // first glyph not wholly left of column 640 (0 when every glyph fits), as
