@@ -347,6 +347,9 @@ void whole_rows(const std::uint8_t* pixels, int left, int top, int width, int fi
             toplanes(load8(line + 8 * b), row + b, planebytes);
 }
 
+void getimage_at_edges(int left, int top, int right, int bottom, std::uint8_t* out);
+void putimage_wide(const std::uint8_t* in, int left, int top, int width, int rows);
+
 } // namespace
 
 void getimage(int left, int top, int right, int bottom, void* image)
@@ -370,7 +373,16 @@ void getimage(int left, int top, int right, int bottom, void* image)
             whole_rows(pixels, left, top, right - left + 1, 0, bottom - top + 1, out + image_header_bytes);
         return;
     }
+    getimage_at_edges(left, top, right, bottom, out);
+}
 
+namespace {
+
+// The rest of getimage, apart so that the usual block's path does not
+// make room for it.
+[[gnu::noinline]] void getimage_at_edges(int left, int top, int right, int bottom, std::uint8_t* out)
+{
+    const std::uint8_t* const pixels = framebuffer().pixels.data();
     // An empty block has no image; one whose image passes 16 bits cannot
     // have a buffer of the size imagesize gives for it.
     const unsigned size = imagesize(left, top, right, bottom);
@@ -439,6 +451,8 @@ void getimage(int left, int top, int right, int bottom, void* image)
     }
 }
 
+} // namespace
+
 void putimage(int left, int top, const void* image, int op)
 {
     if (op != COPY_PUT)
@@ -456,8 +470,15 @@ void putimage(int left, int top, const void* image, int op)
                         framebuffer().pixels.data() + static_cast<std::size_t>(top) * screen_width + left, rows);
         return;
     }
+    putimage_wide(in, left, top, width, rows);
+}
 
-    // drawn_rows has put every drawn pixel on the screen.
+namespace {
+
+// The rest of putimage, apart as getimage's is: a block of any other width,
+// rows of it drawn, drawn_rows having put every drawn pixel on the screen.
+[[gnu::noinline]] void putimage_wide(const std::uint8_t* in, int left, int top, int width, int rows)
+{
     const std::size_t planebytes = platform::plane_bytes(width);
     const std::size_t rowbytes = platform::row_bytes(width);
     std::uint8_t* const pixels = framebuffer().pixels.data();
@@ -475,3 +496,5 @@ void putimage(int left, int top, const void* image, int op)
         }
     }
 }
+
+} // namespace

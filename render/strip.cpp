@@ -6,6 +6,10 @@
 
 #include "platform/graphics.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Image buffer: header, rows x P plane bytes, and the two bytes imagesize
@@ -52,7 +56,31 @@ void putstrip(const std::uint8_t* strip, std::int16_t rows, std::int16_t x, std:
                 colourword |= std::uint32_t{0xFF} << (8 * j);
         if constexpr (std::endian::native == std::endian::big)
             colourword = __builtin_bswap32(colourword);
-        for (int i = 0; i < rows; ++i, row += 4) {
+        int i = 0;
+#if defined(__SSE2__)
+        // Four rows at once, one 32-bit lane a row, each strip byte
+        // spread over its lane by two unpacks. The last rows, fewer than
+        // four, go as the four that end the strip: a row painted twice
+        // comes out as painted once.
+        const __m128i colours = _mm_set1_epi32(static_cast<int>(colourword));
+        const auto four = [&](int first) {
+            std::uint32_t bytes;
+            std::memcpy(&bytes, strip + first, sizeof bytes);
+            __m128i s = _mm_cvtsi32_si128(static_cast<int>(bytes));
+            s = _mm_unpacklo_epi8(s, s);
+            s = _mm_unpacklo_epi16(s, s);
+            auto* at = reinterpret_cast<__m128i*>(row + 4 * first);
+            const __m128i screen = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(s, colours), _mm_andnot_si128(s, screen)));
+        };
+        for (; i + 4 <= rows; i += 4)
+            four(i);
+        if (i < rows && rows >= 4) {
+            four(rows - 4);
+            i = rows;
+        }
+#endif
+        for (row += 4 * i; i < rows; ++i, row += 4) {
             const std::uint32_t s = fourfold[strip[i]];
             std::uint32_t planeword;
             std::memcpy(&planeword, row, sizeof planeword);

@@ -88,6 +88,8 @@ TEST_F(Strip, PaintsSetBitsInTheColourAndLeavesTheRest)
         {"rows15", 15, 0, 0, 9, 15},
         {"rows24", 24, 40, 100, 12, 24},
         {"rows3", 3, 200, 300, 6, 3},
+        {"rows4", 4, 208, 301, 5, 4},
+        {"rows5", 5, 216, 302, 10, 5},
         {"rows47", 47, 300, 17, 11, 47},
         {"unaligned", 24, 13, 50, 14, 24},
         {"colour0", 24, 99, 2, 0, 24},
