@@ -41,13 +41,15 @@ constexpr Window windowof(FontKind kind)
 constexpr Window supp_window = windowof(FontKind::supplementary);
 constexpr Window spc_window = windowof(FontKind::special);
 constexpr Window std_window = windowof(FontKind::standard);
-static_assert([] {
-    for (FontKind kind : {FontKind::standard, FontKind::special, FontKind::supplementary})
-        if (fontfilelayout(15, kind).firstindex != windowof(kind).first ||
-            fontfilelayout(15, kind).lastindex() != windowof(kind).last)
-            return false;
-    return true;
-}(), "both sets serve the same index windows");
+static_assert(
+    [] {
+        for (FontKind kind : {FontKind::standard, FontKind::special, FontKind::supplementary})
+            if (fontfilelayout(15, kind).firstindex != windowof(kind).first ||
+                fontfilelayout(15, kind).lastindex() != windowof(kind).last)
+                return false;
+        return true;
+    }(),
+    "both sets serve the same index windows");
 
 bool inside(std::uint16_t index, Window w) { return index >= w.first && index <= w.last; }
 
@@ -65,8 +67,7 @@ void readrecord(std::FILE* stream, std::int32_t offset, std::uint8_t* raw, std::
 
 // Rearranges a row-major record of Rows x BytesPerRow into strip-major
 // dest. The sizes are constants, so the loops unroll.
-template <int Rows, int BytesPerRow>
-void tostrips(const std::uint8_t* raw, std::uint8_t* dest)
+template <int Rows, int BytesPerRow> void tostrips(const std::uint8_t* raw, std::uint8_t* dest)
 {
     for (int r = 0; r < Rows; ++r)
         for (int k = 0; k < BytesPerRow; ++k)
@@ -102,9 +103,15 @@ void getwide(std::uint16_t fontindex, std::uint8_t* dest, std::FILE* supp, std::
 
 } // namespace
 
-void getwide24(std::uint16_t fontindex, std::uint8_t* dest) { getwide<24, wide24bytes / 24>(fontindex, dest, spcsupp24, spc24, std24); }
+void getwide24(std::uint16_t fontindex, std::uint8_t* dest)
+{
+    getwide<24, wide24bytes / 24>(fontindex, dest, spcsupp24, spc24, std24);
+}
 
-void getwide15(std::uint16_t fontindex, std::uint8_t* dest) { getwide<15, wide15bytes / 15>(fontindex, dest, spcsupp15, spc15, std15); }
+void getwide15(std::uint16_t fontindex, std::uint8_t* dest)
+{
+    getwide<15, wide15bytes / 15>(fontindex, dest, spcsupp15, spc15, std15);
+}
 
 void getnarrow24(std::uint8_t character, std::uint8_t* dest)
 {
@@ -114,4 +121,7 @@ void getnarrow24(std::uint8_t character, std::uint8_t* dest)
 }
 
 // A 15-dot single-byte record is one strip already: read straight into dest.
-void getnarrow15(std::uint8_t character, std::uint8_t* dest) { readrecord(asc15, character * narrow15bytes, dest, narrow15bytes); }
+void getnarrow15(std::uint8_t character, std::uint8_t* dest)
+{
+    readrecord(asc15, character * narrow15bytes, dest, narrow15bytes);
+}

@@ -15,15 +15,15 @@ namespace fuzz {
 // for the rest.
 class Input {
 public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) { }
 
-    template <typename T>
-    T take()
+    template <typename T> T take()
     {
         static_assert(std::is_integral_v<T>);
         std::make_unsigned_t<T> value = 0;
         for (std::size_t i = 0; i < sizeof(T) && pos_ < size_; ++i, ++pos_)
-            value = static_cast<std::make_unsigned_t<T>>(value | static_cast<std::make_unsigned_t<T>>(data_[pos_]) << (8 * i));
+            value = static_cast<std::make_unsigned_t<T>>(value | static_cast<std::make_unsigned_t<T>>(data_[pos_])
+                                                                     << (8 * i));
         return static_cast<T>(value);
     }
 
@@ -48,15 +48,14 @@ private:
 // A broken promise of the code under test: said, then abort(), which the
 // fuzzer reports as a crash with the input that caused it. Independent of
 // NDEBUG, which the optimised fuzz build sets.
-#define FUZZ_CHECK(condition, ...)                                            \
-    do {                                                                      \
-        if (!(condition)) {                                                   \
-            std::fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__,       \
-                         __LINE__, #condition);                               \
-            std::fprintf(stderr, __VA_ARGS__);                                \
-            std::fputc('\n', stderr);                                         \
-            std::abort();                                                     \
-        }                                                                     \
+#define FUZZ_CHECK(condition, ...)                                                                                     \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #condition);                         \
+            std::fprintf(stderr, __VA_ARGS__);                                                                         \
+            std::fputc('\n', stderr);                                                                                  \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 } // namespace fuzz

@@ -5,9 +5,9 @@
 // it accepts again when written back as "--name=value" options, "--" and
 // the operands, with the same result; every option it gives is one of the
 // table's, with a value exactly when the option takes one; every failure
-// is one line (unless an argument quoted in it holds a line break). big5vga-type's parser: on success every setting is in its
-// documented range; every failure is one line. whole_number: what it
-// accepts is an optional '-' and digits, the number they say, in range.
+// is one line (unless an argument quoted in it holds a line break). big5vga-type's parser: on success every setting is
+// in its documented range; every failure is one line. whole_number: what it accepts is an optional '-' and digits, the
+// number they say, in range.
 //
 // Input: the arguments, separated by NUL bytes. An argument starting with
 // a byte 0x01-0x1F starts with the option name it stands for (table
@@ -27,14 +27,15 @@
 namespace {
 
 const char* const names[] = {
-    "--dots", "--writer", "--x", "--y", "--gap", "--colour", "--from", "--drive-c", "--tabs", "--leading",
-    "--output", "-o", "--quiet", "--help", "-h", "--version", "--", "-", "--cjk", "--sheet", "-q", "--dots=",
-    "--y=", "--quiet=", "--output=", "--from=", "--x=-", "--tabs=", "--colour=", "--nosuch", "-x",
+    "--dots",    "--writer",  "--x",      "--y",     "--gap",     "--colour", "--from", "--drive-c",
+    "--tabs",    "--leading", "--output", "-o",      "--quiet",   "--help",   "-h",     "--version",
+    "--",        "-",         "--cjk",    "--sheet", "-q",        "--dots=",  "--y=",   "--quiet=",
+    "--output=", "--from=",   "--x=-",    "--tabs=", "--colour=", "--nosuch", "-x",
 };
 static_assert(sizeof names / sizeof names[0] == 31);
 
 constexpr toolshared::OptionSpec specs[] = {
-    {"--dots", "", true},  {"--x", "", true},   {"--y", "", true},          {"--output", "-o", true},
+    {"--dots", "", true},     {"--x", "", true},   {"--y", "", true},     {"--output", "-o", true},
     {"--quiet", "-q", false}, {"--cjk", "", true}, {"--sheet", "", true}, {"--verbose", "", false},
 };
 

@@ -68,7 +68,8 @@ VideoChoice video_choice()
     }
     if (invisible_driver()) {
         if (named)
-            report("SDL_VIDEODRIVER=%s shows no window; running headless", quoted(std::getenv("SDL_VIDEODRIVER")).c_str());
+            report("SDL_VIDEODRIVER=%s shows no window; running headless",
+                   quoted(std::getenv("SDL_VIDEODRIVER")).c_str());
         return VideoChoice::headless;
     }
     if (named)

@@ -36,12 +36,9 @@ bool two_colours(std::span<const std::uint8_t> pixels)
 int level_of(PngEffort effort, std::span<const std::uint8_t> pixels)
 {
     switch (effort) {
-    case PngEffort::thorough:
-        return 7;
-    case PngEffort::standard:
-        return two_colours(pixels) ? 4 : 6;
-    case PngEffort::fast:
-        break;
+    case PngEffort::thorough: return 7;
+    case PngEffort::standard: return two_colours(pixels) ? 4 : 6;
+    case PngEffort::fast: break;
     }
     return 3;
 }
@@ -199,7 +196,8 @@ std::vector<std::uint8_t> encode(int width, int height, std::span<const Rgb> pal
 std::vector<std::uint8_t> encode_png(int width, int height, std::span<const Rgb> palette,
                                      std::span<const std::uint8_t> pixels, PngEffort effort, std::string* error)
 {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         *error = "a " + std::to_string(width) + "x" + std::to_string(height) + " picture cannot have " +
                  std::to_string(pixels.size()) + " pixels";
         return {};

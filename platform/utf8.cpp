@@ -55,7 +55,9 @@ bool utf8_could_begin(std::string_view bytes)
 
 char32_t utf8_decode(std::string_view character)
 {
-    const auto byte = [character](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(character[i])); };
+    const auto byte = [character](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(character[i]));
+    };
     // The lead keeps 7, 5, 4 or 3 bits by the length; each other byte six.
     static constexpr char32_t lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     char32_t c = byte(0) & lead_bits[character.size()];

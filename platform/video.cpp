@@ -112,7 +112,8 @@ void video_check_snapshots()
     const char* directory = std::getenv("BIG5VGA_SNAPSHOTS");
     if (!directory || !*directory || make_snapshot_directory(directory))
         return;
-    report("cannot make snapshot directory %s (BIG5VGA_SNAPSHOTS): %s", quoted(directory).c_str(), std::strerror(errno));
+    report("cannot make snapshot directory %s (BIG5VGA_SNAPSHOTS): %s", quoted(directory).c_str(),
+           std::strerror(errno));
     std::exit(1);
 }
 

@@ -143,7 +143,13 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
         {"the single-byte record blank", {{"STDFONT", f9f9}}, 0x2550, "STDFONT", f9f9, 0},
         {"double-byte first", {{"ASCFONT", 0xCD}, {"STDFONT", f9f9}}, 0x2550, "STDFONT", f9f9, 1, true},
         {"double-byte first, its record blank", {{"ASCFONT", 0xCD}}, 0x2550, "ASCFONT", 0xCD, 0, true},
-        {"double-byte first, Big5 by code still", {{"SPCFONT", a2cc}, {"STDFONT", a451}}, 0x5341, "SPCFONT", a2cc, 1, true},
+        {"double-byte first, Big5 by code still",
+         {{"SPCFONT", a2cc}, {"STDFONT", a451}},
+         0x5341,
+         "SPCFONT",
+         a2cc,
+         1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,7 +160,8 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
             const auto bytes = [&](const FontFileInfo& file, int record, int offset) -> std::uint8_t {
                 for (const auto& [s, r] : c.inked)
                     if (s == stem && r == record)
-                        return static_cast<std::uint8_t>(0x81 + record * 3 + offset + (s[1] == 'T' ? 0x40 : 0) + file.width);
+                        return static_cast<std::uint8_t>(0x81 + record * 3 + offset + (s[1] == 'T' ? 0x40 : 0) +
+                                                         file.width);
                 return 0;
             };
             fonts.write(f, f.name, testsupport::font_file_bytes(f, bytes));
@@ -175,8 +182,8 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
             FreeTypeFont font(bdf);
             ASSERT_TRUE(font.loaded());
             ASSERT_TRUE(font.usesize(dots == 24 ? 24 : 16));
-            const std::optional<Picture> got = font.render(
-                c.character, winner.width, winner.height, static_cast<int>(font.face()->size->metrics.ascender >> 6));
+            const std::optional<Picture> got = font.render(c.character, winner.width, winner.height,
+                                                           static_cast<int>(font.face()->size->metrics.ascender >> 6));
             ASSERT_TRUE(got);
             EXPECT_EQ(*got, exporttest::recordpicture(winner, fonts.bytes.at(winner.name), c.record)) << dots;
         }
@@ -208,14 +215,17 @@ TEST(ExportProgram, TheFontsNameThemselvesAndTheirSources)
         const char* bbox;
         int ascent, descent;
     };
-    for (const Set& s : {Set{24, "-big5vga-eten-Medium-R-Normal--24-230-75-75-C-", "SIZE 24 75 75", "FONTBOUNDINGBOX 24 24 0 -5", 19, 5},
-                         Set{15, "-big5vga-eten-Medium-R-Normal--16-154-75-75-C-", "SIZE 16 75 75", "FONTBOUNDINGBOX 16 15 0 -3", 12, 4}}) {
+    for (const Set& s : {Set{24, "-big5vga-eten-Medium-R-Normal--24-230-75-75-C-", "SIZE 24 75 75",
+                             "FONTBOUNDINGBOX 24 24 0 -5", 19, 5},
+                         Set{15, "-big5vga-eten-Medium-R-Normal--16-154-75-75-C-", "SIZE 16 75 75",
+                             "FONTBOUNDINGBOX 16 15 0 -3", 12, 4}}) {
         SCOPED_TRACE(s.dots);
         const std::string text = testsupport::read_file(prefix + "-" + std::to_string(s.dots) + ".bdf");
         EXPECT_EQ(text.rfind("STARTFONT 2.1\n", 0), 0u);
         const std::vector<std::string> font = lineswith(text, "FONT ");
         ASSERT_EQ(font.size(), 1u);
-        EXPECT_TRUE(std::regex_match(font[0], std::regex(std::string("FONT ") + s.font + R"(\d+-ISO10646-1)"))) << font[0];
+        EXPECT_TRUE(std::regex_match(font[0], std::regex(std::string("FONT ") + s.font + R"(\d+-ISO10646-1)")))
+            << font[0];
         EXPECT_EQ(lineswith(text, "SIZE "), std::vector<std::string>{s.size});
         EXPECT_EQ(lineswith(text, "FONTBOUNDINGBOX "), std::vector<std::string>{s.bbox});
         for (const std::string& property :
@@ -230,10 +240,11 @@ TEST(ExportProgram, TheFontsNameThemselvesAndTheirSources)
         const std::vector<std::string> comments = lineswith(text, "COMMENT ");
         const std::string dirshown = work.str() + "/disk\\x0AA/";
         for (const char* stem : {"STDFONT.", "SPCFONT.", "SPCFSUPP.", "ASCFONT."}) {
-            const std::string name = (s.dots == 15 && std::string(stem) == "SPCFONT." ? "SpcFont." : stem) +
-                                     std::to_string(s.dots);
+            const std::string name =
+                (s.dots == 15 && std::string(stem) == "SPCFONT." ? "SpcFont." : stem) + std::to_string(s.dots);
             EXPECT_NE(std::find(comments.begin(), comments.end(), "COMMENT " + dirshown + name), comments.end())
-                << name << " in\n" << text.substr(0, 400);
+                << name << " in\n"
+                << text.substr(0, 400);
         }
         FreeTypeFont ft(prefix + "-" + std::to_string(s.dots) + ".bdf");
         ASSERT_TRUE(ft.loaded());
@@ -251,7 +262,8 @@ TEST(ExportProgram, DotsPicksOneSet)
         TempDir in, out;
         for (const FontFileInfo& f : font_files)
             if (f.dots == dots)
-                testsupport::write_file(in.path() / f.name, testsupport::font_file_bytes(f, testsupport::random_record_bytes(5)));
+                testsupport::write_file(in.path() / f.name,
+                                        testsupport::font_file_bytes(f, testsupport::random_record_bytes(5)));
         const RunResult r = exportfonts({"--dots", std::to_string(dots), "--bdf", out.str() + "/f", in.str()});
         ASSERT_EQ(r.status, 0) << r.err;
         std::set<std::string> written;
@@ -260,7 +272,8 @@ TEST(ExportProgram, DotsPicksOneSet)
         EXPECT_EQ(written, std::set<std::string>{"f-" + std::to_string(dots) + ".bdf"});
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         fs::remove(out.path() / ("f-" + std::to_string(dots) + ".bdf"));
-        const RunResult quiet = exportfonts({"--quiet", "--dots=" + std::to_string(dots), "--bdf", out.str() + "/f", in.str()});
+        const RunResult quiet =
+            exportfonts({"--quiet", "--dots=" + std::to_string(dots), "--bdf", out.str() + "/f", in.str()});
         EXPECT_EQ(quiet.status, 0) << quiet.err;
         EXPECT_EQ(quiet.err, "");
         EXPECT_TRUE(fs::exists(out.path() / ("f-" + std::to_string(dots) + ".bdf")));
@@ -369,7 +382,8 @@ TEST(ExportProgram, WithoutDirTheFontsAreDriveCsEt3Folder)
         {"the variable", drive.str(), elsewhere.str(), 0, ""},
         {"the current directory", std::nullopt, here.str(), 0, ""},
         {"the variable before the current directory", elsewhere.str(), here.str(), 1,
-         "big5vga-export: cannot read c:\\et3 is " + elsewhere.str() + "/et3 (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n"},
+         "big5vga-export: cannot read c:\\et3 is " + elsewhere.str() +
+             "/et3 (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n"},
         {"neither", std::nullopt, elsewhere.str(), 1,
          "big5vga-export: cannot read c:\\et3 is " + elsewhere.str() +
              "/et3 (drive C: is the current directory; set BIG5VGA_DRIVE_C): No such file or directory\n"},
@@ -461,7 +475,8 @@ TEST(ExportProgram, OtbHoldsTheSetsAndAFailedFonttosfntLeavesItsPlaceAsItWas)
 
     const fs::path failing = bin.path() / "failing", garbage = bin.path() / "garbage", none = bin.path() / "none";
     fs::create_directories(none);
-    testsupport::write_file(failing / "fonttosfnt", "#!/bin/sh\necho \"Couldn't open face\" >&2\necho more >&2\nexit 3\n");
+    testsupport::write_file(failing / "fonttosfnt",
+                            "#!/bin/sh\necho \"Couldn't open face\" >&2\necho more >&2\nexit 3\n");
     testsupport::write_file(garbage / "fonttosfnt",
                             "#!/bin/sh\nwhile [ \"$1\" != -o ]; do shift; done\necho not a font > \"$2\"\n");
     for (const fs::path& script : {failing / "fonttosfnt", garbage / "fonttosfnt"})
@@ -472,7 +487,8 @@ TEST(ExportProgram, OtbHoldsTheSetsAndAFailedFonttosfntLeavesItsPlaceAsItWas)
     };
     const Case cases[] = {
         {none, "big5vga-export: --otb needs fonttosfnt, which is not on PATH: install Debian's package xfonts-utils\n"},
-        {failing, "big5vga-export: cannot make the OTB font '" + otb + "': fonttosfnt failed with status 3: Couldn't open face\n"},
+        {failing, "big5vga-export: cannot make the OTB font '" + otb +
+                      "': fonttosfnt failed with status 3: Couldn't open face\n"},
         {garbage, "big5vga-export: cannot make the OTB font '" + otb + "'" +
                       ": fonttosfnt wrote no OpenType font with the metrics this tool reads\n"},
     };
@@ -515,7 +531,8 @@ TEST(ExportProgram, SheetShowsEveryRecordWithTheBlankOnesMarked)
         std::pair<int, int> n{0, 0};
         for (int y = 0; y < png.height; ++y)
             for (int x = 0; x < png.width; ++x)
-                if (png.rgb[static_cast<std::size_t>(y * png.width + x)] == std::array<std::uint8_t, 3>{255, 200, 210}) {
+                if (png.rgb[static_cast<std::size_t>(y * png.width + x)] ==
+                    std::array<std::uint8_t, 3>{255, 200, 210}) {
                     n.first += x < png.width / 2;
                     n.second += x > png.width * 2 / 3;
                 }
@@ -579,8 +596,12 @@ TEST(ExportProgram, AFailedRunLeavesEveryPathAsItFoundIt)
         const char* says;
         bool needs_tmpfs = false;
     } cases[] = {
-        {"a sheet to a FIFO nobody reads", {"--sheet", (out / "fifo.png").string()}, "a FIFO that no process is reading"},
-        {"a sheet on a full disk", {"--sheet", (work.path() / "full" / "s.png").string()}, "No space left on device",
+        {"a sheet to a FIFO nobody reads",
+         {"--sheet", (out / "fifo.png").string()},
+         "a FIFO that no process is reading"},
+        {"a sheet on a full disk",
+         {"--sheet", (work.path() / "full" / "s.png").string()},
+         "No space left on device",
          true},
         {"a sheet that is one of the fonts", {"--sheet", (out / "x-15.bdf").string()}, "are one file"},
         {"a sheet that is a font through a link", {"--sheet", (out / "link").string()}, "are one file"},

@@ -39,7 +39,8 @@ TEST(ExportRoundTrip, MkfontFilesComeBackFromTheBdfAndOtbFontsBitForBit)
 
     const std::string prefix = (out.path() / "uming").string();
     const std::string otb = (out.path() / "uming.otb").string();
-    const RunResult exported = run(testsupport::program_path("big5vga-export"), {"--bdf", prefix, "--otb", otb, fonts.str()});
+    const RunResult exported =
+        run(testsupport::program_path("big5vga-export"), {"--bdf", prefix, "--otb", otb, fonts.str()});
     ASSERT_EQ(exported.status, 0) << exported.err;
     // Both sets in one OTB, one strike each, as fontconfig takes them.
     {
@@ -74,8 +75,8 @@ struct Shaped {
 };
 Shaped shape(const std::string& font, int pixels, const std::string& text, const char* funcs)
 {
-    const RunResult r = run("/usr/bin/hb-shape", {"--font-funcs=" + std::string(funcs), "--font-size=" + std::to_string(pixels),
-                                                  font, text});
+    const RunResult r = run("/usr/bin/hb-shape", {"--font-funcs=" + std::string(funcs),
+                                                  "--font-size=" + std::to_string(pixels), font, text});
     EXPECT_EQ(r.status, 0) << "hb-shape (libharfbuzz-bin): " << r.err;
     Shaped s;
     const std::regex glyph(R"(gid(\d+)=\d+\+(\d+))");
@@ -102,10 +103,12 @@ TEST(ExportRoundTrip, TheOtbKeepsEveryAdvanceAsHarfBuzzAndFreeTypeReadIt)
     const std::string wide = (out.path() / "wide.otb").string();
     const RunResult n = run(testsupport::program_path("big5vga-export"), {"--otb", narrow, fonts.str()});
     ASSERT_EQ(n.status, 0) << n.err;
-    const RunResult w = run(testsupport::program_path("big5vga-export"), {"--double-byte-first", "--otb", wide, fonts.str()});
+    const RunResult w =
+        run(testsupport::program_path("big5vga-export"), {"--double-byte-first", "--otb", wide, fonts.str()});
     ASSERT_EQ(w.status, 0) << w.err;
     // 𠂊 𠃌 𧘇: SPCFSUPP's characters beyond the BMP.
-    EXPECT_EQ(n.err, narrow + ": 14033 characters at 24 and 16 pixels; fonttosfnt left out 3: U+2008A U+200CC U+27607\n");
+    EXPECT_EQ(n.err,
+              narrow + ": 14033 characters at 24 and 16 pixels; fonttosfnt left out 3: U+2008A U+200CC U+27607\n");
 
     struct Case {
         const std::string* font;

@@ -54,18 +54,20 @@ std::string row(const Cell& cell, int y, int width)
 struct Arms {
     std::vector<char32_t> right, left, up, down;
 };
-const Arms light{{0x2500, 0x250C, 0x2514, 0x251C, 0x252C, 0x2534, 0x253C, 0x2576, 0x2553, 0x2559, 0x255F, 0x2565, 0x2568, 0x256B},
-                 {0x2500, 0x2510, 0x2518, 0x2524, 0x252C, 0x2534, 0x253C, 0x2574, 0x2556, 0x255C, 0x2562, 0x2565, 0x2568, 0x256B},
-                 {0x2502, 0x2514, 0x2518, 0x251C, 0x2524, 0x2534, 0x253C, 0x2575, 0x2558, 0x255B, 0x255E, 0x2561, 0x2567, 0x256A},
-                 {0x2502, 0x250C, 0x2510, 0x251C, 0x2524, 0x252C, 0x253C, 0x2577, 0x2552, 0x2555, 0x255E, 0x2561, 0x2564, 0x256A}};
+const Arms light{
+    {0x2500, 0x250C, 0x2514, 0x251C, 0x252C, 0x2534, 0x253C, 0x2576, 0x2553, 0x2559, 0x255F, 0x2565, 0x2568, 0x256B},
+    {0x2500, 0x2510, 0x2518, 0x2524, 0x252C, 0x2534, 0x253C, 0x2574, 0x2556, 0x255C, 0x2562, 0x2565, 0x2568, 0x256B},
+    {0x2502, 0x2514, 0x2518, 0x251C, 0x2524, 0x2534, 0x253C, 0x2575, 0x2558, 0x255B, 0x255E, 0x2561, 0x2567, 0x256A},
+    {0x2502, 0x250C, 0x2510, 0x251C, 0x2524, 0x252C, 0x253C, 0x2577, 0x2552, 0x2555, 0x255E, 0x2561, 0x2564, 0x256A}};
 const Arms heavy{{0x2501, 0x250F, 0x2517, 0x2523, 0x2533, 0x253B, 0x254B, 0x257A},
                  {0x2501, 0x2513, 0x251B, 0x252B, 0x2533, 0x253B, 0x254B, 0x2578},
                  {0x2503, 0x2517, 0x251B, 0x2523, 0x252B, 0x253B, 0x254B, 0x2579},
                  {0x2503, 0x250F, 0x2513, 0x2523, 0x252B, 0x2533, 0x254B, 0x257B}};
-const Arms twin{{0x2550, 0x2552, 0x2554, 0x2558, 0x255A, 0x255E, 0x2560, 0x2564, 0x2566, 0x2567, 0x2569, 0x256A, 0x256C},
-                {0x2550, 0x2555, 0x2557, 0x255B, 0x255D, 0x2561, 0x2563, 0x2564, 0x2566, 0x2567, 0x2569, 0x256A, 0x256C},
-                {0x2551, 0x2559, 0x255A, 0x255C, 0x255D, 0x255F, 0x2560, 0x2562, 0x2563, 0x2568, 0x2569, 0x256B, 0x256C},
-                {0x2551, 0x2553, 0x2554, 0x2556, 0x2557, 0x255F, 0x2560, 0x2562, 0x2563, 0x2565, 0x2566, 0x256B, 0x256C}};
+const Arms twin{
+    {0x2550, 0x2552, 0x2554, 0x2558, 0x255A, 0x255E, 0x2560, 0x2564, 0x2566, 0x2567, 0x2569, 0x256A, 0x256C},
+    {0x2550, 0x2555, 0x2557, 0x255B, 0x255D, 0x2561, 0x2563, 0x2564, 0x2566, 0x2567, 0x2569, 0x256A, 0x256C},
+    {0x2551, 0x2559, 0x255A, 0x255C, 0x255D, 0x255F, 0x2560, 0x2562, 0x2563, 0x2568, 0x2569, 0x256B, 0x256C},
+    {0x2551, 0x2553, 0x2554, 0x2556, 0x2557, 0x255F, 0x2560, 0x2562, 0x2563, 0x2565, 0x2566, 0x256B, 0x256C}};
 
 // Every character with an arm of a weight on its right meets every
 // character with an arm of that weight on its left pixel for pixel at the
@@ -98,8 +100,10 @@ TEST(MkfontBoxDraw, ArmsOfTheSameWeightMeetAtTheCellEdges)
 TEST(MkfontBoxDraw, HorizontalLinesShareTheirRowsAcrossSingleAndDoubleByteCells)
 {
     for (char32_t c : {char32_t{0x2500}, char32_t{0x2501}, char32_t{0x2550}}) {
-        EXPECT_EQ(column(drawn(c, shapes[0]), 0), column(drawn(c, shapes[1]), 0)) << std::hex << static_cast<unsigned>(c);
-        EXPECT_EQ(column(drawn(c, shapes[2]), 0), column(drawn(c, shapes[3]), 0)) << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(column(drawn(c, shapes[0]), 0), column(drawn(c, shapes[1]), 0))
+            << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(column(drawn(c, shapes[2]), 0), column(drawn(c, shapes[3]), 0))
+            << std::hex << static_cast<unsigned>(c);
     }
 }
 
@@ -117,7 +121,7 @@ TEST(MkfontBoxDraw, SidesWithoutArmsAndColumnsBeyondTheAdvanceStayClear)
                 EXPECT_EQ(column(cell, x).find('#'), std::string::npos) << std::hex << static_cast<unsigned>(c);
         }
         const std::string clear(static_cast<std::size_t>(s.height), '.');
-        EXPECT_EQ(column(drawn(0x250C, s), 0), clear);          // ┌ has no arm on the left
+        EXPECT_EQ(column(drawn(0x250C, s), 0), clear);            // ┌ has no arm on the left
         EXPECT_EQ(column(drawn(0x2510, s), s.usable - 1), clear); // ┐ none on the right
         EXPECT_EQ(row(drawn(0x2514, s), s.height - 1, s.usable), std::string(static_cast<std::size_t>(s.usable), '.'));
     }
@@ -130,7 +134,7 @@ TEST(MkfontBoxDraw, DoubleLinesKeepTheirGapUnlessCrossed)
 {
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
-        const Cell vertical = drawn(0x2551, s); // ║
+        const Cell vertical = drawn(0x2551, s);   // ║
         const Cell horizontal = drawn(0x2550, s); // ═
         // The gap column of ║ and the gap row of ═: clear from edge to edge.
         int gapcol = -1, gaprow = -1;
@@ -175,15 +179,35 @@ struct Share {
 };
 constexpr Share upperleft{0, 4, 0, 4}, upperright{4, 8, 0, 4}, lowerleft{0, 4, 4, 8}, lowerright{4, 8, 4, 8};
 const std::vector<std::pair<char32_t, std::vector<Share>>> blocks{
-    {0x2580, {{0, 8, 0, 4}}}, {0x2581, {{0, 8, 7, 8}}}, {0x2582, {{0, 8, 6, 8}}}, {0x2583, {{0, 8, 5, 8}}},
-    {0x2584, {{0, 8, 4, 8}}}, {0x2585, {{0, 8, 3, 8}}}, {0x2586, {{0, 8, 2, 8}}}, {0x2587, {{0, 8, 1, 8}}},
-    {0x2588, {{0, 8, 0, 8}}}, {0x2589, {{0, 7, 0, 8}}}, {0x258A, {{0, 6, 0, 8}}}, {0x258B, {{0, 5, 0, 8}}},
-    {0x258C, {{0, 4, 0, 8}}}, {0x258D, {{0, 3, 0, 8}}}, {0x258E, {{0, 2, 0, 8}}}, {0x258F, {{0, 1, 0, 8}}},
-    {0x2590, {{4, 8, 0, 8}}}, {0x2594, {{0, 8, 0, 1}}}, {0x2595, {{7, 8, 0, 8}}},
-    {0x2596, {lowerleft}}, {0x2597, {lowerright}}, {0x2598, {upperleft}},
-    {0x2599, {upperleft, lowerleft, lowerright}}, {0x259A, {upperleft, lowerright}},
-    {0x259B, {upperleft, upperright, lowerleft}}, {0x259C, {upperleft, upperright, lowerright}},
-    {0x259D, {upperright}}, {0x259E, {upperright, lowerleft}}, {0x259F, {upperright, lowerleft, lowerright}},
+    {0x2580, {{0, 8, 0, 4}}},
+    {0x2581, {{0, 8, 7, 8}}},
+    {0x2582, {{0, 8, 6, 8}}},
+    {0x2583, {{0, 8, 5, 8}}},
+    {0x2584, {{0, 8, 4, 8}}},
+    {0x2585, {{0, 8, 3, 8}}},
+    {0x2586, {{0, 8, 2, 8}}},
+    {0x2587, {{0, 8, 1, 8}}},
+    {0x2588, {{0, 8, 0, 8}}},
+    {0x2589, {{0, 7, 0, 8}}},
+    {0x258A, {{0, 6, 0, 8}}},
+    {0x258B, {{0, 5, 0, 8}}},
+    {0x258C, {{0, 4, 0, 8}}},
+    {0x258D, {{0, 3, 0, 8}}},
+    {0x258E, {{0, 2, 0, 8}}},
+    {0x258F, {{0, 1, 0, 8}}},
+    {0x2590, {{4, 8, 0, 8}}},
+    {0x2594, {{0, 8, 0, 1}}},
+    {0x2595, {{7, 8, 0, 8}}},
+    {0x2596, {lowerleft}},
+    {0x2597, {lowerright}},
+    {0x2598, {upperleft}},
+    {0x2599, {upperleft, lowerleft, lowerright}},
+    {0x259A, {upperleft, lowerright}},
+    {0x259B, {upperleft, upperright, lowerleft}},
+    {0x259C, {upperleft, upperright, lowerright}},
+    {0x259D, {upperright}},
+    {0x259E, {upperright, lowerleft}},
+    {0x259F, {upperright, lowerleft, lowerright}},
 };
 
 // Each block fills exactly its rectangles of the line its cell stands in:
@@ -195,12 +219,14 @@ TEST(MkfontBoxDraw, BlocksFillTheirShareOfTheLineToTheEdges)
         SCOPED_TRACE(s.name);
         const int line = s.height == 15 ? 16 : s.height;
         for (const auto& [c, shares] : blocks) {
-            std::vector<std::string> expected(static_cast<std::size_t>(line), std::string(static_cast<std::size_t>(s.usable), '.'));
+            std::vector<std::string> expected(static_cast<std::size_t>(line),
+                                              std::string(static_cast<std::size_t>(s.usable), '.'));
             for (const Share& r : shares)
                 for (int y = eighth(r.y0, line); y < eighth(r.y1, line); ++y)
                     for (int x = eighth(r.x0, s.usable); x < eighth(r.x1, s.usable); ++x)
                         expected[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '#';
-            EXPECT_EQ(inline_rows(drawn(c, s), s.usable, s.height - 1), expected) << std::hex << static_cast<unsigned>(c);
+            EXPECT_EQ(inline_rows(drawn(c, s), s.usable, s.height - 1), expected)
+                << std::hex << static_cast<unsigned>(c);
         }
     }
 }
@@ -217,7 +243,8 @@ TEST(MkfontBoxDraw, BlocksShareTheCellExactly)
             const Cell second = drawn(static_cast<char32_t>(b), s);
             for (int y = 0; y < s.height; ++y)
                 for (int x = 0; x < s.usable; ++x) {
-                    EXPECT_NE(first.ink(x, y), second.ink(x, y)) << std::hex << a << "+" << b << " at " << x << "," << y;
+                    EXPECT_NE(first.ink(x, y), second.ink(x, y))
+                        << std::hex << a << "+" << b << " at " << x << "," << y;
                     EXPECT_TRUE(full.ink(x, y));
                 }
         }
@@ -258,7 +285,8 @@ TEST(MkfontBoxDraw, TrianglesFillTheirCellToBothSidesOfTheRightAngle)
         char32_t c;
         bool right, lower; // where the upright and the level side are
     };
-    const Triangle triangles[] = {{0x25E2, true, true}, {0x25E3, false, true}, {0x25E4, false, false}, {0x25E5, true, false}};
+    const Triangle triangles[] = {
+        {0x25E2, true, true}, {0x25E3, false, true}, {0x25E4, false, false}, {0x25E5, true, false}};
     // Runs from the tip row to the level side, by cell shape.
     const std::vector<int> square24{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                     13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
@@ -273,7 +301,8 @@ TEST(MkfontBoxDraw, TrianglesFillTheirCellToBothSidesOfTheRightAngle)
                 std::string expected(static_cast<std::size_t>(s.usable), '.');
                 for (int i = 0; i < run; ++i)
                     expected[static_cast<std::size_t>(t.right ? s.usable - 1 - i : i)] = '#';
-                EXPECT_EQ(row(cell, y, s.usable), expected) << std::hex << static_cast<unsigned>(t.c) << std::dec << " row " << y;
+                EXPECT_EQ(row(cell, y, s.usable), expected)
+                    << std::hex << static_cast<unsigned>(t.c) << std::dec << " row " << y;
             }
         }
         // ◢ and ◤, ◣ and ◥ leave no pixel of the cell uncovered.
@@ -282,7 +311,8 @@ TEST(MkfontBoxDraw, TrianglesFillTheirCellToBothSidesOfTheRightAngle)
             const Cell second = drawn(static_cast<char32_t>(b), s);
             for (int y = 0; y < s.height; ++y)
                 for (int x = 0; x < s.usable; ++x)
-                    EXPECT_TRUE(first.ink(x, y) || second.ink(x, y)) << std::hex << a << "+" << b << " at " << x << "," << y;
+                    EXPECT_TRUE(first.ink(x, y) || second.ink(x, y))
+                        << std::hex << a << "+" << b << " at " << x << "," << y;
         }
     }
 }

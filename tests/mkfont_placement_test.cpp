@@ -73,7 +73,14 @@ TEST(MkfontPlacement, GlyphsAreCentredOnTheirAdvanceAndKeptInside)
         {"too far left, moved back", box(10, 4, -3, 10), {0, 21}, 24, 24, 24, {0, 9, 11, 14}, false},
         {"above the top, moved down", box(8, 8, 0, 26), {0, 21}, 24, 24, 24, {0, 7, 0, 7}, false},
         {"below the bottom, moved up", box(8, 8, 0, -1), {0, 21}, 24, 24, 24, {0, 7, 16, 23}, false},
-        {"wider than the usable columns, cut on both sides", box(14, 4, 0, 10), {0, 12}, 16, 24, 12, {0, 11, 2, 5}, true},
+        {"wider than the usable columns, cut on both sides",
+         box(14, 4, 0, 10),
+         {0, 12},
+         16,
+         24,
+         12,
+         {0, 11, 2, 5},
+         true},
         {"taller than the cell, cut at top and bottom", box(4, 17, 0, 13), {0, 13}, 16, 15, 16, {0, 3, 0, 14}, true},
     };
     for (const Case& c : cases) {

@@ -76,7 +76,9 @@ std::vector<std::string> textlines(const std::array<sheet::SheetFile, 8>& files)
     if (!image)
         return {};
     constexpr Colour label{40, 70, 160};
-    auto at = [&](int x, int y) { return x < image->width && image->rgb[static_cast<std::size_t>(y * image->width + x)] == label; };
+    auto at = [&](int x, int y) {
+        return x < image->width && image->rgb[static_cast<std::size_t>(y * image->width + x)] == label;
+    };
     std::vector<std::string> lines;
     for (int y = 0; y + 1 < std::min(image->height, 80); ++y) {
         int x = 0;
@@ -101,7 +103,8 @@ std::vector<std::string> textlines(const std::array<sheet::SheetFile, 8>& files)
 TEST(Sheet, TheLegendNamesOnlyTheMarksTheSheetCanShow)
 {
     const std::size_t ascii = fontslot(24, FontKind::singlebyte);
-    std::vector<std::uint8_t> asc(static_cast<std::size_t>(fontlayout[ascii].records * fontlayout[ascii].recordbytes), 0);
+    std::vector<std::uint8_t> asc(static_cast<std::size_t>(fontlayout[ascii].records * fontlayout[ascii].recordbytes),
+                                  0);
     for (int c = 1; c < 128; ++c) {
         asc[static_cast<std::size_t>(c * fontlayout[ascii].recordbytes)] = 0x80;
         asc[static_cast<std::size_t>(c * fontlayout[ascii].recordbytes + 2)] = static_cast<std::uint8_t>(c);

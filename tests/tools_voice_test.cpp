@@ -102,7 +102,8 @@ TEST(ToolVoice, AFailedWriteOfHelpOrVersionIsAFailure)
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 1);
-            EXPECT_EQ(testsupport::read_file(errors), tool + ": cannot write standard output: No space left on device\n");
+            EXPECT_EQ(testsupport::read_file(errors),
+                      tool + ": cannot write standard output: No space left on device\n");
         }
 }
 

@@ -78,7 +78,6 @@ RunResult run_program(const std::string& path, const RunOptions& options)
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
 
-
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -100,7 +99,8 @@ RunResult run_program(const std::string& path, const RunOptions& options)
     int open_outputs = 2;
     while (open_outputs > 0) {
         pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             break;
@@ -135,8 +135,7 @@ RunResult run_program(const std::string& path, const RunOptions& options)
             close(fd);
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
@@ -154,7 +153,6 @@ Spawned::Spawned(const std::string& path, const RunOptions& options) : timeout_(
     int in[2];
     if (pipe2(in, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
-
 
     signal(SIGPIPE, SIG_IGN);
     pid_ = fork();

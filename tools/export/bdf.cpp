@@ -37,7 +37,8 @@ SetGlyphs collect_glyphs(const SourceSet& set, UnicodeMap& map, bool double_byte
     for (const SourceFile& file : set.files) {
         const std::vector<RecordChar> chars = map.records(*file.layout);
         for (std::size_t r = 0; r < chars.size(); ++r)
-            candidates.push_back({file.layout->doublebyte(), chars[r].code, chars[r].character, &file, static_cast<int>(r)});
+            candidates.push_back(
+                {file.layout->doublebyte(), chars[r].code, chars[r].character, &file, static_cast<int>(r)});
     }
     std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
         const bool a_later = a.wide != double_byte_first, b_later = b.wide != double_byte_first;
@@ -119,10 +120,9 @@ std::string bdf_text(const SetGlyphs& glyphs, const SourceSet& set, const std::s
     long advances = 0;
     for (const Glyph& g : glyphs.glyphs)
         advances += advance(*g.file);
-    const long average_width =
-        glyphs.glyphs.empty() ? advance(wide) * 10
-                              : (advances * 10 + static_cast<long>(glyphs.glyphs.size()) / 2) /
-                                    static_cast<long>(glyphs.glyphs.size());
+    const long average_width = glyphs.glyphs.empty() ? advance(wide) * 10
+                                                     : (advances * 10 + static_cast<long>(glyphs.glyphs.size()) / 2) /
+                                                           static_cast<long>(glyphs.glyphs.size());
     // Decipoints at 75 dots an inch.
     const int point_size = (m.pixel_size * 720 + 37) / 75;
     std::string out;

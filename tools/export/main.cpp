@@ -64,8 +64,8 @@ std::string otb_note(const std::string& path, const std::vector<SetGlyphs>& sets
         sizes += (sizes.empty() ? "" : " and ") + std::to_string(set_metrics(set.dots).pixel_size);
     }
     const std::vector<char32_t> lost = unmapped_characters(otb, {characters.begin(), characters.end()});
-    std::string note = platform::quoted(path) + ": " + std::to_string(characters.size() - lost.size()) + " characters at " + sizes +
-                       " pixels; fonttosfnt left out " + std::to_string(lost.size());
+    std::string note = platform::quoted(path) + ": " + std::to_string(characters.size() - lost.size()) +
+                       " characters at " + sizes + " pixels; fonttosfnt left out " + std::to_string(lost.size());
     char code[16];
     for (std::size_t i = 0; i < lost.size() && i < 8; ++i) {
         std::snprintf(code, sizeof code, "%sU+%04X", i ? " " : ": ", static_cast<unsigned>(lost[i]));
@@ -127,9 +127,9 @@ int run(int argc, char** argv)
         for (std::size_t i = 0; i < read.size() && !options.bdf.empty(); ++i) {
             const SetGlyphs& g = glyphs[i];
             Output o{bdf_path(read[i].dots), std::vector<std::uint8_t>(texts[i].begin(), texts[i].end()), {}};
-            o.note = platform::quoted(o.path) + ": " + std::to_string(g.glyphs.size()) + " glyphs; left out " + std::to_string(g.blank) +
-                     " blank, " + std::to_string(g.unmapped) + " unmapped, " + std::to_string(g.duplicate) +
-                     " duplicate";
+            o.note = platform::quoted(o.path) + ": " + std::to_string(g.glyphs.size()) + " glyphs; left out " +
+                     std::to_string(g.blank) + " blank, " + std::to_string(g.unmapped) + " unmapped, " +
+                     std::to_string(g.duplicate) + " duplicate";
             outputs.push_back(std::move(o));
         }
         if (!options.otb.empty()) {
@@ -147,7 +147,8 @@ int run(int argc, char** argv)
             (set.dots == 24 ? set24 : set15) = &set;
         Sheet sheet = make_sheet(set24, set15, &error);
         if (sheet.png.empty())
-            return toolshared::failure("cannot make the preview sheet " + platform::quoted(options.sheet) + ": " + error);
+            return toolshared::failure("cannot make the preview sheet " + platform::quoted(options.sheet) + ": " +
+                                       error);
         outputs.push_back({options.sheet, std::move(sheet.png),
                            platform::quoted(options.sheet) + ": " + std::to_string(sheet.records) + " records, " +
                                std::to_string(sheet.blank) + " of them blank"});

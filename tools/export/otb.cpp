@@ -62,7 +62,7 @@ template <class Step> bool whole(std::size_t size, Step step)
 // A file in memory that a child process inherits and opens by name.
 class MemoryFile {
 public:
-    explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) {}
+    explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) { }
     ~MemoryFile()
     {
         if (fd_ >= 0)
@@ -78,7 +78,8 @@ public:
 
     bool write(const std::string& text)
     {
-        return whole(text.size(), [&](std::size_t done) { return ::write(fd_, text.data() + done, text.size() - done); });
+        return whole(text.size(),
+                     [&](std::size_t done) { return ::write(fd_, text.data() + done, text.size() - done); });
     }
     // Everything in it, however it was written (a child may seek).
     bool read(std::vector<std::uint8_t>* bytes) const
@@ -112,7 +113,7 @@ std::string first_line(const std::vector<std::uint8_t>& said)
 } // namespace
 
 std::vector<std::uint8_t> make_otb(const std::string& program, const std::vector<std::string>& bdf_texts,
-                                  std::string* error)
+                                   std::string* error)
 {
     std::vector<std::unique_ptr<MemoryFile>> inputs;
     for (const std::string& text : bdf_texts) {
@@ -164,7 +165,8 @@ std::vector<std::uint8_t> make_otb(const std::string& program, const std::vector
     }
     if (WEXITSTATUS(status) != 0) {
         const std::string why = first_line(words);
-        *error = "fonttosfnt failed with status " + std::to_string(WEXITSTATUS(status)) + (why.empty() ? "" : ": " + why);
+        *error =
+            "fonttosfnt failed with status " + std::to_string(WEXITSTATUS(status)) + (why.empty() ? "" : ": " + why);
         return {};
     }
     if (!output.read(&font) || font.empty()) {

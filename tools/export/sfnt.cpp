@@ -12,7 +12,7 @@ namespace {
 // end gives nullopt, never a byte beyond it.
 class Bytes {
 public:
-    explicit Bytes(std::span<const std::uint8_t> b) : b_(b) {}
+    explicit Bytes(std::span<const std::uint8_t> b) : b_(b) { }
     bool has(std::size_t at, std::size_t count) const { return at <= b_.size() && count <= b_.size() - at; }
     std::optional<std::uint32_t> u16(std::size_t at) const
     {
@@ -166,7 +166,10 @@ std::vector<char32_t> unmapped_characters(const std::vector<std::uint8_t>& font,
         const auto platform = b.u16(record), encoding = b.u16(record + 2), offset = b.u32(record + 4);
         if (!platform || !encoding || !offset)
             break;
-        const int r = *platform == 3 && *encoding == 10 ? 3 : *platform == 3 && *encoding == 1 ? 2 : *platform == 0 ? 1 : 0;
+        const int r = *platform == 3 && *encoding == 10  ? 3
+                      : *platform == 3 && *encoding == 1 ? 2
+                      : *platform == 0                   ? 1
+                                                         : 0;
         if (r > rank) {
             rank = r;
             best = cmap->offset + *offset;

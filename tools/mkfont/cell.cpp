@@ -22,7 +22,8 @@ std::vector<std::uint8_t> pack_record(const Cell& cell)
     for (int y = 0; y < cell.height; ++y)
         for (int x = 0; x < cell.width; ++x)
             if (cell.ink(x, y))
-                record[static_cast<std::size_t>(y * bytes_per_row + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+                record[static_cast<std::size_t>(y * bytes_per_row + x / 8)] |=
+                    static_cast<std::uint8_t>(0x80u >> (x % 8));
     return record;
 }
 

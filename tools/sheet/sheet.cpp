@@ -15,12 +15,18 @@ namespace {
 enum Colour : std::uint8_t { paper, ink, glyph_bg, drawn_bg, blank_bg, cut_bg, label_ink };
 
 constexpr std::array<platform::Rgb, 7> palette{{
-    {255, 255, 255}, {0, 0, 0}, {222, 222, 222}, {196, 220, 255}, {255, 200, 210}, {255, 190, 110}, {40, 70, 160},
+    {255, 255, 255},
+    {0, 0, 0},
+    {222, 222, 222},
+    {196, 220, 255},
+    {255, 200, 210},
+    {255, 190, 110},
+    {40, 70, 160},
 }};
 
 constexpr int per_row = 32;
-constexpr int label = 4 * 12 + 10;           // room for four label characters
-constexpr int pitch24 = 26, pitch15 = 18;      // cell pitch of the two sets
+constexpr int label = 4 * 12 + 10;        // room for four label characters
+constexpr int pitch24 = 26, pitch15 = 18; // cell pitch of the two sets
 constexpr int panel24 = per_row * pitch24;
 constexpr int between = 20;
 constexpr int width = label + panel24 + between + per_row * pitch15 + 4;
@@ -42,7 +48,9 @@ struct Picture {
 // One record of one file, read from its bytes.
 class Glyph {
 public:
-    Glyph(const SheetFile& file, std::size_t slot, std::size_t record) : file_(file), layout_(fontlayout[slot]), record_(record) {}
+    Glyph(const SheetFile& file, std::size_t slot, std::size_t record)
+        : file_(file), layout_(fontlayout[slot]), record_(record)
+    { }
 
     bool ink(int x, int y) const
     {
@@ -169,9 +177,11 @@ std::vector<std::uint8_t> sheet_png(const std::array<SheetFile, 8>& files, std::
     draw_text(p, label + panel24 + between, 2, "15-dot", ascii, label_slot);
     // The legend names only the marks the sheet can show: files read from a
     // disk say only whether a record has ink.
-    const bool marked = std::any_of(files.begin(), files.end(), [](const SheetFile& f) { return f.shown && !f.marks.empty(); });
-    draw_text(p, label, 2 + row_height, marked ? "grey: font  blue: drawn  pink: blank  orange: cut" : "grey: glyph  pink: blank",
-             ascii, label_slot);
+    const bool marked =
+        std::any_of(files.begin(), files.end(), [](const SheetFile& f) { return f.shown && !f.marks.empty(); });
+    draw_text(p, label, 2 + row_height,
+              marked ? "grey: font  blue: drawn  pink: blank  orange: cut" : "grey: glyph  pink: blank", ascii,
+              label_slot);
     int y = top;
     for (const Row& row : rows) {
         draw_text(p, 4, y, row.label, ascii, label_slot);
@@ -180,7 +190,8 @@ std::vector<std::uint8_t> sheet_png(const std::array<SheetFile, 8>& files, std::
             if (const auto& r = row.big[i]; r && files[r->slot].shown)
                 draw_cell(p, label + column * pitch24, y, Glyph(files[r->slot], r->slot, r->record));
             if (const auto& r = row.small[i]; r && files[r->slot].shown)
-                draw_cell(p, label + panel24 + between + column * pitch15, y + 4, Glyph(files[r->slot], r->slot, r->record));
+                draw_cell(p, label + panel24 + between + column * pitch15, y + 4,
+                          Glyph(files[r->slot], r->slot, r->record));
         }
         y += row_height;
     }
