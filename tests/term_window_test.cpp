@@ -19,6 +19,7 @@
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/tempdir.hpp"
+#include "tests/support/vgapalette.hpp"
 #include "tests/support/xvfb.hpp"
 #include "tests/window_xlib.hpp"
 
@@ -30,27 +31,6 @@ using testsupport::eventually;
 using testsupport::program_path;
 using testsupport::RunOptions;
 using testsupport::RunResult;
-
-// The VGA palette, written out here so that a wrong palette in the program
-// cannot agree with itself.
-const std::array<std::array<std::uint8_t, 3>, 16> vga = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
 
 class TermWindow : public testing::Test {
 protected:
@@ -151,7 +131,7 @@ protected:
                 const bool inside = x >= left && y >= top && sx < 640 && sy < 480;
                 if (inside && sy >= 464)
                     continue; // the status line
-                const auto& expected = inside ? vga[screen.at(sx, sy) & 15] : vga[0];
+                const auto expected = testsupport::vga_rgb(inside ? screen.at(sx, sy) & 15 : 0);
                 if (image->rgb[static_cast<std::size_t>(y * width + x)] != expected) {
                     *why = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
                     return false;

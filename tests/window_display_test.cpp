@@ -36,6 +36,7 @@
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/tempdir.hpp"
+#include "tests/support/vgapalette.hpp"
 #include "tests/support/xvfb.hpp"
 #include "tests/window_xlib.hpp"
 
@@ -53,27 +54,6 @@ using testsupport::RunResult;
 using testsupport::TempDir;
 using testsupport::Xvfb;
 using Rgb = std::array<std::uint8_t, 3>;
-
-// The VGA palette, written out here so that a wrong palette in the program
-// cannot agree with itself.
-const std::array<Rgb, 16> vga = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
 
 constexpr int desktop_width = Xvfb::width;
 constexpr int desktop_height = Xvfb::height;
@@ -328,9 +308,10 @@ std::string difference(const testsupport::PngImage& image, const testsupport::Pn
         for (int x = 0; x < image.width; ++x) {
             const int sx = x - left;
             const int sy = y - top;
-            Rgb expected = vga[0];
+            Rgb expected = testsupport::vga_rgb(0);
             if (sx >= 0 && sy >= 0 && sx < 640 * scale && sy < 480 * scale)
-                expected = vga[screen.index[static_cast<std::size_t>((sy / scale) * 640 + sx / scale)] & 15];
+                expected =
+                    testsupport::vga_rgb(screen.index[static_cast<std::size_t>((sy / scale) * 640 + sx / scale)] & 15);
             const Rgb& got = image.rgb[static_cast<std::size_t>(y * image.width + x)];
             if (got != expected) {
                 std::ostringstream s;
