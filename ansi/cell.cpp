@@ -68,18 +68,25 @@ bool may_lead(std::uint8_t byte) { return byte >= 0xA1 && byte <= 0xF9; }
 
 bool line_drawing_byte(std::uint8_t byte)
 {
-    return (byte >= 0x5F && byte <= 0x7E) || byte == '+' || byte == ',' || byte == '-' || byte == '.' || byte == '0';
+    return (byte >= 0x5F && byte <= 0x7E) || byte == '+' || byte == ',' || byte == '-' || byte == '.' ||
+           byte == '0';
 }
 
 std::uint8_t line_drawing_glyph(std::uint8_t byte)
 {
     switch (byte) {
-    case '+': return 0x10; // arrow pointing right
-    case ',': return 0x11; // arrow pointing left
-    case '-': return 0x1E; // arrow pointing up
-    case '.': return 0x1F; // arrow pointing down
-    case '0': return 0xDB; // solid block
-    default: break;
+    case '+':
+        return 0x10; // arrow pointing right
+    case ',':
+        return 0x11; // arrow pointing left
+    case '-':
+        return 0x1E; // arrow pointing up
+    case '.':
+        return 0x1F; // arrow pointing down
+    case '0':
+        return 0xDB; // solid block
+    default:
+        break;
     }
     if (byte >= 0x5F && byte <= 0x7E)
         return dec_graphics[static_cast<std::size_t>(byte - 0x5F)];

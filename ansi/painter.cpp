@@ -105,7 +105,8 @@ void paint_single(std::uint8_t glyph_code, int x, int y, const Look& look, std::
 
 // Paints a double-byte glyph with its left edge at x: whole, or one half.
 enum class Half { whole, left, right };
-void paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y, const Look& look, std::uint8_t colour)
+void paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y, const Look& look,
+                  std::uint8_t colour)
 {
     std::uint8_t glyph[wide24bytes];
     const std::uint16_t index = big5index(lead, trail);
@@ -224,8 +225,8 @@ void paint_row(std::span<const Cell> row, int y, const Look& look, int first, in
     std::array<Unit, 640 / 8> units;
     std::size_t count = 0;
     for (int c = 0; c < size;) {
-        const bool paired =
-            !look.cp437 && c + 1 < size && pair(row[static_cast<std::size_t>(c)], row[static_cast<std::size_t>(c + 1)]);
+        const bool paired = !look.cp437 && c + 1 < size && pair(row[static_cast<std::size_t>(c)],
+                                                                 row[static_cast<std::size_t>(c + 1)]);
         const int end = paired ? c + 1 : c;
         if (end >= first && c <= last)
             units[count++] = {c, paired};

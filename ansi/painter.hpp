@@ -31,10 +31,10 @@ Grid grid_of(int dots);
 
 struct Look {
     int dots = 15;
-    bool cp437 = false;   // every byte one single-byte glyph: no pairs
-    bool join = true;     // 15 dots: box, block and shade glyphs fill the cell's 16th row
-    bool ice = false;     // blink drawn as a bright background
-    bool blink_on = true; // the blink phase: off hides blinking glyphs
+    bool cp437 = false;     // every byte one single-byte glyph: no pairs
+    bool join = true;       // 15 dots: box, block and shade glyphs fill the cell's 16th row
+    bool ice = false;       // blink drawn as a bright background
+    bool blink_on = true;   // the blink phase: off hides blinking glyphs
 };
 
 // Paints cells first to last of row (all when last is -1) with the row's

@@ -47,7 +47,7 @@ enum class ByteClass : std::uint8_t {
 };
 
 enum class Action : std::uint8_t {
-    none, // swallowed (recorded when inside a sequence)
+    none,    // swallowed (recorded when inside a sequence)
     print,
     execute, // a C0 control, the state kept
     begin,   // ESC: a new sequence (any open one cancelled first)
@@ -88,7 +88,8 @@ constexpr ByteClass class_of(unsigned char b)
         if (b == 0x18 || b == 0x1A)
             return ByteClass::cancel;
         return b == 0x1B ? ByteClass::esc : ByteClass::c0;
-    case SequenceByte::intermediate: return ByteClass::intermediate;
+    case SequenceByte::intermediate:
+        return ByteClass::intermediate;
     case SequenceByte::parameter:
         if (b <= '9')
             return ByteClass::digit;
@@ -104,8 +105,10 @@ constexpr ByteClass class_of(unsigned char b)
         case '\\': return ByteClass::backslash;
         default: return ByteClass::final;
         }
-    case SequenceByte::del: return ByteClass::del;
-    case SequenceByte::high: break;
+    case SequenceByte::del:
+        return ByteClass::del;
+    case SequenceByte::high:
+        break;
     }
     return ByteClass::high;
 }
@@ -138,8 +141,8 @@ constexpr Table make_table()
             set(s, c, a, next);
     };
     const std::initializer_list<C> parameter_bytes = {C::digit, C::colon, C::semicolon, C::marker};
-    const std::initializer_list<C> finals = {C::csi_open,    C::osc_open,  C::dcs_open,
-                                             C::string_open, C::backslash, C::final};
+    const std::initializer_list<C> finals = {C::csi_open, C::osc_open,  C::dcs_open,
+                                                 C::string_open, C::backslash, C::final};
 
     // Ground: characters and controls.
     all(S::ground, A::print, S::ground);
@@ -150,8 +153,8 @@ constexpr Table make_table()
     // Every state of a sequence but the strings: controls are carried
     // out, CAN and SUB cancel, ESC starts afresh, DEL is nothing and a
     // character byte ends the sequence and is read as a character.
-    for (const S s :
-         {S::escape, S::escape_intermediate, S::csi_entry, S::csi_param, S::csi_intermediate, S::csi_ignore}) {
+    for (const S s : {S::escape, S::escape_intermediate, S::csi_entry, S::csi_param, S::csi_intermediate,
+                      S::csi_ignore}) {
         all(s, A::none, s);
         range(s, {C::c0, C::bel}, A::execute, s);
         set(s, C::cancel, A::cancel, S::ground);
@@ -311,8 +314,12 @@ void Parser::feed(std::string_view bytes, Handler& handler, std::span<const std:
                 else if (from != State::ground && c != ByteClass::del)
                     record(b);
                 break;
-            case Action::print: handler.print(b); break;
-            case Action::execute: handler.execute(b); break;
+            case Action::print:
+                handler.print(b);
+                break;
+            case Action::execute:
+                handler.execute(b);
+                break;
             case Action::begin:
                 if (from != State::ground)
                     handler.cancelled(sequence_);

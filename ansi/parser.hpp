@@ -28,10 +28,10 @@ struct Sequence {
     static constexpr std::size_t max_text = 32;
 
     Kind kind = Kind::escape;
-    char private_marker = 0;             // CSI: '?', '<', '=' or '>' before the parameters, else 0
+    char private_marker = 0;           // CSI: '?', '<', '=' or '>' before the parameters, else 0
     std::array<char, 2> intermediates{}; // 0x20-0x2F bytes, in order
     std::size_t intermediate_count = 0;
-    char final = 0; // the final byte; 0 for strings
+    char final = 0;                    // the final byte; 0 for strings
     // Parameters, -1 where empty. sub[i] is true when parameter i followed
     // a ':' (a sub-parameter of the one before it).
     std::array<int, max_parameters> parameters{};

@@ -54,7 +54,10 @@ constexpr std::uint8_t sub = 0x1A;
 // Controls that an art file also takes as controls; in a file every other
 // C0 byte is a character, drawn with its code page 437 glyph, as DOS's
 // TYPE and art viewers showed it.
-bool file_control(std::uint8_t b) { return b == '\b' || b == '\t' || b == '\n' || b == '\r' || b == sub || b == 0x18; }
+bool file_control(std::uint8_t b)
+{
+    return b == '\b' || b == '\t' || b == '\n' || b == '\r' || b == sub || b == 0x18;
+}
 
 int count_of(const Sequence& s, std::size_t i) { return std::max(1, s.parameter(i, 1)); }
 
@@ -122,8 +125,8 @@ int Screen::rows() const { return rows_; }
 
 std::span<const Cell> Screen::row(int r) const
 {
-    return std::span<const Cell>(shown().cells)
-        .subspan(static_cast<std::size_t>(r * columns_), static_cast<std::size_t>(columns_));
+    return std::span<const Cell>(shown().cells).subspan(static_cast<std::size_t>(r * columns_),
+                                                         static_cast<std::size_t>(columns_));
 }
 
 const Cell& Screen::at(int r, int column) const
@@ -456,14 +459,20 @@ void Screen::execute(std::uint8_t control)
         break;
     case '\n':
     case 0x0B:
-    case 0x0C: line_feed(); break;
+    case 0x0C:
+        line_feed();
+        break;
     case '\r':
         release_held();
         column_ = 0;
         pending_wrap_ = false;
         break;
-    case 0x0E: shift_ = 1; break;
-    case 0x0F: shift_ = 0; break;
+    case 0x0E:
+        shift_ = 1;
+        break;
+    case 0x0F:
+        shift_ = 0;
+        break;
     case 0x07:
         if (on_bell)
             on_bell();
@@ -474,7 +483,8 @@ void Screen::execute(std::uint8_t control)
             ended_ = true;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -490,15 +500,19 @@ void Screen::dispatch(const Sequence& s)
         return;
     // A colour change may come between a character's two bytes: a held
     // lead waits through it.
-    const bool pen_only =
-        s.kind == Sequence::Kind::control && s.final == 'm' && s.private_marker == 0 && s.intermediate_count == 0;
+    const bool pen_only = s.kind == Sequence::Kind::control && s.final == 'm' && s.private_marker == 0 &&
+                          s.intermediate_count == 0;
     if (!pen_only)
         release_held();
     bool done = false;
     if (!s.overflow) {
         switch (s.kind) {
-        case Sequence::Kind::escape: done = escape(s); break;
-        case Sequence::Kind::control: done = control(s); break;
+        case Sequence::Kind::escape:
+            done = escape(s);
+            break;
+        case Sequence::Kind::control:
+            done = control(s);
+            break;
         case Sequence::Kind::osc: {
             const std::string_view text = s.string;
             const std::size_t semicolon = text.find(';');
@@ -510,7 +524,8 @@ void Screen::dispatch(const Sequence& s)
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (!done)
@@ -522,12 +537,17 @@ bool Screen::escape(const Sequence& s)
     if (s.intermediate_count == 1 && (s.intermediates[0] == '(' || s.intermediates[0] == ')')) {
         const int set = s.intermediates[0] == '(' ? 0 : 1;
         switch (s.final) {
-        case '0': line_drawing_[set] = true; return true;
+        case '0':
+            line_drawing_[set] = true;
+            return true;
         case 'B':
         case 'A':
         case '1':
-        case '2': line_drawing_[set] = false; return true;
-        default: return false;
+        case '2':
+            line_drawing_[set] = false;
+            return true;
+        default:
+            return false;
         }
     }
     if (s.intermediate_count == 1 && s.intermediates[0] == '#' && s.final == '8') {
@@ -543,7 +563,9 @@ bool Screen::escape(const Sequence& s)
     if (s.intermediate_count != 0)
         return false;
     switch (s.final) {
-    case '7': save_cursor(&saved_); return true;
+    case '7':
+        save_cursor(&saved_);
+        return true;
     case '8':
         if (saved_.set)
             restore_cursor(saved_);
@@ -557,19 +579,30 @@ bool Screen::escape(const Sequence& s)
         pending_wrap_ = false;
         index();
         return true;
-    case 'E': new_line(); return true;
+    case 'E':
+        new_line();
+        return true;
     case 'M':
         pending_wrap_ = false;
         reverse_index();
         return true;
-    case 'H': tabs_[static_cast<std::size_t>(column_)] = true; return true;
-    case 'c': reset(); return true;
-    case '=': modes_.application_keypad = true; return true;
-    case '>': modes_.application_keypad = false; return true;
+    case 'H':
+        tabs_[static_cast<std::size_t>(column_)] = true;
+        return true;
+    case 'c':
+        reset();
+        return true;
+    case '=':
+        modes_.application_keypad = true;
+        return true;
+    case '>':
+        modes_.application_keypad = false;
+        return true;
     case 'g':  // flash: a screen of pixels shows no flash of its own
     case '\\': // the end of a string that was not begun
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -583,7 +616,9 @@ bool Screen::set_modes(const Sequence& s, bool on)
             continue;
         }
         switch (mode) {
-        case 1: modes_.application_cursor = on; break;
+        case 1:
+            modes_.application_cursor = on;
+            break;
         case 6:
             modes_.origin = on;
             move_to(on ? top_ : 0, 0);
@@ -593,9 +628,15 @@ bool Screen::set_modes(const Sequence& s, bool on)
             if (!on)
                 pending_wrap_ = false;
             break;
-        case 25: modes_.cursor_visible = on; break;
-        case 47: switch_screen(on, false); break;
-        case 1047: switch_screen(on, true); break;
+        case 25:
+            modes_.cursor_visible = on;
+            break;
+        case 47:
+            switch_screen(on, false);
+            break;
+        case 1047:
+            switch_screen(on, true);
+            break;
         case 1048:
             if (on)
                 save_cursor(&saved_alternate_);
@@ -612,8 +653,11 @@ bool Screen::set_modes(const Sequence& s, bool on)
                     restore_cursor(saved_alternate_);
             }
             break;
-        case 2004: modes_.bracketed_paste = on; break;
-        default: break; // accepted, of no use to a screen of cells
+        case 2004:
+            modes_.bracketed_paste = on;
+            break;
+        default:
+            break; // accepted, of no use to a screen of cells
         }
     }
     return true;
@@ -638,24 +682,56 @@ bool Screen::graphic_rendition(const Sequence& s)
             continue;
         }
         switch (p) {
-        case 0: pen = Pen{}; break;
-        case 1: pen.bold = true; break;
-        case 2: pen.dim = true; break;
-        case 3: pen.standout = true; break;
+        case 0:
+            pen = Pen{};
+            break;
+        case 1:
+            pen.bold = true;
+            break;
+        case 2:
+            pen.dim = true;
+            break;
+        case 3:
+            pen.standout = true;
+            break;
         case 4:
-        case 21: pen.underline = true; break;
+        case 21:
+            pen.underline = true;
+            break;
         case 5:
-        case 6: pen.blink = true; break;
-        case 7: pen.reverse = true; break;
-        case 8: pen.conceal = true; break;
-        case 22: pen.bold = pen.dim = false; break;
-        case 23: pen.standout = false; break;
-        case 24: pen.underline = false; break;
-        case 25: pen.blink = false; break;
-        case 27: pen.reverse = false; break;
-        case 28: pen.conceal = false; break;
-        case 39: pen.foreground = Pen{}.foreground; break;
-        case 49: pen.background = Pen{}.background; break;
+        case 6:
+            pen.blink = true;
+            break;
+        case 7:
+            pen.reverse = true;
+            break;
+        case 8:
+            pen.conceal = true;
+            break;
+        case 22:
+            pen.bold = pen.dim = false;
+            break;
+        case 23:
+            pen.standout = false;
+            break;
+        case 24:
+            pen.underline = false;
+            break;
+        case 25:
+            pen.blink = false;
+            break;
+        case 27:
+            pen.reverse = false;
+            break;
+        case 28:
+            pen.conceal = false;
+            break;
+        case 39:
+            pen.foreground = Pen{}.foreground;
+            break;
+        case 49:
+            pen.background = Pen{}.background;
+            break;
         default:
             if (p >= 30 && p <= 37)
                 pen.foreground = ansi_to_vga[static_cast<std::size_t>(p - 30)];
@@ -696,17 +772,33 @@ bool Screen::control(const Sequence& s)
             skip(s);
         return true;
     }
-    case 'A': move_to(row_ >= top_ ? std::max(top_, row_ - n) : row_ - n, column_); return true;
+    case 'A':
+        move_to(row_ >= top_ ? std::max(top_, row_ - n) : row_ - n, column_);
+        return true;
     case 'B':
-    case 'e': move_to(row_ <= bottom_ ? std::min(bottom_, row_ + n) : row_ + n, column_); return true;
+    case 'e':
+        move_to(row_ <= bottom_ ? std::min(bottom_, row_ + n) : row_ + n, column_);
+        return true;
     case 'C':
-    case 'a': move_to(row_, column_ + n); return true;
-    case 'D': move_to(row_, column_ - n); return true;
-    case 'E': move_to(row_ <= bottom_ ? std::min(bottom_, row_ + n) : row_ + n, 0); return true;
-    case 'F': move_to(row_ >= top_ ? std::max(top_, row_ - n) : row_ - n, 0); return true;
+    case 'a':
+        move_to(row_, column_ + n);
+        return true;
+    case 'D':
+        move_to(row_, column_ - n);
+        return true;
+    case 'E':
+        move_to(row_ <= bottom_ ? std::min(bottom_, row_ + n) : row_ + n, 0);
+        return true;
+    case 'F':
+        move_to(row_ >= top_ ? std::max(top_, row_ - n) : row_ - n, 0);
+        return true;
     case 'G':
-    case '`': move_to(row_, n - 1); return true;
-    case 'd': move_to(std::min(origin_top + n - 1, modes_.origin ? bottom_ : rows_ - 1), column_); return true;
+    case '`':
+        move_to(row_, n - 1);
+        return true;
+    case 'd':
+        move_to(std::min(origin_top + n - 1, modes_.origin ? bottom_ : rows_ - 1), column_);
+        return true;
     case 'H':
     case 'f':
         move_to(std::min(origin_top + count_of(s, 0) - 1, modes_.origin ? bottom_ : rows_ - 1), count_of(s, 1) - 1);
@@ -749,7 +841,9 @@ bool Screen::control(const Sequence& s)
             return false;
         return true;
     }
-    case 'X': erased(row_, column_, std::min(columns_ - 1, column_ + n - 1)); return true;
+    case 'X':
+        erased(row_, column_, std::min(columns_ - 1, column_ + n - 1));
+        return true;
     case '@': {
         pending_wrap_ = false;
         Cell* line = &cell(row_, 0);
@@ -776,8 +870,12 @@ bool Screen::control(const Sequence& s)
             move_to(row_, 0);
         }
         return true;
-    case 'S': scroll_up(top_, bottom_, n, true); return true;
-    case 'T': scroll_down(top_, bottom_, n); return true;
+    case 'S':
+        scroll_up(top_, bottom_, n, true);
+        return true;
+    case 'T':
+        scroll_down(top_, bottom_, n);
+        return true;
     case 'r': {
         const int top = count_of(s, 0) - 1;
         const int bottom = std::min(rows_, s.parameter(1, rows_) == 0 ? rows_ : s.parameter(1, rows_)) - 1;
@@ -796,7 +894,9 @@ bool Screen::control(const Sequence& s)
             std::fill(tabs_.begin(), tabs_.end(), false);
         return true;
     }
-    case 's': save_cursor(&saved_position_); return true;
+    case 's':
+        save_cursor(&saved_position_);
+        return true;
     case 'u':
         if (saved_position_.set)
             move_to(saved_position_.row, saved_position_.column);
@@ -818,7 +918,8 @@ bool Screen::control(const Sequence& s)
         if (on_answer)
             on_answer("\x1b[?1;2c");
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

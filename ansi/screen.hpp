@@ -35,13 +35,13 @@ namespace ansi {
 enum class LineFeed { file, terminal };
 
 struct Modes {
-    bool autowrap = true;            // DECAWM ?7
+    bool autowrap = true;        // DECAWM ?7
     bool application_cursor = false; // DECCKM ?1
-    bool cursor_visible = true;      // ?25
-    bool bracketed_paste = false;    // ?2004
-    bool alternate = false;          // ?1049, ?1047, ?47: the second screen is shown
-    bool insert = false;             // IRM 4: characters push the rest of the row right
-    bool origin = false;             // DECOM ?6: rows counted from the top margin
+    bool cursor_visible = true;  // ?25
+    bool bracketed_paste = false; // ?2004
+    bool alternate = false;      // ?1049, ?1047, ?47: the second screen is shown
+    bool insert = false;         // IRM 4: characters push the rest of the row right
+    bool origin = false;         // DECOM ?6: rows counted from the top margin
     bool application_keypad = false; // ESC = (ESC > ends it)
 };
 
@@ -176,7 +176,7 @@ private:
     int row_ = 0, column_ = 0;
     bool pending_wrap_ = false; // a character was written in the last column: the wrap waits
     Pen pen_;
-    Cell pen_cell_;                         // a cell written now, its byte aside
+    Cell pen_cell_; // a cell written now, its byte aside
     bool line_drawing_[2] = {false, false}; // G0, G1
     int shift_ = 0;                         // 0: G0 (SI), 1: G1 (SO)
     int top_ = 0, bottom_ = 0;              // scroll margins, rows included

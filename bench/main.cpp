@@ -307,10 +307,10 @@ void registerparts(const Settings& s, const Text& order24, const Text& shuffled2
         const Text* text;
         void (*fetch)(std::uint16_t, std::uint8_t*);
     };
-    for (const Fetch& f :
-         {Fetch{"part/getwide24/order", &order24, getwide24}, Fetch{"part/getwide24/shuffled", &shuffled24, getwide24},
-          Fetch{"part/getwide15/order", &order15, getwide15},
-          Fetch{"part/getwide15/shuffled", &shuffled15, getwide15}}) {
+    for (const Fetch& f : {Fetch{"part/getwide24/order", &order24, getwide24},
+                           Fetch{"part/getwide24/shuffled", &shuffled24, getwide24},
+                           Fetch{"part/getwide15/order", &order15, getwide15},
+                           Fetch{"part/getwide15/shuffled", &shuffled15, getwide15}}) {
         std::vector<std::uint16_t> codes;
         for (const Glyph& g : f.text->glyphs)
             codes.push_back(g.code);
@@ -414,9 +414,9 @@ struct Program {
     std::string path;
     std::vector<std::string> arguments;
     std::vector<std::pair<std::string, std::string>> environment;
-    int cpus = 0;        // 0: all this process may use
-    std::string outputs; // a directory whose files' sizes are counted; "" for none
-    bool timed = true;   // false: one run, for its memory and output
+    int cpus = 0;           // 0: all this process may use
+    std::string outputs;    // a directory whose files' sizes are counted; "" for none
+    bool timed = true;      // false: one run, for its memory and output
 };
 
 void registerprogram(const Settings& s, const Program& p, const std::string& empty, const std::string& log)
@@ -478,18 +478,15 @@ void registerprograms(const Settings& s, const std::string& scratch, TableReport
                        {},   cpus, out,
                        timed};
     };
-    registerprogram(
-        s,
-        {"program/demo",
-         programs + "/big5vga",
-         {},
-         {{"BIG5VGA_VIDEO", "headless"}, {"BIG5VGA_SNAPSHOTS", scratch + "/screens"}, {"BIG5VGA_DRIVE_C", s.drivec}},
-         0,
-         scratch + "/screens",
-         true},
-        empty, log);
-    for (const auto& [name, cpus] :
-         {std::pair{"program/type", 0}, std::pair{"program/type/2cores", 2}, std::pair{"program/type/1core", 1}})
+    registerprogram(s,
+                    {"program/demo", programs + "/big5vga", {},
+                     {{"BIG5VGA_VIDEO", "headless"},
+                      {"BIG5VGA_SNAPSHOTS", scratch + "/screens"},
+                      {"BIG5VGA_DRIVE_C", s.drivec}},
+                     0, scratch + "/screens", true},
+                    empty, log);
+    for (const auto& [name, cpus] : {std::pair{"program/type", 0}, std::pair{"program/type/2cores", 2},
+                                     std::pair{"program/type/1core", 1}})
         registerprogram(s, typerun(name, text, cpus, true), empty, log);
     registerprogram(s, {"program/mkfont", programs + "/big5vga-mkfont", {scratch + "/mkfont"}, {}, 0, "", true}, empty,
                     log);
@@ -523,9 +520,9 @@ void registerprograms(const Settings& s, const std::string& scratch, TableReport
     reporter.label("program/type/2cores", label + ", 2 cores");
     reporter.label("program/type/1core", label + ", 1 core");
     reporter.screens("program/type", screens);
-    for (const auto& [name, bytes] :
-         {std::pair{"memory/type/quarter", s.typebytes / 4}, std::pair{"memory/type/whole", s.typebytes},
-          std::pair{"memory/type/fourfold", s.typebytes * 4}}) {
+    for (const auto& [name, bytes] : {std::pair{"memory/type/quarter", s.typebytes / 4},
+                                      std::pair{"memory/type/whole", s.typebytes},
+                                      std::pair{"memory/type/fourfold", s.typebytes * 4}}) {
         int drawn = 0;
         const std::string input = bytes == s.typebytes ? text : typetext(scratch, bytes, &drawn);
         if (bytes == s.typebytes)
@@ -605,7 +602,8 @@ int main(int argc, char** argv)
     if (!fileerror.empty())
         fail(fileerror);
     std::vector<std::unique_ptr<Records>> records;
-    for (const Text* text : {&order24, &shuffled24, &single24, &demo24, &order15, &shuffled15, &single15, &demo15}) {
+    for (const Text* text :
+         {&order24, &shuffled24, &single24, &demo24, &order15, &shuffled15, &single15, &demo15}) {
         const std::string base = "glyph/" + std::to_string(text->dots) + "/" + text->name + "/";
         records.push_back(std::make_unique<Records>(*text));
         FreeTypeSet* freetype = text->dots == 24 ? freetype24.get() : freetype15.get();
@@ -627,8 +625,8 @@ int main(int argc, char** argv)
         if (set)
             reporter.note("FreeType drew the " + std::to_string(dots) + "-pixel double-byte glyphs from " +
                           set->wideform() + ".");
-    reporter.label("program/term-play",
-                   "big5vga-term --play, " + std::to_string(settings.typebytes >> 10) + " KiB of art");
+    reporter.label("program/term-play", "big5vga-term --play, " + std::to_string(settings.typebytes >> 10) +
+                                            " KiB of art");
     char due[32];
     std::snprintf(due, sizeof due, "%.3f", static_cast<double>(termplaybytes) * 10.0 / termplaybaud);
     reporter.label("program/term-9600", "big5vga-term --baud " + std::to_string(termplaybaud) + ", " + due + " s due");

@@ -87,9 +87,8 @@ bool runprogram(const std::string& program, const std::vector<std::string>& argu
     }
     if (!said.empty() && said.back() == '\n')
         said.pop_back();
-    *error = program +
-             (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
-                                : " ended by signal " + std::to_string(WTERMSIG(status))) +
+    *error = program + (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
+                                          : " ended by signal " + std::to_string(WTERMSIG(status))) +
              (said.empty() ? "" : ": " + said);
     return false;
 }
@@ -106,7 +105,7 @@ int measuredrun(int argc, char** argv)
         _exit(127);
     }
     int status = 0;
-    struct rusage usage { };
+    struct rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0)
         if (errno != EINTR)
             return 127;

@@ -75,10 +75,7 @@ std::string TableReporter::cell(const std::string& name, double scale, const cha
     if (ns < 0)
         return results_.count(name) ? "failed" : "-";
     char text[40];
-    std::snprintf(text, sizeof text,
-                  ns / scale < 10    ? "%.2f %s"
-                  : ns / scale < 100 ? "%.1f %s"
-                                     : "%.0f %s",
+    std::snprintf(text, sizeof text, ns / scale < 10 ? "%.2f %s" : ns / scale < 100 ? "%.1f %s" : "%.0f %s",
                   ns / scale, unit);
     return text;
 }
@@ -101,8 +98,8 @@ void TableReporter::print(const std::string& title) const
     // Two limits: "limit" pastes each record from the files' bytes held in
     // memory and asks about the edges once a glyph; "checked" is the first
     // definition, each record copied apart and every row and byte checked.
-    std::printf("%-27s %10s %10s %10s %10s %9s %9s %9s\n", "Per glyph drawn", "big5vga", "limit", "checked", "FreeType",
-                "/limit", "/checked", "/FreeType");
+    std::printf("%-27s %10s %10s %10s %10s %9s %9s %9s\n", "Per glyph drawn", "big5vga", "limit", "checked",
+                "FreeType", "/limit", "/checked", "/FreeType");
     for (const char* dots : {"24", "15"})
         for (const char* text : {"order", "shuffled", "single", "demo"}) {
             const std::string base = std::string("glyph/") + dots + "/" + text + "/";
@@ -169,8 +166,9 @@ void TableReporter::print(const std::string& title) const
     // largest run.
     const auto few = results_.find("memory/type/quarter");
     const auto many = results_.find("memory/type/fourfold");
-    if (few != results_.end() && many != results_.end() && screens_.count(few->first) && screens_.count(many->first) &&
-        screens_.at(many->first) > screens_.at(few->first) && few->second.peak_kib > 0 && many->second.peak_kib > 0) {
+    if (few != results_.end() && many != results_.end() && screens_.count(few->first) &&
+        screens_.count(many->first) && screens_.at(many->first) > screens_.at(few->first) && few->second.peak_kib > 0 &&
+        many->second.peak_kib > 0) {
         const double bytes = static_cast<double>(many->second.peak_kib - few->second.peak_kib) * 1024;
         std::printf("\nbig5vga-type's peak memory grows %.0f bytes a screen (%d to %d screens).\n",
                     bytes / (screens_.at(many->first) - screens_.at(few->first)), screens_.at(few->first),

@@ -41,8 +41,8 @@ public:
 
 private:
     struct Result {
-        std::vector<double> ns;  // per item, one a repetition
-        long peak_kib = 0;       // of a program, the largest of the repetitions
+        std::vector<double> ns; // per item, one a repetition
+        long peak_kib = 0;      // of a program, the largest of the repetitions
         double output_bytes = 0; // of a program, what its last run wrote
         std::string error;
     };

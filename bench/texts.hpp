@@ -16,8 +16,8 @@ struct Line {
 // One glyph of a text, where the writers put it.
 struct Glyph {
     bool wide;
-    std::uint16_t code; // font index when wide, else the byte
-    char32_t character; // the Unicode character, for FreeType
+    std::uint16_t code;  // font index when wide, else the byte
+    char32_t character;  // the Unicode character, for FreeType
     int x, y;
     std::uint8_t colour;
 };

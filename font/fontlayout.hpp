@@ -24,11 +24,11 @@
 enum class FontKind : std::uint8_t { standard, special, supplementary, singlebyte };
 
 struct FontFileLayout {
-    const char* name; // "STDFONT.24"
-    int dots;         // 24 or 15: the set
+    const char* name;         // "STDFONT.24"
+    int dots;                 // 24 or 15: the set
     FontKind kind;
-    int width, height; // the glyph, in pixels; width a multiple of 8
-    int recordbytes;   // width / 8 * height
+    int width, height;        // the glyph, in pixels; width a multiple of 8
+    int recordbytes;          // width / 8 * height
     int records;
     std::uint16_t firstindex; // font index of record 0; 0 for a single-byte file
 
@@ -71,11 +71,9 @@ constexpr bool indexhasrecord(std::uint16_t index)
     return false;
 }
 
-static_assert(
-    [] {
-        for (const FontFileLayout& f : fontlayout)
-            if (f.width % 8 != 0 || f.recordbytes != f.width / 8 * f.height)
-                return false;
-        return true;
-    }(),
-    "a record holds one glyph, 8 pixels a byte");
+static_assert([] {
+    for (const FontFileLayout& f : fontlayout)
+        if (f.width % 8 != 0 || f.recordbytes != f.width / 8 * f.height)
+            return false;
+    return true;
+}(), "a record holds one glyph, 8 pixels a byte");

@@ -41,15 +41,13 @@ constexpr Window windowof(FontKind kind)
 constexpr Window supp_window = windowof(FontKind::supplementary);
 constexpr Window spc_window = windowof(FontKind::special);
 constexpr Window std_window = windowof(FontKind::standard);
-static_assert(
-    [] {
-        for (FontKind kind : {FontKind::standard, FontKind::special, FontKind::supplementary})
-            if (fontfilelayout(15, kind).firstindex != windowof(kind).first ||
-                fontfilelayout(15, kind).lastindex() != windowof(kind).last)
-                return false;
-        return true;
-    }(),
-    "both sets serve the same index windows");
+static_assert([] {
+    for (FontKind kind : {FontKind::standard, FontKind::special, FontKind::supplementary})
+        if (fontfilelayout(15, kind).firstindex != windowof(kind).first ||
+            fontfilelayout(15, kind).lastindex() != windowof(kind).last)
+            return false;
+    return true;
+}(), "both sets serve the same index windows");
 
 bool inside(std::uint16_t index, Window w) { return index >= w.first && index <= w.last; }
 
@@ -67,7 +65,8 @@ void readrecord(std::FILE* stream, std::int32_t offset, std::uint8_t* raw, std::
 
 // Rearranges a row-major record of Rows x BytesPerRow into strip-major
 // dest. The sizes are constants, so the loops unroll.
-template <int Rows, int BytesPerRow> void tostrips(const std::uint8_t* raw, std::uint8_t* dest)
+template <int Rows, int BytesPerRow>
+void tostrips(const std::uint8_t* raw, std::uint8_t* dest)
 {
     for (int r = 0; r < Rows; ++r)
         for (int k = 0; k < BytesPerRow; ++k)

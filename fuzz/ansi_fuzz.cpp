@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr std::uint8_t known_flags =
-    ansi::cellflag::blink | ansi::cellflag::conceal | ansi::cellflag::line_drawing | ansi::cellflag::underline;
+constexpr std::uint8_t known_flags = ansi::cellflag::blink | ansi::cellflag::conceal | ansi::cellflag::line_drawing |
+                                     ansi::cellflag::underline;
 
 struct Setup {
     ansi::LineFeed line_feed;

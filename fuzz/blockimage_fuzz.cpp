@@ -129,9 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool raw = kind & 4;
         const bool big = kind & 8;
         switch (kind % 3) {
-        case 0: check_imagesize(in, raw, big); break;
-        case 1: check_getimage(in, raw, big, last); break;
-        default: check_putimage(in, raw, big, last); break;
+        case 0:
+            check_imagesize(in, raw, big);
+            break;
+        case 1:
+            check_getimage(in, raw, big, last);
+            break;
+        default:
+            check_putimage(in, raw, big, last);
+            break;
         }
     }
     return 0;

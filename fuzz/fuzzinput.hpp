@@ -15,9 +15,10 @@ namespace fuzz {
 // for the rest.
 class Input {
 public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) { }
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-    template <typename T> T take()
+    template <typename T>
+    T take()
     {
         static_assert(std::is_integral_v<T>);
         std::make_unsigned_t<T> value = 0;
@@ -48,14 +49,15 @@ private:
 // A broken promise of the code under test: said, then abort(), which the
 // fuzzer reports as a crash with the input that caused it. Independent of
 // NDEBUG, which the optimised fuzz build sets.
-#define FUZZ_CHECK(condition, ...)                                                                                     \
-    do {                                                                                                               \
-        if (!(condition)) {                                                                                            \
-            std::fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #condition);                         \
-            std::fprintf(stderr, __VA_ARGS__);                                                                         \
-            std::fputc('\n', stderr);                                                                                  \
-            std::abort();                                                                                              \
-        }                                                                                                              \
+#define FUZZ_CHECK(condition, ...)                                            \
+    do {                                                                      \
+        if (!(condition)) {                                                   \
+            std::fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__,       \
+                         __LINE__, #condition);                               \
+            std::fprintf(stderr, __VA_ARGS__);                                \
+            std::fputc('\n', stderr);                                         \
+            std::abort();                                                     \
+        }                                                                     \
     } while (0)
 
 } // namespace fuzz

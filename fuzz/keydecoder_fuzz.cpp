@@ -36,7 +36,8 @@ void drain(platform::KeyDecoder& decoder, Tally& tally, const std::uint8_t* fed,
     while (decoder.take(key)) {
         FUZZ_CHECK(key.count == 1 || key.count == 2, "a key of %d codes", key.count);
         if (key.count == 1) {
-            FUZZ_CHECK(key.codes[0] >= 0 && key.codes[0] <= 255 && key.codes[0] != 127, "single code %d", key.codes[0]);
+            FUZZ_CHECK(key.codes[0] >= 0 && key.codes[0] <= 255 && key.codes[0] != 127, "single code %d",
+                       key.codes[0]);
         } else {
             FUZZ_CHECK(key.codes[0] == 0 && is_scan(key.codes[1]), "two codes %d %d", key.codes[0], key.codes[1]);
         }

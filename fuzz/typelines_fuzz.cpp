@@ -119,8 +119,8 @@ void check_reader(const std::string& stream, std::size_t limit, std::size_t look
         FUZZ_CHECK(got == typetool::LineReader::Got::line, "line %zu not given (%d)", i + 1, static_cast<int>(got));
         FUZZ_CHECK(line == want.text, "line %zu is not as split", i + 1);
         const std::string_view view = reader.ahead(look);
-        FUZZ_CHECK(view == std::string_view(stream).substr(want.offset, look), "ahead(%zu) at line %zu is wrong", look,
-                   i + 1);
+        FUZZ_CHECK(view == std::string_view(stream).substr(want.offset, look), "ahead(%zu) at line %zu is wrong",
+                   look, i + 1);
     }
 }
 
@@ -154,8 +154,8 @@ void check_wrap(const typetool::PreparedLine& line, const std::vector<std::uint8
         const bool space =
             at != alone.columns.end() && alone.text[static_cast<std::size_t>(at - alone.columns.begin())] == ' ';
         const bool last = n + 1 == pieces.size();
-        FUZZ_CHECK(past == 0 || space || (last && past == cut), "piece %zu passes the edge at column %zu (cut %zu)", n,
-                   past, cut);
+        FUZZ_CHECK(past == 0 || space || (last && past == cut), "piece %zu passes the edge at column %zu (cut %zu)",
+                   n, past, cut);
         end = piece.end;
     }
     FUZZ_CHECK(cut != 0 || only_spaces(line.text, end, line.text.size()), "more than spaces after the last piece");

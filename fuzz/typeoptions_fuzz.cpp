@@ -27,15 +27,14 @@
 namespace {
 
 const char* const names[] = {
-    "--dots",    "--writer",  "--x",      "--y",     "--gap",     "--colour", "--from", "--drive-c",
-    "--tabs",    "--leading", "--output", "-o",      "--quiet",   "--help",   "-h",     "--version",
-    "--",        "-",         "--cjk",    "--sheet", "-q",        "--dots=",  "--y=",   "--quiet=",
-    "--output=", "--from=",   "--x=-",    "--tabs=", "--colour=", "--nosuch", "-x",
+    "--dots", "--writer", "--x", "--y", "--gap", "--colour", "--from", "--drive-c", "--tabs", "--leading",
+    "--output", "-o", "--quiet", "--help", "-h", "--version", "--", "-", "--cjk", "--sheet", "-q", "--dots=",
+    "--y=", "--quiet=", "--output=", "--from=", "--x=-", "--tabs=", "--colour=", "--nosuch", "-x",
 };
 static_assert(sizeof names / sizeof names[0] == 31);
 
 constexpr toolshared::OptionSpec specs[] = {
-    {"--dots", "", true},     {"--x", "", true},   {"--y", "", true},     {"--output", "-o", true},
+    {"--dots", "", true},  {"--x", "", true},   {"--y", "", true},          {"--output", "-o", true},
     {"--quiet", "-q", false}, {"--cjk", "", true}, {"--sheet", "", true}, {"--verbose", "", false},
 };
 

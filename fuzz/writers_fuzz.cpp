@@ -49,12 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cleardevice();
     int rows = 24;
     switch (which & 3) {
-    case 0: writetext24(text.c_str(), x, y, gap, colour); break;
+    case 0:
+        writetext24(text.c_str(), x, y, gap, colour);
+        break;
     case 1:
         writetext15(text.c_str(), x, y, gap, colour);
         rows = 15;
         break;
-    case 2: writewide24(text.c_str(), x, y, gap, colour); break;
+    case 2:
+        writewide24(text.c_str(), x, y, gap, colour);
+        break;
     default:
         writewide15(text.c_str(), x, y, gap, colour);
         rows = 15;

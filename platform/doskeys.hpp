@@ -16,28 +16,10 @@ inline constexpr int ctrl_letter(char lower) { return lower - 'a' + 1; }
 
 // Scan codes of the keys that give two codes.
 enum Scan : int {
-    f1 = 59,
-    f2,
-    f3,
-    f4,
-    f5,
-    f6,
-    f7,
-    f8,
-    f9,
-    f10,
-    home = 71,
-    up = 72,
-    pgup = 73,
-    left = 75,
-    right = 77,
-    end = 79,
-    down = 80,
-    pgdn = 81,
-    insert = 82,
-    del = 83,
-    f11 = 133,
-    f12 = 134,
+    f1 = 59, f2, f3, f4, f5, f6, f7, f8, f9, f10,
+    home = 71, up = 72, pgup = 73, left = 75, right = 77,
+    end = 79, down = 80, pgdn = 81, insert = 82, del = 83,
+    f11 = 133, f12 = 134,
 };
 
 // F1-F10 with a modifier: the BIOS gave each its own second code,

@@ -165,8 +165,8 @@ private:
             const int button = button_of(event.button.button);
             if (button == 0)
                 return;
-            WindowEvent press =
-                event_of(event.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::press : WindowEvent::Kind::release);
+            WindowEvent press = event_of(event.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::press
+                                                                        : WindowEvent::Kind::release);
             press.button = button;
             place(event.button.x, event.button.y, press);
             events.push_back(press);
@@ -221,7 +221,10 @@ private:
         repaint_ = true;
     }
 
-    void close_window() { platform::close_window(&window_, picture_, &video_); }
+    void close_window()
+    {
+        platform::close_window(&window_, picture_, &video_);
+    }
 
     // Paints framebuffer rows top to bottom - 1 (all of the window,
     // margins included, when they are the whole screen) and updates that

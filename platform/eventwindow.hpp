@@ -40,11 +40,11 @@ struct WindowEvent {
     // ! (WindowKey::other). 0 for the keys that type none.
     WindowKey key = WindowKey::other;
     char32_t character = 0;
-    unsigned modifiers = 0; // key_shift, key_ctrl, key_alt held with a key
-    bool repeat = false;    // the key is held and repeats
-    std::string text;       // Kind::text
-    int button = 0;         // press, release: a mousebutton
-    bool left_held = false; // motion: the left button is down
+    unsigned modifiers = 0;    // key_shift, key_ctrl, key_alt held with a key
+    bool repeat = false;       // the key is held and repeats
+    std::string text;          // Kind::text
+    int button = 0;            // press, release: a mousebutton
+    bool left_held = false;    // motion: the left button is down
     // press, release, motion: the framebuffer pixel under the mouse,
     // clamped to the screen.
     int x = 0;

@@ -156,8 +156,8 @@ void narrow_toplanes_sse(const std::uint8_t* line, std::uint8_t* row, int rows)
     const __m128i by18 = _mm_set1_epi32(0x00003333);
     const auto four = [&](const std::uint8_t* from, std::uint8_t* to) {
         const auto two = [from](int k) {
-            const __m128 top =
-                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width)));
+            const __m128 top = _mm_castsi128_ps(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width)));
             return _mm_loadh_pi(top, reinterpret_cast<const __m64*>(from + (k + 1) * screen_width));
         };
         const __m128 first = two(0);
@@ -261,7 +261,8 @@ BIG5VGA_AVX2 void eight_toplanes(const std::uint8_t* from, std::uint8_t* to)
     const __m256 second = _mm256_set_m128(tworows(from, 6), tworows(from, 2));
     const __m256i left = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
     const __m256i right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m256i w = _mm256_or_si256(_mm256_and_si256(right, low), _mm256_and_si256(_mm256_slli_epi32(left, 4), high));
+    const __m256i w =
+        _mm256_or_si256(_mm256_and_si256(right, low), _mm256_and_si256(_mm256_slli_epi32(left, 4), high));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), exchange8(w));
 }
 

@@ -4,9 +4,9 @@
 // 640x480 16-colour screen. These six calls are the only way the system
 // reaches the screen. Coordinates are screen pixels, origin top-left.
 
-inline constexpr int VGA = 9;      // driver number
-inline constexpr int VGAHI = 2;    // 640x480, 16 colours
-inline constexpr int COPY_PUT = 0; // putimage: replace every drawn pixel
+inline constexpr int VGA = 9;        // driver number
+inline constexpr int VGAHI = 2;      // 640x480, 16 colours
+inline constexpr int COPY_PUT = 0;   // putimage: replace every drawn pixel
 
 // Error codes that initgraph writes into the driver number.
 inline constexpr int grInvalidDriver = -4;

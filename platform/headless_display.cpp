@@ -5,7 +5,7 @@ namespace {
 
 class HeadlessDisplay final : public Display {
 public:
-    void show(const Framebuffer&) override { }
+    void show(const Framebuffer&) override {}
 };
 
 } // namespace

@@ -25,15 +25,19 @@ struct Sequence {
 };
 
 constexpr Sequence sequences[] = {
-    {'[', 1, 'A', up},   {'[', 1, 'B', down},   {'[', 1, 'C', right}, {'[', 1, 'D', left}, {'[', 1, 'H', home},
-    {'[', 1, 'F', end},  {'[', 1, 'P', f1},     {'[', 1, 'Q', f2},    {'[', 1, 'R', f3},   {'[', 1, 'S', f4},
-    {'O', 1, 'A', up},   {'O', 1, 'B', down},   {'O', 1, 'C', right}, {'O', 1, 'D', left}, {'O', 1, 'H', home},
-    {'O', 1, 'F', end},  {'O', 1, 'P', f1},     {'O', 1, 'Q', f2},    {'O', 1, 'R', f3},   {'O', 1, 'S', f4},
-    {'[', 1, '~', home}, {'[', 2, '~', insert}, {'[', 3, '~', del},   {'[', 4, '~', end},  {'[', 5, '~', pgup},
-    {'[', 6, '~', pgdn}, {'[', 7, '~', home},   {'[', 8, '~', end},   {'[', 11, '~', f1},  {'[', 12, '~', f2},
-    {'[', 13, '~', f3},  {'[', 14, '~', f4},    {'[', 15, '~', f5},   {'[', 17, '~', f6},  {'[', 18, '~', f7},
-    {'[', 19, '~', f8},  {'[', 20, '~', f9},    {'[', 21, '~', f10},  {'[', 23, '~', f11}, {'[', 24, '~', f12},
-    {'L', 1, 'A', f1},   {'L', 1, 'B', f2},     {'L', 1, 'C', f3},    {'L', 1, 'D', f4},   {'L', 1, 'E', f5},
+    {'[', 1, 'A', up},     {'[', 1, 'B', down},   {'[', 1, 'C', right},  {'[', 1, 'D', left},
+    {'[', 1, 'H', home},   {'[', 1, 'F', end},
+    {'[', 1, 'P', f1},     {'[', 1, 'Q', f2},     {'[', 1, 'R', f3},     {'[', 1, 'S', f4},
+    {'O', 1, 'A', up},     {'O', 1, 'B', down},   {'O', 1, 'C', right},  {'O', 1, 'D', left},
+    {'O', 1, 'H', home},   {'O', 1, 'F', end},
+    {'O', 1, 'P', f1},     {'O', 1, 'Q', f2},     {'O', 1, 'R', f3},     {'O', 1, 'S', f4},
+    {'[', 1, '~', home},   {'[', 2, '~', insert}, {'[', 3, '~', del}, {'[', 4, '~', end},
+    {'[', 5, '~', pgup},   {'[', 6, '~', pgdn},   {'[', 7, '~', home},   {'[', 8, '~', end},
+    {'[', 11, '~', f1},    {'[', 12, '~', f2},    {'[', 13, '~', f3},    {'[', 14, '~', f4},
+    {'[', 15, '~', f5},    {'[', 17, '~', f6},    {'[', 18, '~', f7},    {'[', 19, '~', f8},
+    {'[', 20, '~', f9},    {'[', 21, '~', f10},   {'[', 23, '~', f11},   {'[', 24, '~', f12},
+    {'L', 1, 'A', f1},     {'L', 1, 'B', f2},     {'L', 1, 'C', f3},     {'L', 1, 'D', f4},
+    {'L', 1, 'E', f5},
 };
 
 // What the bytes held so far are.
@@ -147,7 +151,9 @@ void KeyDecoder::feed(unsigned char byte)
         ready_.push_back(DosKey{{0, m.scan}, 2});
         held_count_ = 0;
         return;
-    case Verdict::foreign: flush(); return;
+    case Verdict::foreign:
+        flush();
+        return;
     case Verdict::broken:
         // The bytes before it came as they are; the last one starts afresh,
         // and may itself be the Escape of the next key.

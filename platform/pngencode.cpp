@@ -36,9 +36,12 @@ bool two_colours(std::span<const std::uint8_t> pixels)
 int level_of(PngEffort effort, std::span<const std::uint8_t> pixels)
 {
     switch (effort) {
-    case PngEffort::thorough: return 7;
-    case PngEffort::standard: return two_colours(pixels) ? 4 : 6;
-    case PngEffort::fast: break;
+    case PngEffort::thorough:
+        return 7;
+    case PngEffort::standard:
+        return two_colours(pixels) ? 4 : 6;
+    case PngEffort::fast:
+        break;
     }
     return 3;
 }

@@ -26,7 +26,7 @@ bool load(std::string* error)
 #define BIG5VGA_SDL_LOAD(name)                                                                                         \
     name = reinterpret_cast<decltype(name)>(dlsym(library, #name));                                                    \
     if (!name) {                                                                                                       \
-        *error = std::string(sdl_library) + " has no " #name;                                                          \
+        *error = std::string(sdl_library) + " has no " #name;                                                         \
         return false;                                                                                                  \
     }
     BIG5VGA_SDL_FUNCTIONS(BIG5VGA_SDL_LOAD)

@@ -57,7 +57,8 @@ void prepare_sdl_hints()
     // the console's framebuffer or an invisible stand-in. Wayland only
     // when its display is named, since its library complains on
     // standard error when it finds none.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland_display_named() ? "x11,wayland" : "x11", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland_display_named() ? "x11,wayland" : "x11",
+                            SDL_HINT_DEFAULT);
 }
 
 // The key of the translation that an SDL key names.
@@ -104,7 +105,8 @@ int scale_asked()
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (*end != '\0' || value < 1 || value > max_scale || text[0] < '0' || text[0] > '9') {
-        report("BIG5VGA_SCALE=%s is not a whole number from 1 to %d; using the largest that fits", text, max_scale);
+        report("BIG5VGA_SCALE=%s is not a whole number from 1 to %d; using the largest that fits", text,
+               max_scale);
         return 0;
     }
     return static_cast<int>(value);
@@ -184,7 +186,8 @@ void watch_display_connection(const SDL_SysWMinfo& info)
     void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!xlib)
         return;
-    const auto set_handler = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    const auto set_handler =
+        reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
     dlclose(xlib); // SDL keeps it loaded
     if (set_handler)
         set_handler(on_display_lost);
@@ -276,6 +279,7 @@ void size_to_scale(SDL_Window* window, int asked)
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 }
+
 
 WindowFit fit_screen(int width, int height)
 {

@@ -28,8 +28,8 @@ volatile std::sig_atomic_t raw_on = 0;
 // Every signal whose default action ends the process, with or without a
 // core dump.
 constexpr int ending_signals[] = {
-    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
-    SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,
+    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+    SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,
 };
 
 // The action each ending signal had before ours: the default, or someone
@@ -100,8 +100,8 @@ void on_stop_key(int)
     const int saved_errno = errno;
     put_back();
 
-    struct sigaction stop { };
-    struct sigaction ours { };
+    struct sigaction stop {};
+    struct sigaction ours {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &ours);
@@ -132,13 +132,13 @@ void on_continue(int)
 // unless the signal is ignored (nohup): then it stays ignored.
 void install_ending(int signal_number)
 {
-    struct sigaction old { };
+    struct sigaction old {};
     if (sigaction(signal_number, nullptr, &old) != 0)
         return;
     if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
         return;
     previous[signal_number] = old;
-    struct sigaction action { };
+    struct sigaction action {};
     action.sa_sigaction = on_ending_signal;
     sigemptyset(&action.sa_mask);
     // A fault inside the handler itself must end the process, not loop;
@@ -151,12 +151,12 @@ void install_ending(int signal_number)
 // choice: ignored, or handled.
 void install_job_control(int signal_number, void (*handler)(int))
 {
-    struct sigaction old { };
+    struct sigaction old {};
     if (sigaction(signal_number, nullptr, &old) != 0)
         return;
     if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
         return;
-    struct sigaction action { };
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -43,8 +43,8 @@ constexpr std::size_t token_letters = 6;
 // instruction (SIGSEGV and its kin), which belong to whoever debugs it.
 // The real-time signals are added where they are installed.
 constexpr int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGABRT, SIGPIPE, SIGALRM,   SIGTERM, SIGUSR1,
-    SIGUSR2, SIGPOLL, SIGPROF, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPWR,  SIGSTKFLT,
+    SIGHUP,  SIGINT,  SIGQUIT, SIGABRT, SIGPIPE,   SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
+    SIGPOLL, SIGPROF, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPWR,  SIGSTKFLT,
 };
 
 struct sigaction previous[NSIG];
@@ -57,7 +57,8 @@ volatile sig_atomic_t handing_on[NSIG];
 OutputRun* live_runs = nullptr;
 std::mutex runs_lock;
 
-template <typename Each> void each_ending_signal(Each each)
+template <typename Each>
+void each_ending_signal(Each each)
 {
     for (const int s : ending_signals)
         each(s);
@@ -101,7 +102,7 @@ extern "C" void on_ending_signal(int signal_number)
     const int saved = errno;
     undo_all_runs();
     if (handing_on[signal_number]) {
-        struct sigaction fallback { };
+        struct sigaction fallback{};
         fallback.sa_handler = SIG_DFL;
         sigaction(signal_number, &fallback, nullptr);
     } else {
@@ -118,11 +119,11 @@ extern "C" void on_ending_signal(int signal_number)
 // since. Called with the signals held.
 void install_handlers()
 {
-    struct sigaction action { };
+    struct sigaction action{};
     action.sa_handler = on_ending_signal;
     sigemptyset(&action.sa_mask);
     each_ending_signal([&](int s) {
-        struct sigaction old { };
+        struct sigaction old{};
         if (sigaction(s, nullptr, &old) != 0)
             return;
         const bool plain = !(old.sa_flags & SA_SIGINFO);
@@ -329,7 +330,7 @@ bool write_straight(int directory, const std::string& name, const std::string& p
 struct Target {
     int directory = -1; // -1: name is the whole path, to be written as it is
     std::string name;
-    struct stat st { };
+    struct stat st{};
     bool exists = false;
     Target() = default;
     Target(const Target&) = delete;
@@ -513,7 +514,7 @@ void OutputRun::remember(int directory, const std::string& name, bool replaced)
     Change change;
     unsigned long number = 0;
     split_name(name, &change, &number);
-    struct stat st { };
+    struct stat st{};
     fstat(directory, &st);
     change.device = st.st_dev;
     change.inode = st.st_ino;
@@ -687,7 +688,7 @@ bool check_output_places(std::span<const std::string> paths, std::string* error)
         Place place{};
         Target target;
         if (path != "-" && find_target(path, &target, error)) {
-            struct stat st { };
+            struct stat st{};
             if (target.directory < 0) {
                 place = {target.st.st_dev, target.st.st_ino, {}};
             } else if (fstat(target.directory, &st) == 0) {

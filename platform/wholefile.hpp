@@ -67,13 +67,13 @@ private:
     void remember(int directory, const std::string& name, bool replaced);
     void put_back() noexcept;
 
-    char token_[8];            // the run's own letters, in its hidden names
-    unsigned long writes_ = 0; // writes begun, each numbering its hidden names
+    char token_[8];              // the run's own letters, in its hidden names
+    unsigned long writes_ = 0;   // writes begun, each numbering its hidden names
     std::vector<Change> changes_;
     int pending_directory_ = -1; // a hidden new file being written, if any
     char pending_name_[40] = {};
     volatile std::sig_atomic_t settled_ = 0; // put back, and not to be again
-    OutputRun* next_ = nullptr;              // the runs alive, for the signal handler
+    OutputRun* next_ = nullptr;  // the runs alive, for the signal handler
 };
 
 // Writes bytes to path as a run of one file, kept at once.

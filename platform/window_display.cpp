@@ -7,6 +7,7 @@
 // the X connection and pumps SDL's events when that is readable; where no
 // descriptor can be had it wakes in short steps to pump them.
 
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,7 +117,9 @@ private:
         const bool after_press = text_follows_press_;
         text_follows_press_ = false;
         switch (event.type) {
-        case SDL_QUIT: closed(); return;
+        case SDL_QUIT:
+            closed();
+            return;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
             case SDL_WINDOWEVENT_CLOSE: closed(); return;

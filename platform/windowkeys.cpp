@@ -23,14 +23,14 @@ int typed_code(char32_t c)
 int function_scan(int number, unsigned mod)
 {
     if (number <= 10) {
-        const int base = (mod & key_alt)     ? doskey::alt_f1
-                         : (mod & key_ctrl)  ? doskey::ctrl_f1
+        const int base = (mod & key_alt)    ? doskey::alt_f1
+                         : (mod & key_ctrl) ? doskey::ctrl_f1
                          : (mod & key_shift) ? doskey::shift_f1
                                              : doskey::f1;
         return base + number - 1;
     }
-    const int base = (mod & key_alt)     ? doskey::alt_f11
-                     : (mod & key_ctrl)  ? doskey::ctrl_f11
+    const int base = (mod & key_alt)    ? doskey::alt_f11
+                     : (mod & key_ctrl) ? doskey::ctrl_f11
                      : (mod & key_shift) ? doskey::shift_f11
                                          : doskey::f11;
     return base + number - 11;

@@ -165,7 +165,7 @@ Framebuffer model_row(const testsupport::FontDrive& fonts, const ansi::Look& loo
 
 class AnsiPainter : public testsupport::FontsOpenTest {
 protected:
-    AnsiPainter() : FontsOpenTest(29) { }
+    AnsiPainter() : FontsOpenTest(29) {}
     void check(const std::vector<Unit>& units, const ansi::Look& look, const std::string& name, int y = 32)
     {
         SCOPED_TRACE(name);
@@ -181,24 +181,24 @@ std::vector<Unit> sampler()
 {
     return {
         {cell('A', 15, 1)},
-        {cell(0xA4, 14, 4), true, cell(0xA4, 14, 4)}, // 中, one colour
-        {cell(0xA4, 12, 0), true, cell(0xE5, 10, 1)}, // 文, two colours
-        {cell(0xA2, 7, 0), true, cell(0x77, 7, 0)},   // ─ joins
-        {cell(0xA2, 11, 0), true, cell(0x69, 13, 5)}, // █ two colours, joined halves
-        {cell(0xF9, 7, 0), true, cell(0xFE, 7, 0)},   // ▓ shade
-        {cell(0xF9, 7, 0), true, cell(0xF9, 7, 0)},   // ═ ETEN
-        {cell(0xA2, 7, 0), true, cell(0xA8, 7, 0)},   // ◢
-        {cell('q', 10, 0, cellflag::line_drawing)},   // ─ in DEC line drawing
+        {cell(0xA4, 14, 4), true, cell(0xA4, 14, 4)},                      // 中, one colour
+        {cell(0xA4, 12, 0), true, cell(0xE5, 10, 1)},                      // 文, two colours
+        {cell(0xA2, 7, 0), true, cell(0x77, 7, 0)},                        // ─ joins
+        {cell(0xA2, 11, 0), true, cell(0x69, 13, 5)},                      // █ two colours, joined halves
+        {cell(0xF9, 7, 0), true, cell(0xFE, 7, 0)},                        // ▓ shade
+        {cell(0xF9, 7, 0), true, cell(0xF9, 7, 0)},                        // ═ ETEN
+        {cell(0xA2, 7, 0), true, cell(0xA8, 7, 0)},                        // ◢
+        {cell('q', 10, 0, cellflag::line_drawing)},                         // ─ in DEC line drawing
         {cell('x', 10, 0, cellflag::line_drawing)},
-        {cell(0xB3, 7, 0)}, // │ alone: code page 437
+        {cell(0xB3, 7, 0)},                                                 // │ alone: code page 437
         {cell(' ', 7, 6)},
-        {cell(0xB1, 7, 2)}, // ▒
-        {cell('9', 7, 9)},  // a bright background
+        {cell(0xB1, 7, 2)},                                                 // ▒
+        {cell('9', 7, 9)},                                                  // a bright background
         {cell('Z', 9, 0, cellflag::conceal)},
         {cell('U', 14, 0, cellflag::underline)},
         {cell(0xA4, 14, 0, cellflag::underline), true, cell(0xA4, 14, 0)}, // the left half underlined
         {cell('B', 12, 3, cellflag::blink)},
-        {cell(0xA4, 6, 2, cellflag::blink), true, cell(0xE5, 6, 2)}, // half blinking
+        {cell(0xA4, 6, 2, cellflag::blink), true, cell(0xE5, 6, 2)},       // half blinking
     };
 }
 
@@ -238,8 +238,8 @@ TEST_F(AnsiPainter, CodePage437PairsNothing)
 TEST_F(AnsiPainter, APartOfARowAndAPairCutByIt)
 {
     ansi::Look look;
-    const std::vector<Unit> units = {
-        {cell('a')}, {cell(0xA4, 12, 1), true, cell(0xA4, 12, 1)}, {cell('b')}, {cell('c')}};
+    const std::vector<Unit> units = {{cell('a')}, {cell(0xA4, 12, 1), true, cell(0xA4, 12, 1)}, {cell('b')},
+                                     {cell('c')}};
     const std::vector<Cell> row = cells_of(units);
     cleardevice();
     ansi::paint_row(row, 0, look, 2, 2); // the second half of 中

@@ -40,13 +40,22 @@ public:
     {
         std::string out;
         switch (s.kind) {
-        case Sequence::Kind::escape: out = "esc"; break;
-        case Sequence::Kind::control: out = "csi"; break;
-        case Sequence::Kind::osc: return "osc '" + std::string(s.string) + "'";
-        case Sequence::Kind::dcs: return "dcs '" + std::string(s.string) + "'";
-        case Sequence::Kind::sos: return "sos '" + std::string(s.string) + "'";
-        case Sequence::Kind::pm: return "pm '" + std::string(s.string) + "'";
-        case Sequence::Kind::apc: return "apc '" + std::string(s.string) + "'";
+        case Sequence::Kind::escape:
+            out = "esc";
+            break;
+        case Sequence::Kind::control:
+            out = "csi";
+            break;
+        case Sequence::Kind::osc:
+            return "osc '" + std::string(s.string) + "'";
+        case Sequence::Kind::dcs:
+            return "dcs '" + std::string(s.string) + "'";
+        case Sequence::Kind::sos:
+            return "sos '" + std::string(s.string) + "'";
+        case Sequence::Kind::pm:
+            return "pm '" + std::string(s.string) + "'";
+        case Sequence::Kind::apc:
+            return "apc '" + std::string(s.string) + "'";
         }
         if (s.private_marker)
             out += std::string(" ") + s.private_marker;
@@ -90,18 +99,10 @@ TEST(AnsiParser, EachStateDoesWhatItsRowOfTheTableSays)
         // ground
         {"characters", "a\xA4\xA4~", {"p:61", "p:A4", "p:A4", "p:7E"}},
         {"controls", "\r\n\t\b\x07\x00", {"x:0D", "x:0A", "x:09", "x:08", "x:07"}},
-        {"delete-is-nothing",
-         "a\x7f"
-         "b",
-         {"p:61", "p:62"}},
+        {"delete-is-nothing", "a\x7f" "b", {"p:61", "p:62"}},
         {"can-and-sub-are-executed", "\x18\x1a", {"x:18", "x:1A"}},
         // escape and escape intermediate
-        {"escape-final",
-         "\x1b"
-         "7\x1b"
-         "M\x1b"
-         "c\x1b=\x1b\\",
-         {"esc 7", "esc M", "esc c", "esc =", "esc \\"}},
+        {"escape-final", "\x1b" "7\x1b" "M\x1b" "c\x1b=\x1b\\", {"esc 7", "esc M", "esc c", "esc =", "esc \\"}},
         {"escape-intermediate", "\x1b(0\x1b)B\x1b#8", {"esc ( 0", "esc ) B", "esc # 8"}},
         {"escape-control-inside", "\x1b\r(\n0", {"x:0D", "x:0A", "esc ( 0"}},
         {"escape-cut-by-a-character-byte", "\x1b\xA4\xA4", {"cancel ESC", "p:A4", "p:A4"}},
@@ -111,13 +112,9 @@ TEST(AnsiParser, EachStateDoesWhatItsRowOfTheTableSays)
         {"csi-empty-parameters", "\x1b[;5H\x1b[3;H", {"csi H [-1,5]", "csi H [3,-1]"}},
         {"csi-private-marker", "\x1b[?25l\x1b[>c", {"csi ? l [25]", "csi > c"}},
         {"csi-sub-parameters", "\x1b[38:5:1;4m", {"csi m [38,:5,:1,4]"}},
-        {"csi-controls-inside-are-carried-out",
-         "\x1b[3\r1m\x1b[2\bA\x1b[\t5C\x1b[1\n;2H",
+        {"csi-controls-inside-are-carried-out", "\x1b[3\r1m\x1b[2\bA\x1b[\t5C\x1b[1\n;2H",
          {"x:0D", "csi m [31]", "x:08", "csi A [2]", "x:09", "csi C [5]", "x:0A", "csi H [1,2]"}},
-        {"csi-delete-inside-is-nothing",
-         "\x1b[3\x7f"
-         "1m",
-         {"csi m [31]"}},
+        {"csi-delete-inside-is-nothing", "\x1b[3\x7f" "1m", {"csi m [31]"}},
         {"csi-large-parameter-is-held-in-range", "\x1b[99999999999C", {"csi C [65535]"}},
         // CSI intermediate and ignore
         {"csi-intermediate", "\x1b[!p\x1b[2 q", {"csi ! p", "csi   q [2]"}},
@@ -128,10 +125,7 @@ TEST(AnsiParser, EachStateDoesWhatItsRowOfTheTableSays)
         {"can-cancels", "\x1b[31\x18x", {"cancel ESC[31", "x:18", "p:78"}},
         {"sub-cancels", "\x1b[1\x1a", {"cancel ESC[1", "x:1A"}},
         {"esc-starts-afresh", "\x1b[1\x1b[2m", {"cancel ESC[1", "csi m [2]"}},
-        {"character-byte-ends-a-csi",
-         "\x1b[1\xA4"
-         "A",
-         {"cancel ESC[1", "p:A4", "p:41"}},
+        {"character-byte-ends-a-csi", "\x1b[1\xA4" "A", {"cancel ESC[1", "p:A4", "p:41"}},
         {"left-open-at-the-end", "x\x1b[12", {"p:78", "cancel ESC[12"}},
         // strings
         {"osc-ended-by-bel", "\x1b]0;title\x07z", {"osc '0;title'", "p:7A"}},
@@ -139,10 +133,7 @@ TEST(AnsiParser, EachStateDoesWhatItsRowOfTheTableSays)
         {"osc-drops-controls", "\x1b]0;a\rb\nc\x07", {"osc '0;abc'"}},
         {"dcs", "\x1bP1$tx;y\x1b\\", {"dcs '1$tx;y'"}},
         {"sos-pm-apc", "\x1bXa\x1b\\\x1b^b\x07\x1b_c\x1b\\", {"sos 'a'", "pm 'b'", "apc 'c'"}},
-        {"string-cut-by-another-escape",
-         "\x1b]0;t\x1b"
-         "c",
-         {"cancel ESC]0;tESC", "esc c"}},
+        {"string-cut-by-another-escape", "\x1b]0;t\x1b" "c", {"cancel ESC]0;tESC", "esc c"}},
         {"string-cut-by-csi", "\x1b]0;t\x1b[1m", {"cancel ESC]0;tESC", "csi m [1]"}},
         {"string-cancelled-by-can", "\x1b]0;t\x18x", {"cancel ESC]0;t", "x:18", "p:78"}},
         {"string-escape-then-can", "\x1b_t\x1b\x1ax", {"cancel ESC_tESC", "x:1A", "p:78"}},
@@ -204,8 +195,8 @@ TEST(AnsiParser, WhatIsKeptOfLongSequences)
     struct Last : Parser::Handler {
         Sequence seen;
         std::string string;
-        void print(std::uint8_t) override { }
-        void execute(std::uint8_t) override { }
+        void print(std::uint8_t) override {}
+        void execute(std::uint8_t) override {}
         void dispatch(const Sequence& s) override
         {
             seen = s;
@@ -234,8 +225,8 @@ TEST(AnsiParser, PlacesAreTheLineAndColumnOfTheEscape)
 {
     struct Places : Parser::Handler {
         std::vector<std::pair<std::size_t, std::size_t>> seen;
-        void print(std::uint8_t) override { }
-        void execute(std::uint8_t) override { }
+        void print(std::uint8_t) override {}
+        void execute(std::uint8_t) override {}
         void dispatch(const Sequence& s) override { seen.emplace_back(s.where.line, s.where.column); }
         void cancelled(const Sequence& s) override { seen.emplace_back(s.where.line, s.where.column); }
     } places;
@@ -244,9 +235,7 @@ TEST(AnsiParser, PlacesAreTheLineAndColumnOfTheEscape)
     parser.feed("\x1b[5t\r\n\n\x1b]0;x\n\x1b\\", places);
     // Columns given with the bytes, as for converted UTF-8.
     const std::uint32_t columns[] = {1, 1, 2, 3, 4};
-    parser.feed("\xA4\xA4\x1b"
-                "7x",
-                places, columns);
+    parser.feed("\xA4\xA4\x1b" "7x", places, columns);
     const std::vector<std::pair<std::size_t, std::size_t>> want = {{1, 1}, {2, 3}, {4, 1}, {5, 2}};
     EXPECT_EQ(places.seen, want);
 }
@@ -256,9 +245,7 @@ TEST(AnsiParser, DeletePrintedWhenAskedAndStillNothingInsideASequence)
     Parser parser;
     parser.set_delete_printed(true);
     Log log;
-    parser.feed("\x7f\x1b[\x7f"
-                "1m",
-                log);
+    parser.feed("\x7f\x1b[\x7f" "1m", log);
     EXPECT_EQ(log.events, (Events{"p:7F", "csi m [1]"}));
 }
 

@@ -58,148 +58,102 @@ const std::string csi = "\x1b[";
 // On a screen of 10 columns and 5 rows, in a terminal's line-feed mode.
 TEST(AnsiScreen, CursorMoves)
 {
-    check(
-        {
-            {"up-down-forward-back",
-             "abc" + csi + "2B" + csi + "C" + "x" + csi + "A" + csi + "3D" + "y",
-             {"abc", "  y", "    x"},
-             1,
-             3},
-            {"moves-stop-at-the-edges",
-             csi + "99A" + csi + "99D" + "a" + csi + "99B" + csi + "99C" + "b",
-             {"a", "", "", "", "         b"},
-             4,
-             9},
-            {"next-and-previous-line", "ab" + csi + "2E" + "c" + csi + "F" + "d", {"ab", "d", "c"}, 1, 1},
-            {"column-and-row", csi + "5G" + "a" + csi + "3d" + "b" + csi + "2`" + "c", {"    a", "", " c   b"}, 2, 2},
-            {"position-h-and-f",
-             csi + "2;3H" + "a" + csi + "4;1f" + "b" + csi + "H" + "c" + csi + ";2H" + "d",
-             {"cd", "  a", "", "b"},
-             0,
-             2},
-            {"position-zero-is-one", csi + "0;0H" + "a", {"a"}, 0, 1},
-            {"save-restore-position",
-             "ab" + csi + "s" + csi + "3;5H" + "x" + csi + "u" + "c",
-             {"abc", "", "    x"},
-             0,
-             3},
-            {"save-restore-with-esc-7-8",
-             csi + "31m" +
-                 "a\x1b"
-                 "7" +
-                 csi + "0m" + csi +
-                 "3;3H\x1b"
-                 "8" +
-                 "b",
-             {"ab"},
-             0,
-             2},
-            {"backspace-and-carriage-return", "abc\b\bx\ry", {"yxc"}, 0, 1},
-            {"line-feed-moves-down-only", "ab\ncd", {"ab", "  cd"}, 1, 4},
-            {"next-line-esc-e",
-             "ab\x1b"
-             "Ecd",
-             {"ab", "cd"},
-             1,
-             2},
-            {"index-and-reverse-index",
-             "a\x1b"
-             "Db\x1b"
-             "Mc",
-             {"a c", " b"},
-             0,
-             3},
-        },
-        LineFeed::terminal);
+    check({
+              {"up-down-forward-back", "abc" + csi + "2B" + csi + "C" + "x" + csi + "A" + csi + "3D" + "y",
+               {"abc", "  y", "    x"}, 1, 3},
+              {"moves-stop-at-the-edges", csi + "99A" + csi + "99D" + "a" + csi + "99B" + csi + "99C" + "b",
+               {"a", "", "", "", "         b"}, 4, 9},
+              {"next-and-previous-line", "ab" + csi + "2E" + "c" + csi + "F" + "d", {"ab", "d", "c"}, 1, 1},
+              {"column-and-row", csi + "5G" + "a" + csi + "3d" + "b" + csi + "2`" + "c", {"    a", "", " c   b"}, 2, 2},
+              {"position-h-and-f", csi + "2;3H" + "a" + csi + "4;1f" + "b" + csi + "H" + "c" + csi + ";2H" + "d",
+               {"cd", "  a", "", "b"}, 0, 2},
+              {"position-zero-is-one", csi + "0;0H" + "a", {"a"}, 0, 1},
+              {"save-restore-position", "ab" + csi + "s" + csi + "3;5H" + "x" + csi + "u" + "c", {"abc", "", "    x"},
+               0, 3},
+              {"save-restore-with-esc-7-8", csi + "31m" + "a\x1b" "7" + csi + "0m" + csi + "3;3H\x1b" "8" + "b",
+               {"ab"}, 0, 2},
+              {"backspace-and-carriage-return", "abc\b\bx\ry", {"yxc"}, 0, 1},
+              {"line-feed-moves-down-only", "ab\ncd", {"ab", "  cd"}, 1, 4},
+              {"next-line-esc-e", "ab\x1b" "Ecd", {"ab", "cd"}, 1, 2},
+              {"index-and-reverse-index", "a\x1b" "Db\x1b" "Mc", {"a c", " b"}, 0, 3},
+          },
+          LineFeed::terminal);
 }
 
 TEST(AnsiScreen, EraseAndEdit)
 {
-    check(
-        {
-            {"erase-below", "aaaa\r\nbbbb\r\ncccc" + csi + "2;3H" + csi + "J", {"aaaa", "bb"}, 1, 2},
-            {"erase-above", "aaaa\r\nbbbb\r\ncccc" + csi + "2;3H" + csi + "1J", {"", "   b", "cccc"}, 1, 2},
-            {"erase-all-homes", "aaaa\r\nbbbb" + csi + "2J" + "x", {"x"}, 0, 1},
-            {"erase-saved-lines-is-nothing", "ab" + csi + "3J", {"ab"}, 0, 2},
-            {"erase-line-right-left-all",
-             "abcdef" + csi + "3G" + csi + "K" + "\r\nabcdef" + csi + "3G" + csi + "1K" + "\r\nabcdef" + csi + "2K",
-             {"ab", "   def"},
-             2,
-             6},
-            {"erase-characters", "abcdef" + csi + "2G" + csi + "3X", {"a   ef"}, 0, 1},
-            {"erase-characters-stops-at-the-edge", "abcdef" + csi + "5G" + csi + "99X", {"abcd"}, 0, 4},
-            {"insert-characters", "abcdef" + csi + "2G" + csi + "2@", {"a  bcdef"}, 0, 1},
-            {"insert-pushes-off-the-end", "abcdefghij" + csi + "9G" + csi + "5@", {"abcdefgh"}, 0, 8},
-            {"delete-characters", "abcdef" + csi + "2G" + csi + "2P", {"adef"}, 0, 1},
-            {"insert-lines", "a\r\nb\r\nc" + csi + "2H" + csi + "L", {"a", "", "b", "c"}, 1, 0},
-            {"delete-lines", "a\r\nb\r\nc\r\nd" + csi + "2;3H" + csi + "2M", {"a", "d"}, 1, 0},
-            {"insert-mode", "abc\r" + csi + "4hxy" + csi + "4lz", {"xyzbc"}, 0, 3},
-            {"fill-with-e", "ab\x1b#8", {"EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE"}, 0, 0},
-        },
-        LineFeed::terminal);
+    check({
+              {"erase-below", "aaaa\r\nbbbb\r\ncccc" + csi + "2;3H" + csi + "J", {"aaaa", "bb"}, 1, 2},
+              {"erase-above", "aaaa\r\nbbbb\r\ncccc" + csi + "2;3H" + csi + "1J", {"", "   b", "cccc"}, 1, 2},
+              {"erase-all-homes", "aaaa\r\nbbbb" + csi + "2J" + "x", {"x"}, 0, 1},
+              {"erase-saved-lines-is-nothing", "ab" + csi + "3J", {"ab"}, 0, 2},
+              {"erase-line-right-left-all",
+               "abcdef" + csi + "3G" + csi + "K" + "\r\nabcdef" + csi + "3G" + csi + "1K" + "\r\nabcdef" + csi + "2K",
+               {"ab", "   def"}, 2, 6},
+              {"erase-characters", "abcdef" + csi + "2G" + csi + "3X", {"a   ef"}, 0, 1},
+              {"erase-characters-stops-at-the-edge", "abcdef" + csi + "5G" + csi + "99X", {"abcd"}, 0, 4},
+              {"insert-characters", "abcdef" + csi + "2G" + csi + "2@", {"a  bcdef"}, 0, 1},
+              {"insert-pushes-off-the-end", "abcdefghij" + csi + "9G" + csi + "5@", {"abcdefgh"}, 0, 8},
+              {"delete-characters", "abcdef" + csi + "2G" + csi + "2P", {"adef"}, 0, 1},
+              {"insert-lines", "a\r\nb\r\nc" + csi + "2H" + csi + "L", {"a", "", "b", "c"}, 1, 0},
+              {"delete-lines", "a\r\nb\r\nc\r\nd" + csi + "2;3H" + csi + "2M", {"a", "d"}, 1, 0},
+              {"insert-mode", "abc\r" + csi + "4hxy" + csi + "4lz", {"xyzbc"}, 0, 3},
+              {"fill-with-e", "ab\x1b#8", {"EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE"}, 0,
+               0},
+          },
+          LineFeed::terminal);
 }
 
 TEST(AnsiScreen, ScrollingAndMargins)
 {
-    check(
-        {
-            {"line-feed-at-the-bottom-scrolls", "1\r\n2\r\n3\r\n4\r\n5\r\n6", {"2", "3", "4", "5", "6"}, 4, 1},
-            {"margins-scroll-between-them",
-             "1\r\n2\r\n3\r\n4\r\n5" + csi + "2;4r" + csi + "4;1H\n" + "x",
-             {"1", "3", "4", "x", "5"},
-             3,
-             1},
-            {"margins-home-the-cursor", "ab" + csi + "2;4r" + "c", {"cb"}, 0, 1},
-            {"reverse-index-at-the-top-scrolls-down", "1\r\n2" + csi + "H\x1bM" + "0", {"0", "1", "2"}, 0, 1},
-            {"scroll-up-and-down", "1\r\n2\r\n3" + csi + "S" + csi + "2T", {"", "", "2", "3"}, 2, 1},
-            {"origin-mode-counts-from-the-top-margin",
-             csi + "2;4r" + csi + "?6h" + csi + "2;2H" + "x" + csi + "9;1H" + "y",
-             {"", "", " x", "y"},
-             3,
-             1},
-            {"up-stops-at-the-top-margin", csi + "3;5r" + csi + "5;1H" + csi + "9A" + "x", {"", "", "x"}, 2, 1},
-            {"bad-margins-are-nothing", "ab" + csi + "4;2r" + "c", {"abc"}, 0, 3},
-        },
-        LineFeed::terminal);
+    check({
+              {"line-feed-at-the-bottom-scrolls", "1\r\n2\r\n3\r\n4\r\n5\r\n6", {"2", "3", "4", "5", "6"}, 4, 1},
+              {"margins-scroll-between-them", "1\r\n2\r\n3\r\n4\r\n5" + csi + "2;4r" + csi + "4;1H\n" + "x",
+               {"1", "3", "4", "x", "5"}, 3, 1},
+              {"margins-home-the-cursor", "ab" + csi + "2;4r" + "c", {"cb"}, 0, 1},
+              {"reverse-index-at-the-top-scrolls-down", "1\r\n2" + csi + "H\x1bM" + "0", {"0", "1", "2"}, 0, 1},
+              {"scroll-up-and-down", "1\r\n2\r\n3" + csi + "S" + csi + "2T", {"", "", "2", "3"}, 2, 1},
+              {"origin-mode-counts-from-the-top-margin", csi + "2;4r" + csi + "?6h" + csi + "2;2H" + "x" + csi +
+                                                                "9;1H" + "y",
+               {"", "", " x", "y"}, 3, 1},
+              {"up-stops-at-the-top-margin", csi + "3;5r" + csi + "5;1H" + csi + "9A" + "x", {"", "", "x"}, 2, 1},
+              {"bad-margins-are-nothing", "ab" + csi + "4;2r" + "c", {"abc"}, 0, 3},
+          },
+          LineFeed::terminal);
 }
 
 TEST(AnsiScreen, WrapWaitsForTheNextCharacter)
 {
-    check(
-        {
-            {"exactly-a-row-then-cr-lf-makes-no-blank-row", "0123456789\r\nab", {"0123456789", "ab"}, 1, 2},
-            {"the-next-character-wraps", "0123456789ab", {"0123456789", "ab"}, 1, 2},
-            {"the-cursor-stays-in-the-last-column", "0123456789", {"0123456789"}, 0, 9},
-            {"a-move-cancels-the-wrap", "0123456789" + csi + "D" + "x", {"01234567x9"}, 0, 9},
-            {"no-wrap-overwrites-the-last-column", csi + "?7l" + "0123456789abc", {"012345678c"}, 0, 9},
-            {"wrap-at-the-bottom-scrolls", csi + "5;1H" + "0123456789x", {"", "", "", "0123456789", "x"}, 4, 1},
-        },
-        LineFeed::terminal);
+    check({
+              {"exactly-a-row-then-cr-lf-makes-no-blank-row", "0123456789\r\nab", {"0123456789", "ab"}, 1, 2},
+              {"the-next-character-wraps", "0123456789ab", {"0123456789", "ab"}, 1, 2},
+              {"the-cursor-stays-in-the-last-column", "0123456789", {"0123456789"}, 0, 9},
+              {"a-move-cancels-the-wrap", "0123456789" + csi + "D" + "x", {"01234567x9"}, 0, 9},
+              {"no-wrap-overwrites-the-last-column", csi + "?7l" + "0123456789abc", {"012345678c"}, 0, 9},
+              {"wrap-at-the-bottom-scrolls", csi + "5;1H" + "0123456789x", {"", "", "", "0123456789", "x"}, 4, 1},
+          },
+          LineFeed::terminal);
 }
 
 TEST(AnsiScreen, DoubleByteCharactersAtTheRightEdge)
 {
     const std::string zhong = "\xA4\xA4"; // 中
-    check(
-        {
-            // A lead in the last column with the byte that completes it:
-            // the character goes whole to the next row.
-            {"lead-in-the-last-column-goes-whole", "012345678" + zhong, {"012345678", zhong}, 1, 2},
-            // A colour change between the halves keeps it waiting.
-            {"a-colour-between-the-halves", "012345678\xA4" + csi + "31m\xA4", {"012345678", zhong}, 1, 2},
-            // A byte that completes nothing leaves the lead in its column.
-            {"lead-then-a-byte-that-completes-nothing", "012345678\xA4!", {"012345678\xA4", "!"}, 1, 1},
-            {"lead-then-carriage-return", "012345678\xA4\r", {"012345678\xA4"}, 0, 0},
-            // The second half of a character in the last column is no lead.
-            {"trail-in-the-last-column-stays",
-             "01" + zhong + zhong + zhong + zhong,
-             {"01" + zhong + zhong + zhong + zhong},
-             0,
-             9},
-            {"pair-ends-in-the-last-column", "01234567" + zhong + "x", {"01234567" + zhong, "x"}, 1, 1},
-            {"lead-held-at-the-end", "012345678\xA4", {"012345678"}, 0, 9},
-        },
-        LineFeed::terminal);
+    check({
+              // A lead in the last column with the byte that completes it:
+              // the character goes whole to the next row.
+              {"lead-in-the-last-column-goes-whole", "012345678" + zhong, {"012345678", zhong}, 1, 2},
+              // A colour change between the halves keeps it waiting.
+              {"a-colour-between-the-halves", "012345678\xA4" + csi + "31m\xA4", {"012345678", zhong}, 1, 2},
+              // A byte that completes nothing leaves the lead in its column.
+              {"lead-then-a-byte-that-completes-nothing", "012345678\xA4!", {"012345678\xA4", "!"}, 1, 1},
+              {"lead-then-carriage-return", "012345678\xA4\r", {"012345678\xA4"}, 0, 0},
+              // The second half of a character in the last column is no lead.
+              {"trail-in-the-last-column-stays", "01" + zhong + zhong + zhong + zhong,
+               {"01" + zhong + zhong + zhong + zhong}, 0, 9},
+              {"pair-ends-in-the-last-column", "01234567" + zhong + "x", {"01234567" + zhong, "x"}, 1, 1},
+              {"lead-held-at-the-end", "012345678\xA4", {"012345678"}, 0, 9},
+          },
+          LineFeed::terminal);
     // The waiting lead is written when the stream ends.
     Screen s(10, 5, LineFeed::terminal);
     s.feed("012345678\xA4");
@@ -221,8 +175,7 @@ TEST(AnsiScreen, ABytePairsWithTheLeadThatIsLeft)
     // 中 A4A4, one column back, a: A4 61 is 兀; pairing is the painter's.
     Screen s(10, 5, LineFeed::terminal);
     s.feed("\xA4\xA4" + csi + "D" + "a");
-    EXPECT_EQ(text_of(s, 0), "\xA4"
-                             "a");
+    EXPECT_EQ(text_of(s, 0), "\xA4" "a");
     EXPECT_TRUE(ansi::pairs_at(s.row(0), 0));
     EXPECT_FALSE(ansi::pairs_at(s.row(0), 1));
     // Greedy from the row's start: A4 A4 A4 is one character and a byte.
@@ -237,28 +190,21 @@ TEST(AnsiScreen, ABytePairsWithTheLeadThatIsLeft)
 
 TEST(AnsiScreen, TabStops)
 {
-    check(
-        {
-            {"every-eight-then-the-last-column", "a\tb\tc", {"a       b  c"}, 0, 11},
-            {"set-and-clear",
-             csi + "3g" + csi + "4G\x1bH\rx\ty\r" + csi + "4G" + csi + "g\r\tz",
-             {"x  y       z"},
-             0,
-             11},
-            {"back-and-forward-tabs",
-             csi + "3g" + csi + "3G\x1bH" + csi + "6G\x1bH" + csi + "9G" + csi + "2Z" + "a" + csi + "I" + "b",
-             {"  a  b"},
-             0,
-             6},
-        },
-        LineFeed::terminal, 12, 3);
+    check({
+              {"every-eight-then-the-last-column", "a\tb\tc", {"a       b  c"}, 0, 11},
+              {"set-and-clear", csi + "3g" + csi + "4G\x1bH\rx\ty\r" + csi + "4G" + csi + "g\r\tz",
+               {"x  y       z"}, 0, 11},
+              {"back-and-forward-tabs", csi + "3g" + csi + "3G\x1bH" + csi + "6G\x1bH" + csi + "9G" + csi + "2Z" +
+                                            "a" + csi + "I" + "b",
+               {"  a  b"}, 0, 6},
+          },
+          LineFeed::terminal, 12, 3);
 }
 
 TEST(AnsiScreen, FilesReturnToTheFirstColumnAndEndAtCtrlZ)
 {
     Screen s(10, 5, LineFeed::file);
-    s.feed("ab\ncd\x1a"
-           "ef");
+    s.feed("ab\ncd\x1a" "ef");
     EXPECT_EQ(rows_of(s), (Rows{"ab", "cd"}));
     EXPECT_TRUE(s.ended());
     s.feed("gh");
@@ -266,17 +212,13 @@ TEST(AnsiScreen, FilesReturnToTheFirstColumnAndEndAtCtrlZ)
 
     // A sequence cut by the mark is skipped; the rest is not looked at.
     Screen cut(10, 5, LineFeed::file);
-    cut.feed("a" + csi +
-             "3\x1a"
-             "1mb");
+    cut.feed("a" + csi + "3\x1a" "1mb");
     EXPECT_EQ(rows_of(cut), (Rows{"a"}));
     EXPECT_EQ(cut.skipped().count, 1u);
 
     // In a terminal SUB cancels and draws nothing.
     Screen t(10, 5, LineFeed::terminal);
-    t.feed("a" + csi +
-           "3\x1a"
-           "1mb");
+    t.feed("a" + csi + "3\x1a" "1mb");
     EXPECT_EQ(rows_of(t), (Rows{"a1mb"}));
     EXPECT_FALSE(t.ended());
 
@@ -286,9 +228,7 @@ TEST(AnsiScreen, FilesReturnToTheFirstColumnAndEndAtCtrlZ)
     glyphs.feed(std::string("\x01\x03\x07\x0e\x7f", 5));
     EXPECT_EQ(text_of(glyphs, 0), std::string("\x01\x03\x07\x0e\x7f", 5));
     Screen none(10, 5, LineFeed::terminal);
-    none.feed(std::string("\x01\x03\x07\x7f"
-                          "a",
-                          5));
+    none.feed(std::string("\x01\x03\x07\x7f" "a", 5));
     EXPECT_EQ(text_of(none, 0), "a");
 
     // Tabs of width 0 make HT a character in a file.
@@ -316,34 +256,28 @@ TEST(AnsiScreen, GraphicRenditionToVgaColours)
         Colours want;
     } cases[] = {
         {"", {7, 0, 0}},
-        {csi + "31;44m", {4, 1, 0}}, // ANSI red on blue is VGA 4 on 1
-        {csi + "1;33m", {14, 0, 0}}, // bold brown is yellow
+        {csi + "31;44m", {4, 1, 0}},     // ANSI red on blue is VGA 4 on 1
+        {csi + "1;33m", {14, 0, 0}},     // bold brown is yellow
         {csi + "7m", {0, 7, 0}},
         {csi + "1;32;45;7m", {13, 2, 0}}, // bold stays with the foreground
-        {csi + "3m", {0, 7, 0}},          // standout, as screen has it
+        {csi + "3m", {0, 7, 0}},         // standout, as screen has it
         {csi + "3;23m", {7, 0, 0}},
-        {csi + "2m", {8, 0, 0}}, // dim grey is dark grey
+        {csi + "2m", {8, 0, 0}},         // dim grey is dark grey
         {csi + "1;2;31m", {4, 0, 0}},
-        {csi + "93;104m", {14, 9, 0}}, // bright colours
+        {csi + "93;104m", {14, 9, 0}},   // bright colours
         {csi + "91;7m", {0, 12, 0}},
         {csi + "5m", {7, 0, cellflag::blink}},
         {csi + "5;25m", {7, 0, 0}},
         {csi + "8m", {7, 0, cellflag::conceal}},
         {csi + "4m", {7, 0, cellflag::underline}},
         {csi + "4;24m", {7, 0, 0}},
-        {csi + "38;5;196;32m", {2, 0, 0}}, // 256 colours passed over whole
+        {csi + "38;5;196;32m", {2, 0, 0}},      // 256 colours passed over whole
         {csi + "38;2;1;2;3;48;5;4;33m", {6, 0, 0}},
-        {csi + "38:5:196;34m", {1, 0, 0}}, // with sub-parameters
+        {csi + "38:5:196;34m", {1, 0, 0}},      // with sub-parameters
         {csi + "31;42;39;49m", {7, 0, 0}},
         {csi + "1;31;0;36m", {3, 0, 0}},
         {csi + "31m" + csi + "m", {7, 0, 0}},
-        {csi +
-             "31m\x1b"
-             "7" +
-             csi +
-             "m\x1b"
-             "8",
-         {4, 0, 0}},
+        {csi + "31m\x1b" "7" + csi + "m\x1b" "8", {4, 0, 0}},
     };
     for (const auto& c : cases) {
         const Colours got = colours_of(c.sgr);
@@ -455,7 +389,7 @@ TEST(AnsiScreen, TheLowestRowUsed)
         {"", -1},
         {"\n\n", -1},
         {"a\n\nb\n", 2},
-        {csi + "2J", -1},              // erased in black: nothing to see
+        {csi + "2J", -1},            // erased in black: nothing to see
         {csi + "44m" + csi + "2J", 4}, // erased in blue
         {csi + "3;1Hx" + csi + "H", 2},
         {"1\n2\n3\n4\n5\n6\n", 3}, // scrolled: the rows move up with their text
@@ -488,8 +422,7 @@ TEST(AnsiScreen, TitlesAndTheBell)
     int bells = 0;
     s.on_title = [&](std::string_view t) { title = t; };
     s.on_bell = [&] { ++bells; };
-    s.feed("\x1b]0;a title\x07"
-           "x\x07\x1b]2;\xA4\xA4\x1b\\");
+    s.feed("\x1b]0;a title\x07" "x\x07\x1b]2;\xA4\xA4\x1b\\");
     EXPECT_EQ(title, "\xA4\xA4");
     EXPECT_EQ(bells, 1);
     EXPECT_EQ(rows_of(s), Rows{"x"});
@@ -515,10 +448,7 @@ TEST(AnsiScreen, SkippedSequencesAreCountedWithTheFirstAndItsPlace)
 TEST(AnsiScreen, FullResetClearsEverything)
 {
     Screen s(10, 3, LineFeed::terminal);
-    s.feed(csi + "31m" + csi + "2;3r" + csi + "?25l" +
-           "abc\x1b(0\x1b"
-           "c" +
-           "q");
+    s.feed(csi + "31m" + csi + "2;3r" + csi + "?25l" + "abc\x1b(0\x1b" "c" + "q");
     EXPECT_EQ(rows_of(s), Rows{"q"});
     EXPECT_EQ(s.at(0, 0).foreground, 7);
     EXPECT_EQ(s.at(0, 0).flags, 0);

@@ -86,8 +86,7 @@ TEST(AnsiTerminfo, EveryStringCapabilityOfScreenIsCarriedOut)
         ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
         std::string answers;
         screen.on_answer = [&](std::string_view a) { answers += a; };
-        screen.feed("some text\r\nand more"
-                    "\x1b[3;4H");
+        screen.feed("some text\r\nand more" "\x1b[3;4H");
         const std::string bytes = expanded(name, value);
         screen.feed(bytes);
         EXPECT_EQ(screen.skipped().count, 0u) << name << "=" << value << ": " << screen.skipped().first;

@@ -280,8 +280,8 @@ TEST_F(Demo, ASnapshotPlaceThatCannotBeMadeIsAnErrorAtStart)
         ASSERT_TRUE(ended) << "the program waits for a key";
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "big5vga: cannot make snapshot directory " + c.place.string() +
-                             " (BIG5VGA_SNAPSHOTS): " + c.why + "\n");
+        EXPECT_EQ(r.err, "big5vga: cannot make snapshot directory " + c.place.string() + " (BIG5VGA_SNAPSHOTS): " +
+                             c.why + "\n");
     }
     EXPECT_EQ(testsupport::file_names(snapshots.path()), std::vector<std::string>{"file"});
 

@@ -174,7 +174,8 @@ struct NoFile {
 };
 
 const NoFile no_files[] = {
-    {"a directory", "Is a directory", [](const fs::path& p, const fs::path&) { return fs::create_directory(p); }},
+    {"a directory", "Is a directory",
+     [](const fs::path& p, const fs::path&) { return fs::create_directory(p); }},
     {"a FIFO", "Not a regular file (a FIFO)",
      [](const fs::path& p, const fs::path&) { return mkfifo(p.c_str(), 0644) == 0; }},
     {"a link to a FIFO", "Not a regular file (a FIFO)",
@@ -282,12 +283,7 @@ TEST_F(FontPlace, EachFontFileIsReadOnceWhenItIsOpened)
     TempDir trace;
     const fs::path log = trace.path() / "log";
     RunOptions o;
-    o.args = {"-f",
-              "-y",
-              "-e",
-              "trace=read,pread64,readv,preadv,lseek",
-              "-o",
-              log.string(),
+    o.args = {"-f", "-y", "-e", "trace=read,pread64,readv,preadv,lseek", "-o", log.string(),
               testsupport::program_path("big5vga")};
     o.env["BIG5VGA_VIDEO"] = "headless";
     o.env["BIG5VGA_DRIVE_C"] = drive.str();

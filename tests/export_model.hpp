@@ -140,10 +140,10 @@ inline char32_t iconvchar(const char* encoding, const std::string& bytes)
 // control codes, ASCII, code page 437 above.
 inline char32_t bytechar(int byte)
 {
-    static constexpr std::array<char32_t, 32> controls{0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-                                                       0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-                                                       0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-                                                       0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+    static constexpr std::array<char32_t, 32> controls{
+        0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+        0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+        0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
     if (byte < 0x20)
         return controls[static_cast<std::size_t>(byte)];
     if (byte == 0x7F)
@@ -158,7 +158,7 @@ struct RecordEntry {
     const testsupport::FontFileInfo* file;
     int record;
     bool wide;
-    int code;           // Big5 code, or the byte
+    int code;        // Big5 code, or the byte
     char32_t character; // 0: none
 };
 
@@ -277,9 +277,7 @@ inline void checkfont(const std::string& path, int dots, const Expected& e, std:
             ADD_FAILURE() << "no glyph for U+" << std::hex << static_cast<unsigned>(c) << " of " << entry.file->name;
         } else if (*got != entry.picture) {
             ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " of " << entry.file->name
-                          << "\nexpected:\n"
-                          << show(entry.picture) << "FreeType:\n"
-                          << show(*got);
+                          << "\nexpected:\n" << show(entry.picture) << "FreeType:\n" << show(*got);
         } else {
             const bool single = std::string(entry.file->name).rfind("ASCFONT", 0) == 0;
             EXPECT_EQ(font.advance(), dots == 24 ? (single ? 12 : 24) : (single ? 8 : 16))

@@ -143,13 +143,8 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
         {"the single-byte record blank", {{"STDFONT", f9f9}}, 0x2550, "STDFONT", f9f9, 0},
         {"double-byte first", {{"ASCFONT", 0xCD}, {"STDFONT", f9f9}}, 0x2550, "STDFONT", f9f9, 1, true},
         {"double-byte first, its record blank", {{"ASCFONT", 0xCD}}, 0x2550, "ASCFONT", 0xCD, 0, true},
-        {"double-byte first, Big5 by code still",
-         {{"SPCFONT", a2cc}, {"STDFONT", a451}},
-         0x5341,
-         "SPCFONT",
-         a2cc,
-         1,
-         true},
+        {"double-byte first, Big5 by code still", {{"SPCFONT", a2cc}, {"STDFONT", a451}}, 0x5341, "SPCFONT", a2cc,
+         1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,8 +177,8 @@ TEST(ExportProgram, ACharacterOfSeveralRecordsTakesTheFirstThatIsNotBlank)
             FreeTypeFont font(bdf);
             ASSERT_TRUE(font.loaded());
             ASSERT_TRUE(font.usesize(dots == 24 ? 24 : 16));
-            const std::optional<Picture> got = font.render(c.character, winner.width, winner.height,
-                                                           static_cast<int>(font.face()->size->metrics.ascender >> 6));
+            const std::optional<Picture> got = font.render(
+                c.character, winner.width, winner.height, static_cast<int>(font.face()->size->metrics.ascender >> 6));
             ASSERT_TRUE(got);
             EXPECT_EQ(*got, exporttest::recordpicture(winner, fonts.bytes.at(winner.name), c.record)) << dots;
         }
@@ -240,11 +235,10 @@ TEST(ExportProgram, TheFontsNameThemselvesAndTheirSources)
         const std::vector<std::string> comments = lineswith(text, "COMMENT ");
         const std::string dirshown = work.str() + "/disk\\x0AA/";
         for (const char* stem : {"STDFONT.", "SPCFONT.", "SPCFSUPP.", "ASCFONT."}) {
-            const std::string name =
-                (s.dots == 15 && std::string(stem) == "SPCFONT." ? "SpcFont." : stem) + std::to_string(s.dots);
+            const std::string name = (s.dots == 15 && std::string(stem) == "SPCFONT." ? "SpcFont." : stem) +
+                                     std::to_string(s.dots);
             EXPECT_NE(std::find(comments.begin(), comments.end(), "COMMENT " + dirshown + name), comments.end())
-                << name << " in\n"
-                << text.substr(0, 400);
+                << name << " in\n" << text.substr(0, 400);
         }
         FreeTypeFont ft(prefix + "-" + std::to_string(s.dots) + ".bdf");
         ASSERT_TRUE(ft.loaded());
@@ -596,12 +590,9 @@ TEST(ExportProgram, AFailedRunLeavesEveryPathAsItFoundIt)
         const char* says;
         bool needs_tmpfs = false;
     } cases[] = {
-        {"a sheet to a FIFO nobody reads",
-         {"--sheet", (out / "fifo.png").string()},
+        {"a sheet to a FIFO nobody reads", {"--sheet", (out / "fifo.png").string()},
          "a FIFO that no process is reading"},
-        {"a sheet on a full disk",
-         {"--sheet", (work.path() / "full" / "s.png").string()},
-         "No space left on device",
+        {"a sheet on a full disk", {"--sheet", (work.path() / "full" / "s.png").string()}, "No space left on device",
          true},
         {"a sheet that is one of the fonts", {"--sheet", (out / "x-15.bdf").string()}, "are one file"},
         {"a sheet that is a font through a link", {"--sheet", (out / "link").string()}, "are one file"},

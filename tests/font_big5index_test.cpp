@@ -25,28 +25,12 @@ std::uint16_t indexof(unsigned code)
 TEST(Big5Index, RangeEdgesAndTheirNeighbours)
 {
     const Example examples[] = {
-        {0xA140, 0x8400},
-        {0xA149, 0x8409},
-        {0xA3BF, 0x8597},
-        {0xA3C0, 0x8598},
-        {0xA440, 0x8800},
-        {0xA4A4, 0x8842},
-        {0xC640, 0x9CDA},
-        {0xC67E, 0x9D18},
-        {0xC6A1, 0x8001},
-        {0xC6FE, 0x805E},
-        {0xC740, 0x805F},
-        {0xC8D3, 0x816D},
-        {0xC8D4, 0x816E},
-        {0xC940, 0x9D19},
-        {0xF9FE, 0xBB25},
+        {0xA140, 0x8400}, {0xA149, 0x8409}, {0xA3BF, 0x8597}, {0xA3C0, 0x8598}, {0xA440, 0x8800},
+        {0xA4A4, 0x8842}, {0xC640, 0x9CDA}, {0xC67E, 0x9D18}, {0xC6A1, 0x8001}, {0xC6FE, 0x805E},
+        {0xC740, 0x805F}, {0xC8D3, 0x816D}, {0xC8D4, 0x816E}, {0xC940, 0x9D19}, {0xF9FE, 0xBB25},
         // Trail bytes 7F-A0 take no indices; one row follows the other.
-        {0xA47E, 0x883E},
-        {0xA4A1, 0x883F},
-        {0xA4FE, 0x889C},
-        {0xA540, 0x889D},
-        {0xC8FE, 0x8198},
-        {0xA3FE, 0x85D6},
+        {0xA47E, 0x883E}, {0xA4A1, 0x883F}, {0xA4FE, 0x889C}, {0xA540, 0x889D},
+        {0xC8FE, 0x8198}, {0xA3FE, 0x85D6},
     };
     for (const Example& e : examples)
         EXPECT_EQ(indexof(e.code), e.index) << std::hex << e.code;
@@ -55,7 +39,7 @@ TEST(Big5Index, RangeEdgesAndTheirNeighbours)
 TEST(Big5Index, PairsThatAreNoDoubleByteCharacter)
 {
     const unsigned zero[] = {
-        0x41A4, 0xA0A1, 0xFA40, 0x0000, 0x8140, 0xFF40, 0xFE40,                 // no lead byte
+        0x41A4, 0xA0A1, 0xFA40, 0x0000, 0x8140, 0xFF40, 0xFE40,                // no lead byte
         0xA400, 0xA43F, 0xA47F, 0xA4A0, 0xA4FF, 0xA420, 0xA430, 0xF900, 0xA100, // no trail byte
         0xC67F, 0xC6FF, 0xC6A0, 0xC63F,                                         // lead C6 split
     };
@@ -76,8 +60,8 @@ TEST(Big5Index, EveryPairOnceAndTheWindowsInCodeOrder)
     };
     const Window windows[] = {{0x8001, 0x816D, 365}, {0x8400, 0x8597, 408}, {0x8800, 0xBB25, 13094}};
 
-    std::map<unsigned, unsigned> code_of;          // index -> code
-    std::map<int, std::vector<unsigned>> codes_in; // window -> codes, in code order
+    std::map<unsigned, unsigned> code_of; // index -> code
+    std::map<int, std::vector<unsigned>> codes_in;  // window -> codes, in code order
     std::size_t outside = 0;
     for (unsigned lead = 0; lead < 256; ++lead) {
         for (unsigned trail = 0; trail < 256; ++trail) {

@@ -15,8 +15,8 @@
 namespace {
 
 using testsupport::distinct_record_byte;
-using testsupport::font_file;
 using testsupport::font_file_bytes;
+using testsupport::font_file;
 using testsupport::font_files;
 using testsupport::FontFileInfo;
 
@@ -56,7 +56,8 @@ std::string expected_glyph(const char* name, int record)
 
 // What a fetcher leaves in a destination filled with 0xA5 beforehand; it
 // must write nothing past the glyph's size.
-template <typename Key> std::string fetched(void (*fetch)(Key, std::uint8_t*), Key key, std::size_t size)
+template <typename Key>
+std::string fetched(void (*fetch)(Key, std::uint8_t*), Key key, std::size_t size)
 {
     std::uint8_t dest[80];
     std::memset(dest, 0xA5, sizeof dest);
@@ -77,12 +78,12 @@ TEST(GlyphFetch, DoubleByteIndicesReadTheirWindowsRecord)
         int record;
     };
     const Case cases[] = {
-        {0x8001, "SPCFSUPP.24", "SPCFSUPP.15", 0},         {0x816D, "SPCFSUPP.24", "SPCFSUPP.15", 364},
-        {0x8400, "SPCFONT.24", "SPCFONT.15", 0},           {0x8409, "SPCFONT.24", "SPCFONT.15", 9},
-        {0x8597, "SPCFONT.24", "SPCFONT.15", 407},         {0x8800, "STDFONT.24", "STDFONT.15", 0},
-        {0x8800 + 911, "STDFONT.24", "STDFONT.15", 911},   // 24-dot offset passes 16 bits
+        {0x8001, "SPCFSUPP.24", "SPCFSUPP.15", 0},   {0x816D, "SPCFSUPP.24", "SPCFSUPP.15", 364},
+        {0x8400, "SPCFONT.24", "SPCFONT.15", 0},     {0x8409, "SPCFONT.24", "SPCFONT.15", 9},
+        {0x8597, "SPCFONT.24", "SPCFONT.15", 407},   {0x8800, "STDFONT.24", "STDFONT.15", 0},
+        {0x8800 + 911, "STDFONT.24", "STDFONT.15", 911}, // 24-dot offset passes 16 bits
         {0x8800 + 2185, "STDFONT.24", "STDFONT.15", 2185}, // and the 15-dot one
-        {0x9D18, "STDFONT.24", "STDFONT.15", 5400},        {0x9D19, "STDFONT.24", "STDFONT.15", 5401},
+        {0x9D18, "STDFONT.24", "STDFONT.15", 5400},  {0x9D19, "STDFONT.24", "STDFONT.15", 5401},
         {0xBB25, "STDFONT.24", "STDFONT.15", 13093},
     };
     for (const Case& c : cases) {

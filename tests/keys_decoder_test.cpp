@@ -48,66 +48,39 @@ struct Named {
 // Each terminal's way of sending each key, with and without modifiers.
 const Named special_keys[] = {
     // F1-F4: xterm SS3, xterm with modifiers, VT220/rxvt, Linux console.
-    {"F1 xterm", "\x1bOP", 59},
-    {"F2 xterm", "\x1bOQ", 60},
-    {"F3 xterm", "\x1bOR", 61},
-    {"F4 xterm", "\x1bOS", 62},
-    {"Ctrl+F1 xterm", "\x1b[1;5P", 59},
-    {"Shift+F2 xterm", "\x1b[1;2Q", 60},
-    {"Alt+F3 xterm", "\x1b[1;3R", 61},
-    {"Ctrl+Shift+F4 xterm", "\x1b[1;6S", 62},
+    {"F1 xterm", "\x1bOP", 59},          {"F2 xterm", "\x1bOQ", 60},
+    {"F3 xterm", "\x1bOR", 61},          {"F4 xterm", "\x1bOS", 62},
+    {"Ctrl+F1 xterm", "\x1b[1;5P", 59},  {"Shift+F2 xterm", "\x1b[1;2Q", 60},
+    {"Alt+F3 xterm", "\x1b[1;3R", 61},   {"Ctrl+Shift+F4 xterm", "\x1b[1;6S", 62},
     {"Shift+F1 old xterm", "\x1bO2P", 59},
-    {"F1 vt220", "\x1b[11~", 59},
-    {"F2 vt220", "\x1b[12~", 60},
-    {"F3 vt220", "\x1b[13~", 61},
-    {"F4 vt220", "\x1b[14~", 62},
-    {"F1 console", "\x1b[[A", 59},
-    {"F2 console", "\x1b[[B", 60},
-    {"F3 console", "\x1b[[C", 61},
-    {"F4 console", "\x1b[[D", 62},
+    {"F1 vt220", "\x1b[11~", 59},        {"F2 vt220", "\x1b[12~", 60},
+    {"F3 vt220", "\x1b[13~", 61},        {"F4 vt220", "\x1b[14~", 62},
+    {"F1 console", "\x1b[[A", 59},       {"F2 console", "\x1b[[B", 60},
+    {"F3 console", "\x1b[[C", 61},       {"F4 console", "\x1b[[D", 62},
     {"F5 console", "\x1b[[E", 63},
     // F5-F12, the same everywhere.
-    {"F5", "\x1b[15~", 63},
-    {"F6", "\x1b[17~", 64},
-    {"F7", "\x1b[18~", 65},
-    {"F8", "\x1b[19~", 66},
-    {"F9", "\x1b[20~", 67},
-    {"F10", "\x1b[21~", 68},
-    {"F11", "\x1b[23~", 133},
-    {"F12", "\x1b[24~", 134},
-    {"Ctrl+F5", "\x1b[15;5~", 63},
-    {"Shift+F12", "\x1b[24;2~", 134},
+    {"F5", "\x1b[15~", 63},              {"F6", "\x1b[17~", 64},
+    {"F7", "\x1b[18~", 65},              {"F8", "\x1b[19~", 66},
+    {"F9", "\x1b[20~", 67},              {"F10", "\x1b[21~", 68},
+    {"F11", "\x1b[23~", 133},            {"F12", "\x1b[24~", 134},
+    {"Ctrl+F5", "\x1b[15;5~", 63},       {"Shift+F12", "\x1b[24;2~", 134},
     // Cursor keys, normal and application mode, with modifiers.
-    {"Up", "\x1b[A", 72},
-    {"Down", "\x1b[B", 80},
-    {"Right", "\x1b[C", 77},
-    {"Left", "\x1b[D", 75},
-    {"Up app", "\x1bOA", 72},
-    {"Down app", "\x1bOB", 80},
-    {"Right app", "\x1bOC", 77},
-    {"Left app", "\x1bOD", 75},
-    {"Shift+Up", "\x1b[1;2A", 72},
-    {"Ctrl+Right", "\x1b[1;5C", 77},
-    {"Alt+Left", "\x1b[1;3D", 75},
-    {"Ctrl+Down", "\x1b[1;5B", 80},
+    {"Up", "\x1b[A", 72},                {"Down", "\x1b[B", 80},
+    {"Right", "\x1b[C", 77},             {"Left", "\x1b[D", 75},
+    {"Up app", "\x1bOA", 72},            {"Down app", "\x1bOB", 80},
+    {"Right app", "\x1bOC", 77},         {"Left app", "\x1bOD", 75},
+    {"Shift+Up", "\x1b[1;2A", 72},       {"Ctrl+Right", "\x1b[1;5C", 77},
+    {"Alt+Left", "\x1b[1;3D", 75},       {"Ctrl+Down", "\x1b[1;5B", 80},
     // Home and End in each of their forms.
-    {"Home", "\x1b[H", 71},
-    {"End", "\x1b[F", 79},
-    {"Home app", "\x1bOH", 71},
-    {"End app", "\x1bOF", 79},
-    {"Home vt220", "\x1b[1~", 71},
-    {"End vt220", "\x1b[4~", 79},
-    {"Home rxvt", "\x1b[7~", 71},
-    {"End rxvt", "\x1b[8~", 79},
-    {"Ctrl+Home", "\x1b[1;5H", 71},
-    {"Shift+End", "\x1b[1;2F", 79},
+    {"Home", "\x1b[H", 71},              {"End", "\x1b[F", 79},
+    {"Home app", "\x1bOH", 71},          {"End app", "\x1bOF", 79},
+    {"Home vt220", "\x1b[1~", 71},       {"End vt220", "\x1b[4~", 79},
+    {"Home rxvt", "\x1b[7~", 71},        {"End rxvt", "\x1b[8~", 79},
+    {"Ctrl+Home", "\x1b[1;5H", 71},      {"Shift+End", "\x1b[1;2F", 79},
     // The editing keys.
-    {"Insert", "\x1b[2~", 82},
-    {"Delete", "\x1b[3~", 83},
-    {"PgUp", "\x1b[5~", 73},
-    {"PgDn", "\x1b[6~", 81},
-    {"Shift+Delete", "\x1b[3;2~", 83},
-    {"Ctrl+PgUp", "\x1b[5;5~", 73},
+    {"Insert", "\x1b[2~", 82},           {"Delete", "\x1b[3~", 83},
+    {"PgUp", "\x1b[5~", 73},             {"PgDn", "\x1b[6~", 81},
+    {"Shift+Delete", "\x1b[3;2~", 83},   {"Ctrl+PgUp", "\x1b[5;5~", 73},
 };
 
 TEST(KeyDecoder, EachSpecialKeyIsOneKeyOfTwoCodes)
@@ -169,8 +142,8 @@ TEST(KeyDecoder, PlainBytesAreCodesOfTheirOwn)
 // their bytes come out as they came.
 TEST(KeyDecoder, WhatIsHeldWhenThePausePassesComesOutAsItCame)
 {
-    for (const std::string held :
-         {"\x1b", "\x1b[", "\x1bO", "\x1b[[", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1b[15", "\x1bO5"}) {
+    for (const std::string held : {"\x1b", "\x1b[", "\x1bO", "\x1b[[", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1b[15",
+                                   "\x1bO5"}) {
         KeyDecoder decoder;
         for (char c : held)
             decoder.feed(static_cast<unsigned char>(c));

@@ -71,7 +71,7 @@ public:
 
     struct termios settings() const
     {
-        struct termios t { };
+        struct termios t {};
         tcgetattr(slave_, &t);
         return t;
     }
@@ -212,9 +212,7 @@ public:
                 sigset_t none;
                 sigemptyset(&none);
                 sigprocmask(SIG_SETMASK, &none, nullptr);
-                const struct rlimit no_core {
-                    0, 0
-                };
+                const struct rlimit no_core {0, 0};
                 setrlimit(RLIMIT_CORE, &no_core);
                 if (chdir(cwd.c_str()) != 0)
                     _exit(122);
@@ -226,7 +224,8 @@ public:
             if (write(go[1], "g", 1) != 1 || write(report_[1], &program, sizeof program) != sizeof program)
                 _exit(123);
             int status = 0;
-            while (waitpid(program, &status, 0) < 0 && errno == EINTR) { }
+            while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+            }
             _exit(write(report_[1], &status, sizeof status) == sizeof status ? 0 : 124);
         }
         close(go[0]);
@@ -272,17 +271,15 @@ private:
     bool read_report(void* into, std::size_t size)
     {
         std::size_t got = 0;
-        return eventually(terminal_,
-                          [&] {
-                              pollfd p{report_[0], POLLIN, 0};
-                              if (poll(&p, 1, 0) <= 0)
-                                  return false;
-                              const ssize_t n = read(report_[0], static_cast<char*>(into) + got, size - got);
-                              if (n > 0)
-                                  got += static_cast<std::size_t>(n);
-                              return n <= 0 || got == size;
-                          }) &&
-               got == size;
+        return eventually(terminal_, [&] {
+            pollfd p{report_[0], POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0)
+                return false;
+            const ssize_t n = read(report_[0], static_cast<char*>(into) + got, size - got);
+            if (n > 0)
+                got += static_cast<std::size_t>(n);
+            return n <= 0 || got == size;
+        }) && got == size;
     }
 
     Terminal& terminal_;
@@ -325,7 +322,7 @@ protected:
     Terminal terminal;
     TempDir drive;
     TempDir snapshots;
-    struct termios before { };
+    struct termios before {};
     std::string stty_before;
 };
 
@@ -417,7 +414,7 @@ TEST_F(TerminalRun, ASignalMidRunEndsItByThatSignalWithTheTerminalRestored)
         bool crash = false;
     };
     const Case cases[] = {
-        {SIGINT, "\x03"},  {SIGQUIT, "\x1c"},        {SIGTERM, nullptr},
+        {SIGINT, "\x03"},  {SIGQUIT, "\x1c"},       {SIGTERM, nullptr},
         {SIGHUP, nullptr}, {SIGSEGV, nullptr, true}, {SIGABRT, nullptr},
     };
     for (const Case& c : cases) {

@@ -121,7 +121,7 @@ TEST(MkfontBoxDraw, SidesWithoutArmsAndColumnsBeyondTheAdvanceStayClear)
                 EXPECT_EQ(column(cell, x).find('#'), std::string::npos) << std::hex << static_cast<unsigned>(c);
         }
         const std::string clear(static_cast<std::size_t>(s.height), '.');
-        EXPECT_EQ(column(drawn(0x250C, s), 0), clear);            // ┌ has no arm on the left
+        EXPECT_EQ(column(drawn(0x250C, s), 0), clear);          // ┌ has no arm on the left
         EXPECT_EQ(column(drawn(0x2510, s), s.usable - 1), clear); // ┐ none on the right
         EXPECT_EQ(row(drawn(0x2514, s), s.height - 1, s.usable), std::string(static_cast<std::size_t>(s.usable), '.'));
     }
@@ -134,7 +134,7 @@ TEST(MkfontBoxDraw, DoubleLinesKeepTheirGapUnlessCrossed)
 {
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
-        const Cell vertical = drawn(0x2551, s);   // ║
+        const Cell vertical = drawn(0x2551, s); // ║
         const Cell horizontal = drawn(0x2550, s); // ═
         // The gap column of ║ and the gap row of ═: clear from edge to edge.
         int gapcol = -1, gaprow = -1;
@@ -179,35 +179,15 @@ struct Share {
 };
 constexpr Share upperleft{0, 4, 0, 4}, upperright{4, 8, 0, 4}, lowerleft{0, 4, 4, 8}, lowerright{4, 8, 4, 8};
 const std::vector<std::pair<char32_t, std::vector<Share>>> blocks{
-    {0x2580, {{0, 8, 0, 4}}},
-    {0x2581, {{0, 8, 7, 8}}},
-    {0x2582, {{0, 8, 6, 8}}},
-    {0x2583, {{0, 8, 5, 8}}},
-    {0x2584, {{0, 8, 4, 8}}},
-    {0x2585, {{0, 8, 3, 8}}},
-    {0x2586, {{0, 8, 2, 8}}},
-    {0x2587, {{0, 8, 1, 8}}},
-    {0x2588, {{0, 8, 0, 8}}},
-    {0x2589, {{0, 7, 0, 8}}},
-    {0x258A, {{0, 6, 0, 8}}},
-    {0x258B, {{0, 5, 0, 8}}},
-    {0x258C, {{0, 4, 0, 8}}},
-    {0x258D, {{0, 3, 0, 8}}},
-    {0x258E, {{0, 2, 0, 8}}},
-    {0x258F, {{0, 1, 0, 8}}},
-    {0x2590, {{4, 8, 0, 8}}},
-    {0x2594, {{0, 8, 0, 1}}},
-    {0x2595, {{7, 8, 0, 8}}},
-    {0x2596, {lowerleft}},
-    {0x2597, {lowerright}},
-    {0x2598, {upperleft}},
-    {0x2599, {upperleft, lowerleft, lowerright}},
-    {0x259A, {upperleft, lowerright}},
-    {0x259B, {upperleft, upperright, lowerleft}},
-    {0x259C, {upperleft, upperright, lowerright}},
-    {0x259D, {upperright}},
-    {0x259E, {upperright, lowerleft}},
-    {0x259F, {upperright, lowerleft, lowerright}},
+    {0x2580, {{0, 8, 0, 4}}}, {0x2581, {{0, 8, 7, 8}}}, {0x2582, {{0, 8, 6, 8}}}, {0x2583, {{0, 8, 5, 8}}},
+    {0x2584, {{0, 8, 4, 8}}}, {0x2585, {{0, 8, 3, 8}}}, {0x2586, {{0, 8, 2, 8}}}, {0x2587, {{0, 8, 1, 8}}},
+    {0x2588, {{0, 8, 0, 8}}}, {0x2589, {{0, 7, 0, 8}}}, {0x258A, {{0, 6, 0, 8}}}, {0x258B, {{0, 5, 0, 8}}},
+    {0x258C, {{0, 4, 0, 8}}}, {0x258D, {{0, 3, 0, 8}}}, {0x258E, {{0, 2, 0, 8}}}, {0x258F, {{0, 1, 0, 8}}},
+    {0x2590, {{4, 8, 0, 8}}}, {0x2594, {{0, 8, 0, 1}}}, {0x2595, {{7, 8, 0, 8}}},
+    {0x2596, {lowerleft}}, {0x2597, {lowerright}}, {0x2598, {upperleft}},
+    {0x2599, {upperleft, lowerleft, lowerright}}, {0x259A, {upperleft, lowerright}},
+    {0x259B, {upperleft, upperright, lowerleft}}, {0x259C, {upperleft, upperright, lowerright}},
+    {0x259D, {upperright}}, {0x259E, {upperright, lowerleft}}, {0x259F, {upperright, lowerleft, lowerright}},
 };
 
 // Each block fills exactly its rectangles of the line its cell stands in:

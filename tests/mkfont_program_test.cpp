@@ -50,7 +50,8 @@ public:
         : width_(info.width), height_(info.height),
           bytes_(file.substr(static_cast<std::size_t>(record * info.record_bytes()),
                              static_cast<std::size_t>(info.record_bytes())))
-    { }
+    {
+    }
     bool ink(int x, int y) const
     {
         const auto byte = static_cast<unsigned char>(bytes_[static_cast<std::size_t>(y * (width_ / 8) + x / 8)]);

@@ -34,9 +34,10 @@ TEST(MkfontRecordCodes, EachFileHoldsItsRangesOneCodeARecord)
         unsigned code;
     };
     const Anchor anchors[] = {
-        {"SPCFONT", 0, 0xA140},  {"SPCFONT", 9, 0xA149},    {"SPCFONT", 407, 0xA3BF},  {"STDFONT", 0, 0xA440},
-        {"STDFONT", 66, 0xA4A4}, {"STDFONT", 5400, 0xC67E}, {"STDFONT", 5401, 0xC940}, {"STDFONT", 13093, 0xF9FE},
-        {"SPCFSUPP", 0, 0xC6A1}, {"SPCFSUPP", 93, 0xC6FE},  {"SPCFSUPP", 94, 0xC740},  {"SPCFSUPP", 364, 0xC8D3},
+        {"SPCFONT", 0, 0xA140},  {"SPCFONT", 9, 0xA149},     {"SPCFONT", 407, 0xA3BF},
+        {"STDFONT", 0, 0xA440},  {"STDFONT", 66, 0xA4A4},    {"STDFONT", 5400, 0xC67E},
+        {"STDFONT", 5401, 0xC940}, {"STDFONT", 13093, 0xF9FE}, {"SPCFSUPP", 0, 0xC6A1},
+        {"SPCFSUPP", 93, 0xC6FE}, {"SPCFSUPP", 94, 0xC740},  {"SPCFSUPP", 364, 0xC8D3},
     };
     for (const Anchor& a : anchors)
         EXPECT_EQ(recordcodes(window(a.stem))[static_cast<std::size_t>(a.record)], a.code)
@@ -64,12 +65,11 @@ TEST(MkfontCharmap, Big5AndHkscsAsGlibcConvertsThem)
         char32_t expected; // 0: none
     };
     const Case cases[] = {
-        {&big5, "\xA4\x40", 0x4E00}, {&big5, "\xA4\xA4", 0x4E2D},
-        {&big5, "\xA1\x49", 0xFF01}, {&big5, "\xA2\x77", 0x2500},
-        {&big5, "\xF9\xFE", 0x2593}, {&big5, "\xF9\xD6", 0x7881},
-        {&big5, "\xC6\xA1", 0xF6B1}, {&hkscs, "\xC6\xA1", 0x2460}, // private use in Big5, ① in HKSCS
-        {&big5, "\xA3\xC0", 0},      {&big5, "\xA4", 0},
-        {&big5, "\x80\x40", 0},      {&big5, "AB", 0}, // two characters are not one
+        {&big5, "\xA4\x40", 0x4E00},  {&big5, "\xA4\xA4", 0x4E2D}, {&big5, "\xA1\x49", 0xFF01},
+        {&big5, "\xA2\x77", 0x2500},  {&big5, "\xF9\xFE", 0x2593}, {&big5, "\xF9\xD6", 0x7881},
+        {&big5, "\xC6\xA1", 0xF6B1},  {&hkscs, "\xC6\xA1", 0x2460}, // private use in Big5, ① in HKSCS
+        {&big5, "\xA3\xC0", 0},       {&big5, "\xA4", 0},           {&big5, "\x80\x40", 0},
+        {&big5, "AB", 0}, // two characters are not one
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.decoder->decode(c.bytes).value_or(0), c.expected)

@@ -69,7 +69,8 @@ TEST_F(BlockTransfer, GetimageMatchesThePixelModelOnAndOffTheScreen)
         ASSERT_EQ(actual, expected) << "block " << b.width << "x" << b.height << " at (" << b.left << ", " << b.top
                                     << ")";
     }
-    EXPECT_TRUE(screen.pixels == framebuffer().pixels) << "getimage changed the screen";
+    EXPECT_TRUE(screen.pixels == framebuffer().pixels)
+        << "getimage changed the screen";
 }
 
 // Random plane bytes, padding bits beyond the width included, drawn at

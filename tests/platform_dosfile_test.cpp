@@ -59,14 +59,14 @@ TEST_F(DosFile, ResolvesDrivePathsWithoutRegardToCase)
         {"c:\\fonts\\SPCFONT.15", "lower"},
         {"c:\\FONTS\\SpcFont.15", "lower"},
         {"c:\\top.txt", "top"},
-        {"\\TOP.TXT", "top"},                  // no drive: the root of C:
-        {"c:/et3/stdfont.24", "upper"},        // DOS took slashes too
-        {"c:\\et3\\\\.\\STDFONT.24", "upper"}, // empty and "." names
+        {"\\TOP.TXT", "top"},                      // no drive: the root of C:
+        {"c:/et3/stdfont.24", "upper"},            // DOS took slashes too
+        {"c:\\et3\\\\.\\STDFONT.24", "upper"},     // empty and "." names
         {"c:\\fonts\\..\\et3\\STDFONT.24", "upper"},
-        {"c:\\..\\..\\top.txt", "top"}, // never above the root
+        {"c:\\..\\..\\top.txt", "top"},            // never above the root
         {"c:\\et3\\STDFONT.15", ""},
         {"c:\\nowhere\\STDFONT.24", ""},
-        {"d:\\et3\\STDFONT.24", ""}, // only drive C: exists
+        {"d:\\et3\\STDFONT.24", ""},               // only drive C: exists
         {"c:\\", ""},
     };
     for (const Case& c : cases)
@@ -146,8 +146,8 @@ TEST_F(DosFile, SaysWhichHostFileItTried)
     const std::string variable = " (drive C: is BIG5VGA_DRIVE_C): ";
     const std::pair<const char*, std::string> cases[] = {
         {"c:\\ET3\\missing", "c:\\ET3\\missing is " + root + "/et3/missing" + variable + "No such file or directory"},
-        {"c:\\nowhere\\deeper\\x",
-         "c:\\nowhere\\deeper\\x is " + root + "/nowhere/deeper/x" + variable + "No such file or directory"},
+        {"c:\\nowhere\\deeper\\x", "c:\\nowhere\\deeper\\x is " + root + "/nowhere/deeper/x" + variable +
+                                        "No such file or directory"},
         {"c:\\et3", "c:\\et3 is " + root + "/et3" + variable + "Is a directory"},
         {"c:\\", "c:\\ is " + root + variable + "Is a directory"},
         {"d:\\et3\\STDFONT.24", "d:\\et3\\STDFONT.24: only drive C: exists"},
@@ -166,9 +166,9 @@ TEST_F(DosFile, SaysWhichHostFileItTried)
     const std::string relative = testing::internal::GetCapturedStderr();
     ASSERT_EQ(chdir(here), 0);
     free(here);
-    EXPECT_EQ(relative,
-              prefix + "Fonts\\none is " + std::filesystem::canonical(drive.path()).string() +
-                  "/Fonts/none (a path without a drive is in the current directory): " + "No such file or directory\n");
+    EXPECT_EQ(relative, prefix + "Fonts\\none is " + std::filesystem::canonical(drive.path()).string() +
+                            "/Fonts/none (a path without a drive is in the current directory): " +
+                            "No such file or directory\n");
 }
 
 // Other modes than reading reach the file as fopen would.

@@ -137,8 +137,8 @@ TEST_F(Graphics, PutimageEdges)
         {633, 100, 0, 0},    // right column 640: nothing at all
         {0, 470, 470, 10},   // bottom rows below 479 dropped
         {0, 479, 479, 1},
-        {-1, 100, 0, 0}, // left off screen: nothing
-        {8, -1, 0, 0},   // top off screen: nothing
+        {-1, 100, 0, 0},     // left off screen: nothing
+        {8, -1, 0, 0},       // top off screen: nothing
         {8, 480, 0, 0},
         // right column past the largest int: nothing, not a wrap onto the screen
         {INT_MAX, 100, 0, 0},

@@ -28,7 +28,7 @@ std::set<std::string> names_in(const fs::path& dir)
     return names;
 }
 
-class SnapshotDirectory : public testsupport::GraphicsTest { };
+class SnapshotDirectory : public testsupport::GraphicsTest {};
 
 // Each test runs in a process of its own, so the first snapshot here is
 // the run's first.
@@ -36,8 +36,8 @@ TEST_F(SnapshotDirectory, TheFirstSnapshotRemovesTheScreensOfAnEarlierRunOnly)
 {
     TempDir dir;
     const std::set<std::string> earlier = {"screen-1.png", "screen-2.png", "screen-17.png", "screen-04.png"};
-    const std::set<std::string> others = {"screen-.png",   "screen-x.png",  "screen-2.png.bak", "Screen-3.png",
-                                          "screen-2a.png", "ascreen-2.png", "notes.txt",        "screen-5.PNG"};
+    const std::set<std::string> others = {"screen-.png", "screen-x.png", "screen-2.png.bak", "Screen-3.png",
+                                          "screen-2a.png", "ascreen-2.png", "notes.txt", "screen-5.PNG"};
     for (const auto& name : earlier)
         testsupport::write_file(dir.path() / name, "old");
     for (const auto& name : others)

@@ -313,7 +313,8 @@ class FifoReader {
 public:
     explicit FifoReader(const fs::path& fifo)
         : fd_(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)), keeper_(open(fifo.c_str(), O_WRONLY))
-    { }
+    {
+    }
     ~FifoReader()
     {
         close(keeper_);
@@ -351,7 +352,8 @@ TEST(OutputRun, UndoneLeavesEveryPathAsFoundKeptLeavesNoBackup)
                 platform::OutputRun run;
                 std::string error;
                 for (const fs::path& path : paths)
-                    ASSERT_TRUE(run.write(path.string(), bytes_of("new " + path.filename().string()), &error)) << error;
+                    ASSERT_TRUE(run.write(path.string(), bytes_of("new " + path.filename().string()), &error))
+                        << error;
                 EXPECT_EQ(reader.drained(), "new old-5.png");
                 if (kept)
                     run.keep();
@@ -366,8 +368,8 @@ TEST(OutputRun, UndoneLeavesEveryPathAsFoundKeptLeavesNoBackup)
             EXPECT_EQ(after.at("out/old-1.png"), "file " + std::to_string(0666 & ~umask_now()) + " " +
                                                      std::to_string(geteuid()) + ":" + std::to_string(getegid()) +
                                                      " new old-1.png");
-            EXPECT_EQ(after.at("out/old-2.png"),
-                      "file 384 " + std::to_string(geteuid()) + ":" + std::to_string(getegid()) + " new old-2.png");
+            EXPECT_EQ(after.at("out/old-2.png"), "file 384 " + std::to_string(geteuid()) + ":" +
+                                                     std::to_string(getegid()) + " new old-2.png");
             EXPECT_EQ(testsupport::read_file(dir.path() / "elsewhere" / "target"), "new old-3.png");
             EXPECT_EQ(testsupport::read_file(dir.path() / "elsewhere" / "made"), "new old-4.png");
             for (const char* same : {"out/old-3.png", "out/old-4.png", "out/old-5.png"})
@@ -431,8 +433,8 @@ TEST(OutputRun, NumberedNamesInOneFolderCostNothingEach)
 TEST(OutputRun, AnEndingSignalMidRunPutsEveryPathBack)
 {
     static int chosen;
-    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT, SIGPIPE, SIGALRM,   SIGTERM, SIGUSR1,
-                                SIGUSR2, SIGPOLL, SIGPROF, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPWR,  SIGRTMIN + 2};
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT, SIGPIPE,   SIGALRM, SIGTERM,  SIGUSR1,
+                                SIGUSR2, SIGPOLL, SIGPROF, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPWR, SIGRTMIN + 2};
     for (const bool hidden : {false, true})
         for (const int signal_number : signals)
             for (const bool earlier_handler : {false, true}) {

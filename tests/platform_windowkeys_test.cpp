@@ -104,22 +104,18 @@ TEST(WindowKeys, TypedTextGivesAsciiAndCodePage437Bytes)
     const Row rows[] = {
         {"a", {97}},
         {" ~", {32, 126}},
-        {"\xC3\x87", {0x80}},            // Ç
+        {"\xC3\x87", {0x80}},         // Ç
         {"a\xC3\xA9~", {97, 0x82, 126}}, // é between ASCII
-        {"\xE2\x96\x88", {0xDB}},        // full block
-        {"\xC2\xA0", {0xFF}},            // no-break space
-        {"\xE2\x98\xBA", {}},            // the smiling face of 0x01: not typed
-        {"\xE2\x8C\x82", {}},            // the house of 0x7F: not typed
-        {"\t\x7F", {}},                  // control codes
-        {"\xE4\xB8\xAD", {}},            // a Chinese character
-        {"\xF0\x9F\x98\x80", {}},        // beyond the first plane
-        {"\xFF"
-         "a",
-         {97}}, // a byte that begins nothing
-        {"\xC3"
-         "A",
-         {65}},           // a sequence cut short
-        {"\xE2\x96", {}}, // cut short at the end
+        {"\xE2\x96\x88", {0xDB}},     // full block
+        {"\xC2\xA0", {0xFF}},         // no-break space
+        {"\xE2\x98\xBA", {}},         // the smiling face of 0x01: not typed
+        {"\xE2\x8C\x82", {}},         // the house of 0x7F: not typed
+        {"\t\x7F", {}},               // control codes
+        {"\xE4\xB8\xAD", {}},         // a Chinese character
+        {"\xF0\x9F\x98\x80", {}},     // beyond the first plane
+        {"\xFF" "a", {97}},           // a byte that begins nothing
+        {"\xC3" "A", {65}},           // a sequence cut short
+        {"\xE2\x96", {}},             // cut short at the end
     };
     for (const Row& row : rows) {
         std::vector<DosKey> keys;

@@ -36,10 +36,10 @@ TEST(WindowPaint, EveryPixelIsTheScreenPixelOverItOrBlack)
     };
     // Exact, centred with odd margins, smaller than the screen, a band of
     // rows that starts inside a screen line, without the margins.
-    for (const Case c :
-         {Case{1, 640, 480, 0, 480, true}, Case{2, 1280, 960, 0, 960, true}, Case{2, 1301, 977, 0, 977, true},
-          Case{3, 1925, 1441, 0, 1441, true}, Case{1, 601, 455, 0, 455, true}, Case{2, 1000, 700, 0, 700, true},
-          Case{2, 1301, 977, 101, 333, true}, Case{3, 1925, 1441, 7, 1000, false}}) {
+    for (const Case c : {Case{1, 640, 480, 0, 480, true}, Case{2, 1280, 960, 0, 960, true},
+                         Case{2, 1301, 977, 0, 977, true}, Case{3, 1925, 1441, 0, 1441, true},
+                         Case{1, 601, 455, 0, 455, true}, Case{2, 1000, 700, 0, 700, true},
+                         Case{2, 1301, 977, 101, 333, true}, Case{3, 1925, 1441, 7, 1000, false}}) {
         const platform::WindowFit fit{c.scale, (c.width - 640 * c.scale) / 2, (c.height - 480 * c.scale) / 2};
         const int pitch_pixels = c.width + 3; // rows with room after them
         std::vector<std::uint32_t> window(static_cast<std::size_t>(pitch_pixels) * c.height, untouched);

@@ -66,8 +66,8 @@ protected:
                const std::vector<Glyph>& glyphs, const std::string& name)
     {
         cleardevice();
-        writer(text.c_str(), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(gap),
-               static_cast<std::uint8_t>(colour));
+        writer(text.c_str(), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+               static_cast<std::int16_t>(gap), static_cast<std::uint8_t>(colour));
         Framebuffer expected;
         testsupport::paint_line(expected, *fonts, dots, glyphs, y, static_cast<std::uint8_t>(colour));
         EXPECT_TRUE(testsupport::same_screen(framebuffer(), expected, name));
@@ -147,28 +147,16 @@ TEST_F(Writers, MixedWritersPlaceEachKindByTheGlyphBefore)
     };
     const Case cases[] = {
         {"empty", "", 10, 1, {}},
-        {"leadbeforespace",
-         "\xA4 \xA4\xA4",
-         0,
-         1,
+        {"leadbeforespace", "\xA4 \xA4\xA4", 0, 1,
          {{false, 0xA4, 0, 0, 0}, {false, ' ', 0, 13, 9}, {true, 0xA4, 0xA4, 26, 18}}},
         {"leadatend", "AB\xA4", 5, 1, {{false, 'A', 0, 5, 5}, {false, 'B', 0, 18, 14}, {false, 0xA4, 0, 31, 23}}},
         {"leadbeforeletterpairs", "\xA4\x41Z", 0, 0, {{true, 0xA4, 0x41, 0, 0}, {false, 'Z', 0, 24, 16}}},
         {"leadbefore7f", "\xA4\x7F", 0, 2, {{false, 0xA4, 0, 0, 0}, {false, 0x7F, 0, 14, 10}}},
-        {"widethennarrow",
-         "\xA4\xA4x\xB0\x7D",
-         0,
-         3,
+        {"widethennarrow", "\xA4\xA4x\xB0\x7D", 0, 3,
          {{true, 0xA4, 0xA4, 0, 0}, {false, 'x', 0, 30, 22}, {true, 0xB0, 0x7D, 45, 33}}},
-        {"controlbytes",
-         "a\nb\x01",
-         0,
-         0,
+        {"controlbytes", "a\nb\x01", 0, 0,
          {{false, 'a', 0, 0, 0}, {false, '\n', 0, 12, 8}, {false, 'b', 0, 24, 16}, {false, 0x01, 0, 36, 24}}},
-        {"highbytes",
-         "\xFF\x80\xA0\xFA\x40",
-         0,
-         1,
+        {"highbytes", "\xFF\x80\xA0\xFA\x40", 0, 1,
          {{false, 0xFF, 0, 0, 0},
           {false, 0x80, 0, 13, 9},
           {false, 0xA0, 0, 26, 18},
@@ -176,17 +164,10 @@ TEST_F(Writers, MixedWritersPlaceEachKindByTheGlyphBefore)
           {false, 0x40, 0, 52, 36}}},
         // Codes whose index lies in no file: a blank glyph that still
         // advances as a double-byte one.
-        {"nowindow",
-         "A\xA3\xC0\xC8\xD4"
-         "B",
-         0,
-         1,
+        {"nowindow", "A\xA3\xC0\xC8\xD4" "B", 0, 1,
          {{false, 'A', 0, 0, 0}, {false, 'B', 0, 65, 45}}},
         // The first and last record of every double-byte file.
-        {"fileends",
-         "\xC6\xA1\xC8\xD3\xA1\x40\xA3\xBF\xA4\x40\xC6\x7E\xC9\x40\xF9\xFE",
-         0,
-         0,
+        {"fileends", "\xC6\xA1\xC8\xD3\xA1\x40\xA3\xBF\xA4\x40\xC6\x7E\xC9\x40\xF9\xFE", 0, 0,
          {{true, 0xC6, 0xA1, 0, 0},
           {true, 0xC8, 0xD3, 24, 16},
           {true, 0xA1, 0x40, 48, 32},
@@ -195,11 +176,7 @@ TEST_F(Writers, MixedWritersPlaceEachKindByTheGlyphBefore)
           {true, 0xC6, 0x7E, 120, 80},
           {true, 0xC9, 0x40, 144, 96},
           {true, 0xF9, 0xFE, 168, 112}}},
-        {"negativegap",
-         "AB\xA4\xA4\xA4\xE5"
-         "C",
-         0,
-         -5,
+        {"negativegap", "AB\xA4\xA4\xA4\xE5" "C", 0, -5,
          {{false, 'A', 0, 0, 0},
           {false, 'B', 0, 7, 3},
           {true, 0xA4, 0xA4, 14, 6},
@@ -207,10 +184,7 @@ TEST_F(Writers, MixedWritersPlaceEachKindByTheGlyphBefore)
           {false, 'C', 0, 42, 18}}},
         // Left edges below 0: the strips that start off the screen are not
         // drawn, those that start on it are.
-        {"offtheleft",
-         "ABC\xA4\xA4",
-         0,
-         -20,
+        {"offtheleft", "ABC\xA4\xA4", 0, -20,
          {{false, 'A', 0, 0, 0}, {false, 'B', 0, -8, -12}, {false, 'C', 0, -16, -24}, {true, 0xA4, 0xA4, -24, -36}}},
         {"pasttheright", "Institute of Varnholm at Elsbury-Quintvale", 150, 0, {}},
     };
@@ -243,24 +217,15 @@ TEST_F(Writers, DoubleByteOnlyWritersTakeBytesInPairs)
     };
     const Case cases[] = {
         {"empty", "", 1, {}, {}},
-        {"singlebytepairs",
-         "AB\xA4\xA4"
-         "CD\xA1\x49",
-         1,
-         {wide(0xA4, 0xA4, 25), wide(0xA1, 0x49, 75)},
+        {"singlebytepairs", "AB\xA4\xA4" "CD\xA1\x49", 1, {wide(0xA4, 0xA4, 25), wide(0xA1, 0x49, 75)},
          {wide(0xA4, 0xA4, 17), wide(0xA1, 0x49, 51)}},
-        {"oddlength",
-         "\xA4\xA4\xB0\x7D\xA4",
-         0,
-         {wide(0xA4, 0xA4, 0), wide(0xB0, 0x7D, 24)},
+        {"oddlength", "\xA4\xA4\xB0\x7D\xA4", 0, {wide(0xA4, 0xA4, 0), wide(0xB0, 0x7D, 24)},
          {wide(0xA4, 0xA4, 0), wide(0xB0, 0x7D, 16)}},
         // Pairs are taken from the start, not found: the byte after a lone
         // letter starts no character.
         {"misaligned", "A\xA4\xA4\xA4\xA4", 0, {wide(0xA4, 0xA4, 24)}, {wide(0xA4, 0xA4, 16)}},
         {"nowindow", "\xA3\xC0\xC8\xD4\xA4\xA4", 2, {wide(0xA4, 0xA4, 52)}, {wide(0xA4, 0xA4, 36)}},
-        {"negativegap",
-         "\xA4\xA4\xA4\xE5\xA6\x72",
-         -5,
+        {"negativegap", "\xA4\xA4\xA4\xE5\xA6\x72", -5,
          {wide(0xA4, 0xA4, 0), wide(0xA4, 0xE5, 19), wide(0xA6, 0x72, 38)},
          {wide(0xA4, 0xA4, 0), wide(0xA4, 0xE5, 11), wide(0xA6, 0x72, 22)}},
         // The longest length a 16-bit count holds, and odd: the last step

@@ -169,9 +169,9 @@ TEST_F(Descriptors, NoFileOfTheRunLandsOnThem)
         // LeakSanitizer cannot work under ptrace and would fail the run.
         std::vector<std::string> traced = settings();
         traced.push_back("ASAN_OPTIONS=detect_leaks=0");
-        const Outcome o = run_with(
-            {"/usr/bin/strace", "-f", "-y", "-e", "trace=open,openat", "-o", log.string(), "/bin/sh", "-c", shell},
-            traced, {input(), out(), err()});
+        const Outcome o = run_with({"/usr/bin/strace", "-f", "-y", "-e", "trace=open,openat", "-o", log.string(),
+                                    "/bin/sh", "-c", shell},
+                                   traced, {input(), out(), err()});
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(snapshot_count(), 4);
         clear_snapshots();

@@ -115,40 +115,22 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : "";
-        if (a == "--log")
-            log_fd = open(argv[++i], O_WRONLY | O_CREAT | O_APPEND, 0600);
-        else if (a == "--ready")
-            ready = argv[++i];
-        else if (a == "--raw")
-            raw = true;
-        else if (a == "--art")
-            out += termart::art;
-        else if (a == "--print")
-            out += unescape(argv[++i]);
-        else if (a == "--dsr")
-            dsr = true;
-        else if (a == "--flood")
-            flood = std::atol(argv[++i]);
-        else if (a == "--ask")
-            ask = std::atol(argv[++i]);
-        else if (a == "--app-after")
-            app_after = static_cast<unsigned char>(argv[++i][0]);
-        else if (a == "--until")
-            until = static_cast<unsigned char>(unescape(argv[++i])[0]);
-        else if (a == "--sleep")
-            sleep_ms = std::atol(argv[++i]);
-        else if (a == "--ignore-hup")
-            signal(SIGHUP, SIG_IGN);
-        else if (a == "--status")
-            status = std::atoi(argv[++i]);
-        else if (a == "--signal")
-            sig = std::atoi(argv[++i]);
-        else if (a == "--env")
-            env = true;
-        else {
-            std::fprintf(stderr, "term_child: unknown %s %s\n", a.c_str(), v);
-            return 99;
-        }
+        if (a == "--log") log_fd = open(argv[++i], O_WRONLY | O_CREAT | O_APPEND, 0600);
+        else if (a == "--ready") ready = argv[++i];
+        else if (a == "--raw") raw = true;
+        else if (a == "--art") out += termart::art;
+        else if (a == "--print") out += unescape(argv[++i]);
+        else if (a == "--dsr") dsr = true;
+        else if (a == "--flood") flood = std::atol(argv[++i]);
+        else if (a == "--ask") ask = std::atol(argv[++i]);
+        else if (a == "--app-after") app_after = static_cast<unsigned char>(argv[++i][0]);
+        else if (a == "--until") until = static_cast<unsigned char>(unescape(argv[++i])[0]);
+        else if (a == "--sleep") sleep_ms = std::atol(argv[++i]);
+        else if (a == "--ignore-hup") signal(SIGHUP, SIG_IGN);
+        else if (a == "--status") status = std::atoi(argv[++i]);
+        else if (a == "--signal") sig = std::atoi(argv[++i]);
+        else if (a == "--env") env = true;
+        else { std::fprintf(stderr, "term_child: unknown %s %s\n", a.c_str(), v); return 99; }
     }
     if (env) {
         winsize size{};
@@ -157,8 +139,8 @@ int main(int argc, char** argv)
         tcgetattr(STDIN_FILENO, &line);
         const char* term = std::getenv("TERM");
         log("TERM=" + std::string(term ? term : "") + " size=" + std::to_string(size.ws_col) + "x" +
-            std::to_string(size.ws_row) + " erase=" + std::to_string(line.c_cc[VERASE]) +
-            " sid=" + std::to_string(getsid(0) == getpid()) + "\n");
+            std::to_string(size.ws_row) + " erase=" + std::to_string(line.c_cc[VERASE]) + " sid=" +
+            std::to_string(getsid(0) == getpid()) + "\n");
     }
     if (raw) {
         termios line{};
@@ -192,7 +174,8 @@ int main(int argc, char** argv)
         close(open(ready, O_WRONLY | O_CREAT, 0600));
     if (sleep_ms >= 0) {
         timespec wait{sleep_ms / 1000, (sleep_ms % 1000) * 1000000};
-        while (nanosleep(&wait, &wait) != 0) { }
+        while (nanosleep(&wait, &wait) != 0) {
+        }
         end(status, sig);
     }
     unsigned char c;

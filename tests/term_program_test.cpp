@@ -149,8 +149,8 @@ TEST_F(TermProgram, Utf8IsShownThroughBig5AndCp437AsItsOwnGlyphs)
 TEST_F(TermProgram, TheChildGetsAPtyOfItsOwnWithTheScreenEntry)
 {
     const std::string log = path("log");
-    const RunResult r =
-        testsupport::run_program(program_path("big5vga-term"), options(child({"--env", "--log", log, "--sleep", "0"})));
+    const RunResult r = testsupport::run_program(
+        program_path("big5vga-term"), options(child({"--env", "--log", log, "--sleep", "0"})));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testsupport::read_file(log), "TERM=screen size=80x24 erase=127 sid=1\n");
 
@@ -256,6 +256,7 @@ long status_kb(pid_t pid, const std::string& field)
     return -1;
 }
 
+
 TEST_F(TermProgram, AFloodNeitherHangsNorGrowsItAndAStillScreenCostsNothing)
 {
     // The peak memory of a run with nothing to show, then of one with
@@ -313,7 +314,8 @@ TEST_F(TermProgram, PlayShowsAFileAtTheBaudRate)
     testsupport::write_file(path("art.ans"), art + "\n");
     const auto started = std::chrono::steady_clock::now();
     const RunResult r = testsupport::run_program(
-        program_path("big5vga-term"), options({"--play", path("art.ans"), "--baud", "9600", "--snapshot", snapshot()}));
+        program_path("big5vga-term"),
+        options({"--play", path("art.ans"), "--baud", "9600", "--snapshot", snapshot()}));
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GE(took, 1200ms);
@@ -332,9 +334,10 @@ public:
                    std::function<bool()> done)
         : batches_(std::move(batches)), ready_(std::move(ready)), done_(std::move(done)),
           give_up_(std::chrono::steady_clock::now() + 20s)
-    { }
+    {
+    }
 
-    void show(const platform::Framebuffer&, int, int) override { }
+    void show(const platform::Framebuffer&, int, int) override {}
     void take_events(std::vector<platform::WindowEvent>& events) override
     {
         if (!fs::exists(ready_))
@@ -350,10 +353,10 @@ public:
     }
     int wait_fd() const override { return -1; }
     int wait_ms() const override { return 20; }
-    void set_typing_place(int, int, int, int) override { }
-    void abandon() override { }
+    void set_typing_place(int, int, int, int) override {}
+    void abandon() override {}
     void set_clipboard(std::string_view text) override { clipboard_ = text; }
-    void set_primary(std::string_view) override { }
+    void set_primary(std::string_view) override {}
     std::string clipboard() override { return clipboard_; }
     std::string primary() override { return ""; }
 
@@ -396,9 +399,7 @@ TEST_F(TermProgram, KeysAndTheTextTheyTypeMakeTheBytesInOrder)
         {{pressed(WindowKey::right)}, "\x1b[C"},
         {{typed("z")}, "z"},
         {{pressed(WindowKey::other, platform::key_alt | platform::key_shift, '1'), typed("!")}, "\x1b!"},
-        {{pressed(WindowKey::b, platform::key_alt, 'b')},
-         "\x1b"
-         "b"},
+        {{pressed(WindowKey::b, platform::key_alt, 'b')}, "\x1b" "b"},
         {{pressed(WindowKey::c, platform::key_ctrl, 'c'), typed("c")}, "\x03"},
         {{typed("\xc3\xa9x")}, "x"},
         {{pressed(WindowKey::insert, platform::key_shift)}, "p\xa4\xa4\r"},

@@ -77,9 +77,8 @@ const KeyCase key_cases[] = {
     {WindowKey::backspace, platform::key_alt, 0, "\x1b\x7f", "\x1b\x7f"},
     {WindowKey::x, platform::key_alt, 'x', "\x1bx", "\x1bx"},
     {WindowKey::x, platform::key_alt | platform::key_shift, 'x', "\x1bX", "\x1bX"},
-    {WindowKey::other, platform::key_alt, '1',
-     "\x1b"
-     "1",
+    {WindowKey::other, platform::key_alt, '1', "\x1b"
+                                             "1",
      "\x1b"
      "1"},
     // Ctrl: the control byte.
@@ -150,18 +149,18 @@ TEST(Keys, EveryKeyOfTheScreenEntryIsWhatItsKeySends)
     // The arrows of the entry are those of the application cursor mode,
     // which its smkx turns on.
     const std::map<std::string, WindowEvent> sent_by = {
-        {"kbs", key(WindowKey::backspace)}, {"kcbt", key(WindowKey::tab, platform::key_shift)},
-        {"kcub1", key(WindowKey::left)},    {"kcud1", key(WindowKey::down)},
-        {"kcuf1", key(WindowKey::right)},   {"kcuu1", key(WindowKey::up)},
-        {"kdch1", key(WindowKey::del)},     {"kend", key(WindowKey::end)},
-        {"khome", key(WindowKey::home)},    {"kich1", key(WindowKey::insert)},
-        {"knp", key(WindowKey::pgdn)},      {"kpp", key(WindowKey::pgup)},
-        {"kf1", key(WindowKey::f1)},        {"kf2", key(WindowKey::f2)},
-        {"kf3", key(WindowKey::f3)},        {"kf4", key(WindowKey::f4)},
-        {"kf5", key(WindowKey::f5)},        {"kf6", key(WindowKey::f6)},
-        {"kf7", key(WindowKey::f7)},        {"kf8", key(WindowKey::f8)},
-        {"kf9", key(WindowKey::f9)},        {"kf10", key(WindowKey::f10)},
-        {"kf11", key(WindowKey::f11)},      {"kf12", key(WindowKey::f12)},
+        {"kbs", key(WindowKey::backspace)},  {"kcbt", key(WindowKey::tab, platform::key_shift)},
+        {"kcub1", key(WindowKey::left)},     {"kcud1", key(WindowKey::down)},
+        {"kcuf1", key(WindowKey::right)},    {"kcuu1", key(WindowKey::up)},
+        {"kdch1", key(WindowKey::del)},      {"kend", key(WindowKey::end)},
+        {"khome", key(WindowKey::home)},     {"kich1", key(WindowKey::insert)},
+        {"knp", key(WindowKey::pgdn)},       {"kpp", key(WindowKey::pgup)},
+        {"kf1", key(WindowKey::f1)},         {"kf2", key(WindowKey::f2)},
+        {"kf3", key(WindowKey::f3)},         {"kf4", key(WindowKey::f4)},
+        {"kf5", key(WindowKey::f5)},         {"kf6", key(WindowKey::f6)},
+        {"kf7", key(WindowKey::f7)},         {"kf8", key(WindowKey::f8)},
+        {"kf9", key(WindowKey::f9)},         {"kf10", key(WindowKey::f10)},
+        {"kf11", key(WindowKey::f11)},       {"kf12", key(WindowKey::f12)},
     };
     for (const auto& [name, bytes] : keys) {
         // kmous begins the mouse's reports, which the terminal never sends.
@@ -196,10 +195,7 @@ TEST(Charset, Utf8BecomesBig5ForTheScreen)
         std::string shown;
     };
     const Case cases[] = {
-        {{"\xe4\xb8\xad"
-          "a\x1b[1m"},
-         "\xa4\xa4"
-         "a\x1b[1m"},
+        {{"\xe4\xb8\xad" "a\x1b[1m"}, "\xa4\xa4" "a\x1b[1m"},
         // A character Big5 lacks, a malformed byte, a C1 control: '?'.
         {{"\xf0\x9f\x98\x80|\xff|\xc2\x85"}, "?|?|?"},
         // A character cut between reads waits for its end.
@@ -227,16 +223,10 @@ TEST(Charset, TypedTextGoesOutInTheEncoding)
     };
     const Case cases[] = {
         {Encoding::big5, "\xe4\xb8\xad\xe6\x96\x87 ok", "\xa4\xa4\xa4\xe5 ok", 0},
-        {Encoding::big5,
-         "a\xf0\x9f\x98\x80"
-         "b",
-         "ab", 1},
+        {Encoding::big5, "a\xf0\x9f\x98\x80" "b", "ab", 1},
         {Encoding::utf8, "\xe4\xb8\xad\xc3\xa9", "\xe4\xb8\xad\xc3\xa9", 0},
         {Encoding::cp437, "\xc3\xa9\xe2\x94\x80", "\x82\xc4", 0},
-        {Encoding::cp437,
-         "\xe4\xb8\xad"
-         "x",
-         "x", 1},
+        {Encoding::cp437, "\xe4\xb8\xad" "x", "x", 1},
     };
     for (const Case& c : cases) {
         termtool::Charset charset(c.encoding);
@@ -290,16 +280,9 @@ TEST(Options, TheCommandBeginsAtTheFirstOperand)
 TEST(Options, MistakesAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--encoding", "latin1"},
-        {"--backspace", "9"},
-        {"--play", "art.ans", "ls"},
-        {"--baud", "9600", "sh"},
-        {"--baud", "-1", "--play", "x"},
-        {"--bogus"},
-        {"--snapshot"},
-        {"--snapshot", ""},
-        {"--play", ""},
-        {"--drive-c", ""},
+        {"--encoding", "latin1"}, {"--backspace", "9"}, {"--play", "art.ans", "ls"},
+        {"--baud", "9600", "sh"}, {"--baud", "-1", "--play", "x"}, {"--bogus"}, {"--snapshot"},
+        {"--snapshot", ""}, {"--play", ""}, {"--drive-c", ""},
     };
     for (const auto& args : cases) {
         termtool::Options options;
@@ -315,15 +298,9 @@ TEST(Play, ShowsTheFileAsCatInATerminalWould)
     std::string sauce(128, ' ');
     sauce.replace(0, 7, "SAUCE00");
     EXPECT_EQ(termtool::played_bytes("art\x1a" + sauce), "art");
-    EXPECT_EQ(termtool::played_bytes("art\x1a"
-                                     "COMNTnote" +
-                                     sauce),
-              "art");
+    EXPECT_EQ(termtool::played_bytes("art\x1a" "COMNTnote" + sauce), "art");
     // Without the record, Ctrl+Z is the art's own.
-    EXPECT_EQ(termtool::played_bytes("a\x1a"
-                                     "b"),
-              "a\x1a"
-              "b");
+    EXPECT_EQ(termtool::played_bytes("a\x1a" "b"), "a\x1a" "b");
 }
 
 TEST(View, SelectionKeepsCharactersWholeAndDropsTrailingSpaces)

@@ -172,43 +172,14 @@ struct KeyCase {
 };
 
 const KeyCase normal_keys[] = {
-    {"Return", "\r"},
-    {"BackSpace", "\x7f"},
-    {"Tab", "\t"},
-    {"shift+Tab", "\x1b[Z"},
-    {"Escape", "\x1b"},
-    {"Up", "\x1b[A"},
-    {"Down", "\x1b[B"},
-    {"Right", "\x1b[C"},
-    {"Left", "\x1b[D"},
-    {"Home", "\x1b[1~"},
-    {"Insert", "\x1b[2~"},
-    {"Delete", "\x1b[3~"},
-    {"End", "\x1b[4~"},
-    {"Prior", "\x1b[5~"},
-    {"Next", "\x1b[6~"},
-    {"F1", "\x1bOP"},
-    {"F2", "\x1bOQ"},
-    {"F3", "\x1bOR"},
-    {"F4", "\x1bOS"},
-    {"F5", "\x1b[15~"},
-    {"F6", "\x1b[17~"},
-    {"F7", "\x1b[18~"},
-    {"F8", "\x1b[19~"},
-    {"F9", "\x1b[20~"},
-    {"F10", "\x1b[21~"},
-    {"F11", "\x1b[23~"},
-    {"F12", "\x1b[24~"},
-    {"alt+x", "\x1bx"},
-    {"alt+shift+x", "\x1bX"},
-    {"alt+shift+1", "\x1b!"},
-    {"alt+Up", "\x1b\x1b[A"},
-    {"ctrl+a", "\x01"},
-    {"ctrl+c", "\x03"},
-    {"ctrl+z", "\x1a"},
-    {"a", "a"},
-    {"shift+a", "A"},
-    {"5", "5"},
+    {"Return", "\r"}, {"BackSpace", "\x7f"}, {"Tab", "\t"}, {"shift+Tab", "\x1b[Z"}, {"Escape", "\x1b"},
+    {"Up", "\x1b[A"}, {"Down", "\x1b[B"}, {"Right", "\x1b[C"}, {"Left", "\x1b[D"}, {"Home", "\x1b[1~"},
+    {"Insert", "\x1b[2~"}, {"Delete", "\x1b[3~"}, {"End", "\x1b[4~"}, {"Prior", "\x1b[5~"}, {"Next", "\x1b[6~"},
+    {"F1", "\x1bOP"}, {"F2", "\x1bOQ"}, {"F3", "\x1bOR"}, {"F4", "\x1bOS"}, {"F5", "\x1b[15~"},
+    {"F6", "\x1b[17~"}, {"F7", "\x1b[18~"}, {"F8", "\x1b[19~"}, {"F9", "\x1b[20~"}, {"F10", "\x1b[21~"},
+    {"F11", "\x1b[23~"}, {"F12", "\x1b[24~"}, {"alt+x", "\x1bx"}, {"alt+shift+x", "\x1bX"},
+    {"alt+shift+1", "\x1b!"}, {"alt+Up", "\x1b\x1b[A"}, {"ctrl+a", "\x01"},
+    {"ctrl+c", "\x03"}, {"ctrl+z", "\x1a"}, {"a", "a"}, {"shift+a", "A"}, {"5", "5"},
     {"U4E2D", "\xa4\xa4"}, // typed text, from a key of 中, in Big5
 };
 
@@ -298,9 +269,10 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
 TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose)
 {
     const std::string log = path("log");
-    testsupport::Spawned run(program_path("big5vga-term"),
-                             term({"--art", "--print", "\\e[?2004h\\e[20;1H\\e[5mblink\\e[m\\e[?25h", "--raw", "--log",
-                                   log, "--ready", path("ready")}));
+    testsupport::Spawned run(
+        program_path("big5vga-term"),
+        term({"--art", "--print", "\\e[?2004h\\e[20;1H\\e[5mblink\\e[m\\e[?25h", "--raw", "--log", log, "--ready",
+              path("ready")}));
     ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
     const unsigned long id = window_id();
     ASSERT_NE(id, 0u);
@@ -318,7 +290,9 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
                                window, "33", "24", "mousemove", "--window", window, "36", "24", "mouseup", "1"})
                   .status,
               0);
-    const auto selection = [&](const char* which) { return tool("xclip", {"-o", "-selection", which}).out; };
+    const auto selection = [&](const char* which) {
+        return tool("xclip", {"-o", "-selection", which}).out;
+    };
     EXPECT_TRUE(eventually([&] { return selection("clipboard") == "\xe4\xb8\xad\xe6\x96\x87"; }, 5s))
         << selection("clipboard");
     EXPECT_EQ(selection("primary"), "\xe4\xb8\xad\xe6\x96\x87");

@@ -89,18 +89,9 @@ TEST(ToolArguments, WholeNumbersWithinTheirBounds)
         const char* text;
         std::optional<long> value;
     } cases[] = {
-        {"0", 0},
-        {"-5", -5},
-        {"10", 10},
-        {"11", std::nullopt},
-        {"-6", std::nullopt},
-        {"", std::nullopt},
-        {" 1", std::nullopt},
-        {"1 ", std::nullopt},
-        {"+1", std::nullopt},
-        {"0x1", std::nullopt},
-        {"1.0", std::nullopt},
-        {"99999999999999999999999", std::nullopt},
+        {"0", 0},    {"-5", -5},    {"10", 10},     {"11", std::nullopt}, {"-6", std::nullopt},
+        {"", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"+1", std::nullopt},
+        {"0x1", std::nullopt}, {"1.0", std::nullopt}, {"99999999999999999999999", std::nullopt},
     };
     for (const auto& c : cases) {
         long value = 1234;
@@ -121,7 +112,7 @@ TEST(ToolArguments, WordsOfAnOptionAnyCaseAndTheListTheMessageGives)
         const char* text;
         std::optional<Kind> kind;
     } cases[] = {
-        {"one", Kind::one}, {"TWO", Kind::two},   {"Three", Kind::three}, {"3", Kind::three},
+        {"one", Kind::one}, {"TWO", Kind::two}, {"Three", Kind::three}, {"3", Kind::three},
         {"", std::nullopt}, {"on", std::nullopt}, {"ones", std::nullopt}, {"four", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -153,21 +144,17 @@ TEST(ToolCharset, Utf8ToBig5CharacterByCharacter)
         return true;
     };
     // 中, A, é (not in Big5), an emoji (not in Big5), 文.
-    auto stop = converter.convert("\xE4\xB8\xAD"
-                                  "A\xC3\xA9\xF0\x9F\x98\x80\xE6\x96\x87",
-                                  true, &big5, each);
+    auto stop = converter.convert("\xE4\xB8\xAD" "A\xC3\xA9\xF0\x9F\x98\x80\xE6\x96\x87", true, &big5, each);
     EXPECT_EQ(stop.used, 13u);
     EXPECT_FALSE(stop.malformed);
-    EXPECT_EQ(big5, "x\xA4\xA4"
-                    "A??\xA4\xE5");
+    EXPECT_EQ(big5, "x\xA4\xA4" "A??\xA4\xE5");
     const std::vector<std::pair<std::string, bool>> expected = {
-        {"\xE4\xB8\xAD", false}, {"A", false}, {"\xC3\xA9", true}, {"\xF0\x9F\x98\x80", true}, {"\xE6\x96\x87", false}};
+        {"\xE4\xB8\xAD", false}, {"A", false}, {"\xC3\xA9", true}, {"\xF0\x9F\x98\x80", true},
+        {"\xE6\x96\x87", false}};
     EXPECT_EQ(seen, expected);
 
     big5.clear();
-    stop = converter.convert("ab\x80"
-                             "c",
-                             false, &big5, each);
+    stop = converter.convert("ab\x80" "c", false, &big5, each);
     EXPECT_EQ(stop.used, 2u);
     EXPECT_TRUE(stop.malformed);
     EXPECT_EQ(big5, "ab");

@@ -70,7 +70,8 @@ struct Want {
     explicit Want(int dots_)
         : dots(dots_), width(dots == 24 ? 12 : 8), height(dots == 24 ? 24 : 16), columns(dots == 24 ? 53 : 80),
           rows(dots == 24 ? 20 : 24), cells(static_cast<std::size_t>(columns * rows))
-    { }
+    {
+    }
     ModelCell& at(int row, int column) { return cells.at(static_cast<std::size_t>(row * columns + column)); }
 
     // Characters from (row, column) on, a Big5 pair over two cells.
@@ -192,7 +193,7 @@ struct Drawn {
 
 class Ansi : public testsupport::FontsOpenTest {
 protected:
-    Ansi() : FontsOpenTest(17) { }
+    Ansi() : FontsOpenTest(17) {}
 
     // The text through the screen of a file (80x24 or 53x20 cells); its
     // rows, those that scrolled off and the last screen's down to the
@@ -306,8 +307,12 @@ TEST_F(Ansi, ReverseSwapsTheColoursAndBoldStaysWithTheForeground)
         Look look;
     };
     const std::vector<Case> cases = {
-        {"7", {black, grey}},        {"31;7", {black, red}},       {"34;43;7", {brown, blue}},
-        {"1;7", {dark_grey, grey}},  {"1;32;45;7", {pink, green}}, {"7;27;35", {magenta, black}},
+        {"7", {black, grey}},
+        {"31;7", {black, red}},
+        {"34;43;7", {brown, blue}},
+        {"1;7", {dark_grey, grey}},
+        {"1;32;45;7", {pink, green}},
+        {"7;27;35", {magenta, black}},
         {"7;33;40", {black, brown}},
     };
     Want want(15);
@@ -384,7 +389,8 @@ TEST_F(Ansi, CursorMovesPlaceTheNextCharacter)
              w.put(0, 8, "C", plain);
              w.put(0, 10, "D", plain);
          }},
-        {"back", "ABCD" + esc + "2DX" + esc + "9DY" + esc + "DZ", [](Want& w) { w.put(0, 0, "ZBXD", plain); }},
+        {"back", "ABCD" + esc + "2DX" + esc + "9DY" + esc + "DZ",
+         [](Want& w) { w.put(0, 0, "ZBXD", plain); }},
         // The byte written over the second half pairs with the lead left:
         // A4 58 is a character of its own.
         {"back-into-a-character", zhong + esc + "DX", [](Want& w) { w.put(0, 0, "\xA4X", plain); }},
@@ -398,7 +404,8 @@ TEST_F(Ansi, CursorMovesPlaceTheNextCharacter)
          }},
         {"position-stops-at-the-grid", esc + "999;999HQ",
          [](Want& w) { w.put(w.rows - 1, w.columns - 1, "Q", plain); }},
-        {"forward-stops-at-the-last-column", esc + "300CZ", [](Want& w) { w.put(0, w.columns - 1, "Z", plain); }},
+        {"forward-stops-at-the-last-column", esc + "300CZ",
+         [](Want& w) { w.put(0, w.columns - 1, "Z", plain); }},
         {"carriage-return", "ABC\rX", [](Want& w) { w.put(0, 0, "XBC", plain); }},
         {"line-feed-starts-at-the-first-column", "AB\nC\r\nD",
          [](Want& w) {
@@ -490,8 +497,8 @@ TEST_F(Ansi, OtherSequencesAreSkippedWholeAndCounted)
     // A window operation, a private sequence not known, a character set
     // not known, an erase kind, a sequence a line feed inside did not end
     // and a string: each skipped whole, the line feed carried out.
-    const std::string text =
-        "A" + esc + "8;30;100tB" + esc + "?5WC\x1b%GD" + esc + "3KE" + esc + "12\nJF" + "\x1bP1$r\x1b\\G";
+    const std::string text = "A" + esc + "8;30;100tB" + esc + "?5WC\x1b%GD" + esc + "3KE" + esc + "12\nJF" +
+                             "\x1bP1$r\x1b\\G";
     for (const int dots : {15, 24}) {
         Want want(dots);
         want.put(0, 0, "ABCDE", plain);
@@ -508,10 +515,7 @@ TEST_F(Ansi, TheEndOfFileMarkEndsTheText)
 {
     Want want(15);
     want.put(0, 0, "art", plain);
-    check("art\x1a"
-          "SAUCE00 " +
-              esc + "31mnot drawn",
-          want, "end-of-file");
+    check("art\x1a" "SAUCE00 " + esc + "31mnot drawn", want, "end-of-file");
 }
 
 TEST_F(Ansi, RowsPastTheGridScrollAndMakeFurtherPages)
@@ -596,8 +600,8 @@ TEST(AnsiOptions, AnsiPicksThe15DotSetAndBig5UnlessTold)
 
 TEST(AnsiOptions, TheArtOptionsGoWithAnsiOnly)
 {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"--screens"}, {"--ice"}, {"--no-join"}, {"--from", "cp437"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--screens"}, {"--ice"}, {"--no-join"}, {"--from", "cp437"}}) {
         typetool::Options options;
         std::string error;
         EXPECT_FALSE(typetool::parse_options(args, &options, &error)) << args[0];
@@ -605,8 +609,8 @@ TEST(AnsiOptions, TheArtOptionsGoWithAnsiOnly)
     }
     typetool::Options options;
     std::string error;
-    ASSERT_TRUE(
-        typetool::parse_options({"--ansi", "--screens", "--ice", "--no-join", "--from", "CP437"}, &options, &error))
+    ASSERT_TRUE(typetool::parse_options({"--ansi", "--screens", "--ice", "--no-join", "--from", "CP437"}, &options,
+                                        &error))
         << error;
     EXPECT_TRUE(options.screens && options.ice && !options.join);
     EXPECT_EQ(options.from, typetool::Encoding::cp437);
@@ -848,10 +852,10 @@ std::string sauce_record(const std::string& title, const std::string& author, co
         return text;
     };
     std::string r = "SAUCE00" + padded(title, 35) + padded(author, 20) + padded(group, 20) + "20261225";
-    r += std::string("\x40\0\0\0", 4);           // file size
-    r += std::string("\x01\x01", 2);             // characters, ANSi
+    r += std::string("\x40\0\0\0", 4);        // file size
+    r += std::string("\x01\x01", 2);            // characters, ANSi
     r += std::string("\x50\0\x19\0\0\0\0\0", 8); // 80 columns, 25 rows
-    r += '\0';                                   // no comments
+    r += '\0';                                  // no comments
     r += static_cast<char>(flags);
     r += "IBM VGA" + std::string(15, '\0');
     EXPECT_EQ(r.size(), 128u);
@@ -942,8 +946,8 @@ TEST_F(AnsiProgram, NoJoinKeepsTheGlyphsAsPainted)
     want.put(0, 0, "\xA2\x7A\xA2\x77\xA2\x7B", plain);
     want.put(1, 0, "\xA2\x78  \xA2\x78", plain);
     for (const bool join : {true, false}) {
-        const testsupport::RunResult r =
-            run(join ? std::vector<std::string>{} : std::vector<std::string>{"--no-join"}, art);
+        const testsupport::RunResult r = run(join ? std::vector<std::string>{} : std::vector<std::string>{"--no-join"},
+                                             art);
         ASSERT_EQ(r.status, 0) << r.err;
         expect_image("art.png", 2, want, join ? "joined" : "not-joined", 0, join);
     }

@@ -26,8 +26,9 @@ Options parsed(const std::vector<std::string>& args)
 TEST(TypeOptions, EveryOptionInBothSpellingsAndAnyOrder)
 {
     for (const auto& args : {
-             std::vector<std::string>{"--dots", "15", "--writer", "wide", "--x", "-32768", "--y", "479", "--gap", "-7",
-                                      "--colour", "255", "--from", "utf-8", "--drive-c", "/d", "-o", "p.png", "in.txt"},
+             std::vector<std::string>{"--dots", "15", "--writer", "wide", "--x", "-32768", "--y", "479", "--gap",
+                                      "-7", "--colour", "255", "--from", "utf-8", "--drive-c", "/d", "-o", "p.png",
+                                      "in.txt"},
              std::vector<std::string>{"in.txt", "--output=p.png", "--drive-c=/d", "--from=UTF8", "--colour=255",
                                       "--gap=-7", "--y=479", "--x=-32768", "--writer=wide", "--dots=15"},
          }) {

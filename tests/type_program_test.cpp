@@ -69,7 +69,8 @@ void model_line(Framebuffer& screen, const FontDrive& fonts, const std::string& 
 
 // The screens of a whole input: a line goes on the current screen while
 // its glyphs end on row 479 or above; the first line of a screen always does.
-std::vector<Framebuffer> model_screens(const FontDrive& fonts, const std::vector<std::string>& lines, const Settings& s)
+std::vector<Framebuffer> model_screens(const FontDrive& fonts, const std::vector<std::string>& lines,
+                                       const Settings& s)
 {
     const int height = s.dots == 24 ? 24 : 16;
     const int rows = s.dots == 24 ? 24 : 15;
@@ -100,16 +101,10 @@ protected:
     RunOptions run_options(const Settings& s, const std::string& input) const
     {
         RunOptions o;
-        o.args = {"--dots",      std::to_string(s.dots),
-                  "--writer",    s.wide ? "wide" : "mixed",
-                  "--x",         std::to_string(s.x),
-                  "--y",         std::to_string(s.y),
-                  "--gap",       std::to_string(s.gap),
-                  "--colour",    std::to_string(s.colour),
-                  "--from",      "big5",
-                  "--tabs",      "0",
-                  "--quiet",     "-o",
-                  png().string()};
+        o.args = {"--dots", std::to_string(s.dots), "--writer", s.wide ? "wide" : "mixed",
+                  "--x", std::to_string(s.x), "--y", std::to_string(s.y),
+                  "--gap", std::to_string(s.gap), "--colour", std::to_string(s.colour),
+                  "--from", "big5", "--tabs", "0", "--quiet", "-o", png().string()};
         o.env["BIG5VGA_DRIVE_C"] = drive.str();
         o.input = input;
         return o;
@@ -279,10 +274,7 @@ TEST_F(Type, EachInputDrawsItsScreens)
     } cases[] = {
         {"empty input: one blank screen", {}, {}, "", {}},
         {"one empty line", {}, {}, "\n", {""}},
-        {"a full screen and its last newline",
-         {},
-         {},
-         joined(std::vector<std::string>(20, a), "\n"),
+        {"a full screen and its last newline", {}, {}, joined(std::vector<std::string>(20, a), "\n"),
          std::vector<std::string>(20, a)},
         {"one line more", {}, {}, joined(std::vector<std::string>(21, a), "\n"), std::vector<std::string>(21, a)},
         {"empty lines still count", {}, {}, std::string(41, '\n'), std::vector<std::string>(41, "")},
@@ -328,17 +320,13 @@ TEST_F(Type, WrappedLinesAreLinesOfTheirOwnFromX)
         std::string input;
         std::vector<std::string> lines;
     } cases[] = {
-        {"punctuation and words at 24 dots",
-         {24, false, 520, 3, 0, 14},
+        {"punctuation and words at 24 dots", {24, false, 520, 3, 0, 14},
          comma + "\n" + quoted + "\nab cd efghi ij\n\nshort\n",
-         {"\xA4\x40\xA4\x47\xA4\x54\xA5\x7C", "\xA4\xAD\xA1\x41\xA4\xBB", quoted, "ab cd", "efghi ij", "", "short"}},
-        {"the same at 15 dots",
-         {15, false, 560, 0, 0, 9},
-         comma + "\n",
+         {"\xA4\x40\xA4\x47\xA4\x54\xA5\x7C", "\xA4\xAD\xA1\x41\xA4\xBB", quoted, "ab cd", "efghi ij", "",
+          "short"}},
+        {"the same at 15 dots", {15, false, 560, 0, 0, 9}, comma + "\n",
          {"\xA4\x40\xA4\x47\xA4\x54\xA5\x7C", "\xA4\xAD\xA1\x41\xA4\xBB"}},
-        {"one line over two screens",
-         {24, false, 520, 0, 0, 15},
-         ideographs + "\nend\n",
+        {"one line over two screens", {24, false, 520, 0, 0, 15}, ideographs + "\nend\n",
          [&] {
              std::vector<std::string> lines(22, ideographs.substr(0, 10));
              lines.push_back("end");
@@ -449,11 +437,7 @@ TEST_F(Type, ErrorsSayOneLineAndLeaveNoFile)
         {"number out of range", {"--colour", "256"}, "x", true, 2, "--colour takes a whole number from 0 to 255"},
         {"options before input", {"--y", "480", "/no/such/file"}, "x", true, 2, "--y takes"},
         {"missing file", {"/no/such/file"}, "", true, 2, "cannot read /no/such/file: No such file or directory"},
-        {"a name that needs quotes",
-         {"/no/such file\nhere"},
-         "",
-         true,
-         2,
+        {"a name that needs quotes", {"/no/such file\nhere"}, "", true, 2,
          "cannot read '/no/such file'$'\\n''here': No such file or directory"},
         {"a directory", {"/"}, "", true, 2, "cannot read /: Is a directory"},
         {"NUL byte", {}, std::string("one\ntwo\0\n", 9), true, 2, "line 2 holds a NUL byte"},
@@ -461,18 +445,10 @@ TEST_F(Type, ErrorsSayOneLineAndLeaveNoFile)
         {"invalid UTF-8", {"--from", "utf-8"}, "ok\nok\n\xA4\xA4\n", true, 2, "line 3 is not valid UTF-8 (byte 1)"},
         {"line too long", {}, "a\n" + std::string(40000, 'a'), true, 2, "line 2 is longer than 32767 bytes"},
         {"no such directory", {"-o", "missing/screen.png"}, "x", true, 1, "cannot write missing/screen.png"},
-        {"no such directory, several screens",
-         {"-o", "missing/screen.png"},
-         std::string(25, '\n'),
-         true,
-         1,
+        {"no such directory, several screens", {"-o", "missing/screen.png"}, std::string(25, '\n'), true, 1,
          "cannot write missing/screen-1.png"},
         {"name too long", {"-o", longname + ".png"}, "x", true, 1, "File name too long"},
-        {"name too long, several screens",
-         {"-o", longname + ".png"},
-         std::string(25, '\n'),
-         true,
-         1,
+        {"name too long, several screens", {"-o", longname + ".png"}, std::string(25, '\n'), true, 1,
          "File name too long"},
     };
     for (const auto& c : cases) {

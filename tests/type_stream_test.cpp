@@ -102,10 +102,7 @@ TEST_F(TypeUse, AutoTellsUtf8FromBig5)
         {"the poem in Big5", poem_big5, "big5", nullptr},
         {"ASCII alone", "plain text\nmore of it\n", "big5", nullptr},
         {"ASCII, then UTF-8 past the first 64 KiB", long_ascii + poem_utf8, "utf-8", "big5"},
-        {"a UTF-8 byte order mark",
-         "\xEF\xBB\xBF"
-         "abc\n",
-         "utf-8", "big5"},
+        {"a UTF-8 byte order mark", "\xEF\xBB\xBF" "abc\n", "utf-8", "big5"},
         {"Big5 that is valid UTF-8", big5_like_utf8, "utf-8", "big5"},
     };
     for (const auto& c : cases) {
@@ -141,49 +138,30 @@ TEST_F(TypeUse, LossesAreNotedOnceAKind)
         std::string input;
         std::vector<std::string> notes;
     } cases[] = {
-        {"characters Big5 lacks",
-         {"--from", "utf-8"},
-         "ok\nab\xC3\xA9 \xF0\x9F\x98\x80\n\xC3\xA9\n",
+        {"characters Big5 lacks", {"--from", "utf-8"}, "ok\nab\xC3\xA9 \xF0\x9F\x98\x80\n\xC3\xA9\n",
          {"big5vga-type: 3 characters that Big5 lacks drawn as ?, the first at line 2, column 3"}},
-        {"lines past the right edge",
-         {},
-         "short\n" + wide_line + "\n" + wide_line + "\n",
+        {"lines past the right edge", {}, "short\n" + wide_line + "\n" + wide_line + "\n",
          {"big5vga-type: 2 lines wider than the screen, cut at its right edge, the first at line 2, column 54"}},
-        {"a single-byte glyph's second strip cut",
-         {"--x", "1"},
-         std::string(53, 'H') + "\n",
+        {"a single-byte glyph's second strip cut", {"--x", "1"}, std::string(53, 'H') + "\n",
          {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 53"}},
-        {"a 15-dot single-byte glyph cut",
-         {"--dots", "15", "--x", "1"},
-         std::string(80, 'H') + "\n",
+        {"a 15-dot single-byte glyph cut", {"--dots", "15", "--x", "1"}, std::string(80, 'H') + "\n",
          {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 80"}},
         {"the screen filled to its edge", {}, std::string(53, 'H') + "\n", {}},
-        {"an edge reached by x",
-         {"--x", "630"},
-         "\xA4\xA4\n",
+        {"an edge reached by x", {"--x", "630"}, "\xA4\xA4\n",
          {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 1"}},
-        {"wide drops single bytes",
-         {"--writer", "wide"},
-         "\xA4\xA4  \xA4\xA4\nhello\n",
+        {"wide drops single bytes", {"--writer", "wide"}, "\xA4\xA4  \xA4\xA4\nhello\n",
          {"big5vga-type: --writer wide drew 3 pairs of bytes that are no Big5 character (single-byte text among "
           "them) as blanks, the first at line 2, column 1"}},
         {"nothing lost", {"--writer", "wide"}, "\xA4\xA4  \xA4\xA4\n", {}},
-        {"codes no font file holds",
-         {},
-         "\xA3\xBF\xA3\xC0\xA4\x40\n\xC8\xD3 \xC8\xFE\xA3\xE1\n",
+        {"codes no font file holds", {}, "\xA3\xBF\xA3\xC0\xA4\x40\n\xC8\xD3 \xC8\xFE\xA3\xE1\n",
          {"big5vga-type: 3 characters that no font file holds drawn blank, the first at line 1, column 2"}},
-        {"the euro sign in UTF-8, as a pair of --writer wide",
-         {"--from", "utf-8", "--writer", "wide"},
+        {"the euro sign in UTF-8, as a pair of --writer wide", {"--from", "utf-8", "--writer", "wide"},
          "\xE4\xB8\x80\xE2\x82\xAC\n",
          {"big5vga-type: 1 character that no font file holds drawn blank, the first at line 1, column 2"}},
         {"wrapped lines are no loss", {"--wrap"}, "short\n" + wide_line + "\n" + wide_line + "\n", {}},
-        {"a wrapped line still cut",
-         {"--wrap", "--x", "624"},
-         "a\n\xA4\xA4\n",
+        {"a wrapped line still cut", {"--wrap", "--x", "624"}, "a\n\xA4\xA4\n",
          {"big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 2, column 1"}},
-        {"all three",
-         {"--writer", "wide", "--from", "utf-8", "--x", "620"},
-         "\xC3\xA9\n",
+        {"all three", {"--writer", "wide", "--from", "utf-8", "--x", "620"}, "\xC3\xA9\n",
          {"big5vga-type: 1 character that Big5 lacks drawn as ?, the first at line 1, column 1",
           "big5vga-type: 1 line wider than the screen, cut at its right edge, the first at line 1, column 1",
           "big5vga-type: --writer wide drew 1 pair of bytes that are no Big5 character (single-byte text among "
@@ -559,13 +537,9 @@ TEST_F(TypeUse, EndlessInputIsRefusedAsSoonAsItIsReadWithinBoundedMemory)
     } cases[] = {
         {"NUL bytes without end", std::string(65536, '\0'), {}, "line 1 holds a NUL byte (byte 1)"},
         {"one line without end", std::string(65536, 'y'), {}, "line 1 is longer than 131068 bytes as read"},
-        {"one Big5 line without end",
-         std::string(65536, 'y'),
-         {"--from", "big5"},
+        {"one Big5 line without end", std::string(65536, 'y'), {"--from", "big5"},
          "line 1 is longer than 32767 bytes; a writer takes at most 32767"},
-        {"one UTF-8 line without end",
-         std::string(65536, 'y'),
-         {"--from", "utf-8"},
+        {"one UTF-8 line without end", std::string(65536, 'y'), {"--from", "utf-8"},
          "line 1 is longer than 131068 bytes of UTF-8, so longer than 32767 in Big5"},
     };
     for (const auto& c : cases) {
@@ -660,7 +634,7 @@ TEST_F(TypeUse, ANonBlockingStandardInputIsWaitedFor)
 // it replaced back, nothing hidden left.
 TEST_F(TypeUse, AnEndingSignalLeavesEveryPathAsFound)
 {
-    const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+    const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,   SIGALRM,
                            SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN + 1};
     testsupport::write_file(out.path() / "sig-2.png", "an earlier run's");
     const auto before = testsupport::tree(out.path());

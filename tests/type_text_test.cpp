@@ -25,9 +25,12 @@ bool read_lines(const std::string& bytes, Encoding from, std::vector<std::string
     typetool::PreparedLine line;
     for (;;) {
         switch (source.next(&line, error)) {
-        case TextSource::Got::end: return true;
-        case TextSource::Got::failed: return false;
-        case TextSource::Got::line: lines->push_back(line.text);
+        case TextSource::Got::end:
+            return true;
+        case TextSource::Got::failed:
+            return false;
+        case TextSource::Got::line:
+            lines->push_back(line.text);
         }
     }
 }
@@ -109,7 +112,7 @@ TEST(TypeUtf8, ConvertsToBig5WithOneQuestionMarkPerMissingCharacter)
         std::string utf8;
         std::string big5;
     } cases[] = {
-        {"TOVA \xE4\xB8\xAD\xE6\x96\x87", "TOVA \xA4\xA4\xA4\xE5"},           // 中文
+        {"TOVA \xE4\xB8\xAD\xE6\x96\x87", "TOVA \xA4\xA4\xA4\xE5"},             // 中文
         {"\xE9\xBB\x9E\xE2\x94\x80\xEF\xBC\x81", "\xC2\x49\xA2\x77\xA1\x49"}, // 點─！
         {"a\xC3\xA9z", "a?z"},                                                // é
         {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "??"},                           // two emoji
@@ -153,20 +156,9 @@ TEST(TypeUtf8, AGuessThatFailsIsSaidAsOne)
 
 TEST(TypeUtf8, AByteOrderMarkAtTheStartIsDropped)
 {
-    EXPECT_EQ(lines_of("\xEF\xBB\xBF"
-                       "a\n\xEF\xBB\xBF"
-                       "b",
-                       Encoding::utf8),
-              (Lines{"a", "?b"}));
-    EXPECT_EQ(lines_of("\xEF\xBB\xBF"
-                       "a",
-                       Encoding::big5),
-              Lines{"\xEF\xBB\xBF"
-                    "a"})
-        << "Big5 is taken as it is";
-    const std::string error = error_of("\xEF\xBB\xBF"
-                                       "ab\x80",
-                                       Encoding::utf8);
+    EXPECT_EQ(lines_of("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b", Encoding::utf8), (Lines{"a", "?b"}));
+    EXPECT_EQ(lines_of("\xEF\xBB\xBF" "a", Encoding::big5), Lines{"\xEF\xBB\xBF" "a"}) << "Big5 is taken as it is";
+    const std::string error = error_of("\xEF\xBB\xBF" "ab\x80", Encoding::utf8);
     EXPECT_NE(error.find("line 1 is not valid UTF-8 (byte 6)"), std::string::npos)
         << "counted as in the file: " << error;
 }
@@ -177,17 +169,15 @@ TEST(TypeUtf8, MalformedInputIsRefusedWithItsLineAndByte)
         std::string line;
         int byte;
     } cases[] = {
-        {"ab\x80", 3},           // a stray continuation byte
-        {"\xC0\xAF", 1},         // overlong '/'
-        {"\xE0\x80\xAF", 1},     // overlong, three bytes
-        {"x\xED\xA0\x80", 2},    // a surrogate
-        {"\xF4\x90\x80\x80", 1}, // past U+10FFFF
+        {"ab\x80", 3},                    // a stray continuation byte
+        {"\xC0\xAF", 1},                  // overlong '/'
+        {"\xE0\x80\xAF", 1},              // overlong, three bytes
+        {"x\xED\xA0\x80", 2},             // a surrogate
+        {"\xF4\x90\x80\x80", 1},          // past U+10FFFF
         {"\xF5\x80\x80\x80", 1},
-        {"\xE4\xB8", 1}, // cut short by the end of the line
-        {"\xE4\xB8"
-         "a",
-         1},
-        {"\xE4\xB8\xAD\xA4\xA4", 4}, // Big5 after good UTF-8
+        {"\xE4\xB8", 1},                  // cut short by the end of the line
+        {"\xE4\xB8" "a", 1},
+        {"\xE4\xB8\xAD\xA4\xA4", 4},      // Big5 after good UTF-8
         {"\xFF", 1},
     };
     for (const auto& c : cases) {
@@ -203,9 +193,9 @@ TEST(TypeUtf8, LengthsOfWellFormedCharactersAtTheirBounds)
         std::string bytes;
         std::size_t length;
     } cases[] = {
-        {"\x7F", 1},         {"\xC2\x80", 2},     {"\xDF\xBF", 2},         {"\xE0\xA0\x80", 3},
-        {"\xED\x9F\xBF", 3}, {"\xEE\x80\x80", 3}, {"\xF0\x90\x80\x80", 4}, {"\xF4\x8F\xBF\xBF", 4},
-        {"\xC1\xBF", 0},     {"\xE1\x80\xC0", 0}, {"\xF0\x8F\xBF\xBF", 0},
+        {"\x7F", 1}, {"\xC2\x80", 2}, {"\xDF\xBF", 2}, {"\xE0\xA0\x80", 3}, {"\xED\x9F\xBF", 3},
+        {"\xEE\x80\x80", 3}, {"\xF0\x90\x80\x80", 4}, {"\xF4\x8F\xBF\xBF", 4}, {"\xC1\xBF", 0},
+        {"\xE1\x80\xC0", 0}, {"\xF0\x8F\xBF\xBF", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::utf8_length(c.bytes.data(), c.bytes.size()), c.length) << testing::PrintToString(c.bytes);
@@ -217,10 +207,13 @@ TEST(TypeScreens, LinesPerScreenFillDownToRow479AndAreNeverNone)
         int dots, y;
         std::size_t lines;
     } cases[] = {
-        {24, 0, 20},                                                          // the last line's rows 456 to 479
-        {24, 1, 19},  {24, 432, 2}, {24, 433, 1}, {24, 456, 1}, {24, 457, 1}, // the only line is cut off at the bottom
-        {24, 479, 1}, {15, 0, 30},                                            // the last line's rows 464 to 478
-        {15, 1, 30},  {15, 2, 29},  {15, 449, 2}, {15, 450, 1}, {15, 466, 1}, {15, 479, 1},
+        {24, 0, 20},   // the last line's rows 456 to 479
+        {24, 1, 19},   {24, 432, 2}, {24, 433, 1}, {24, 456, 1},
+        {24, 457, 1},  // the only line is cut off at the bottom
+        {24, 479, 1},
+        {15, 0, 30},   // the last line's rows 464 to 478
+        {15, 1, 30},   {15, 2, 29},  {15, 449, 2}, {15, 450, 1},
+        {15, 466, 1},  {15, 479, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(typetool::lines_per_screen(c.dots, c.y), c.lines) << c.dots << " dots at y " << c.y;
@@ -235,8 +228,9 @@ TEST(TypeScreens, NumberedNamesGoBeforeTheExtension)
         std::size_t number, count;
         const char* name;
     } cases[] = {
-        {"screen.png", 1, 1, "screen.png"},  {"screen.png", 2, 3, "screen-2.png"}, {"out/shot", 1, 2, "out/shot-1"},
-        {"a.d/shot", 12, 12, "a.d/shot-12"}, {"x.tar.gz", 1, 2, "x.tar-1.gz"},     {".png", 1, 2, ".png-1"},
+        {"screen.png", 1, 1, "screen.png"},  {"screen.png", 2, 3, "screen-2.png"},
+        {"out/shot", 1, 2, "out/shot-1"},    {"a.d/shot", 12, 12, "a.d/shot-12"},
+        {"x.tar.gz", 1, 2, "x.tar-1.gz"},    {".png", 1, 2, ".png-1"},
         {"dir/.png", 2, 2, "dir/.png-2"},    {"/tmp/p.PNG", 1, 2, "/tmp/p-1.PNG"},
     };
     for (const auto& c : cases)

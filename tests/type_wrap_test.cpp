@@ -51,8 +51,8 @@ Wrapped wrapped(const std::string& text, Encoding from, int dots, Writer writer,
     EXPECT_EQ(source.next(&w.line, &error), typetool::TextSource::Got::line) << error;
     typetool::LineBreaker breaker;
     EXPECT_TRUE(breaker.ok()) << breaker.error();
-    w.pieces = typetool::wrap_line(w.line, breaker.marks(w.line.characters), dots, writer, static_cast<std::int16_t>(x),
-                                   static_cast<std::int16_t>(gap), &w.cut);
+    w.pieces = typetool::wrap_line(w.line, breaker.marks(w.line.characters), dots, writer,
+                                   static_cast<std::int16_t>(x), static_cast<std::int16_t>(gap), &w.cut);
     return w;
 }
 
@@ -122,17 +122,11 @@ TEST(TypeWrap, LinesBreakWhereTheRulesAllowAndNowhereElse)
         Encoding from;
         std::vector<std::string> lines; // Big5
     } cases[] = {
-        {"ideographs",
-         "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD\xE4\xB8\x83",
-         Encoding::utf8,
-         {"\xA4\x40\xA4\x47\xA4\x54\xA5\x7C\xA4\xAD", "\xA4\xBB\xA4\x43"}},
-        {"a comma after the fifth",
-         "\xA4\x40\xA4\x47\xA4\x54\xA5\x7C\xA4\xAD\xA1\x41\xA4\xBB",
-         Encoding::big5,
+        {"ideographs", "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD\xE4\xB8\x83",
+         Encoding::utf8, {"\xA4\x40\xA4\x47\xA4\x54\xA5\x7C\xA4\xAD", "\xA4\xBB\xA4\x43"}},
+        {"a comma after the fifth", "\xA4\x40\xA4\x47\xA4\x54\xA5\x7C\xA4\xAD\xA1\x41\xA4\xBB", Encoding::big5,
          {"\xA4\x40\xA4\x47\xA4\x54\xA5\x7C", "\xA4\xAD\xA1\x41\xA4\xBB"}},
-        {"an opening bracket fifth",
-         "\xA4\x40\xA4\x47\xA4\x54\xA5\x7C\xA1\x75\xA4\xAD\xA1\x76",
-         Encoding::big5,
+        {"an opening bracket fifth", "\xA4\x40\xA4\x47\xA4\x54\xA5\x7C\xA1\x75\xA4\xAD\xA1\x76", Encoding::big5,
          {"\xA4\x40\xA4\x47\xA4\x54\xA5\x7C", "\xA1\x75\xA4\xAD\xA1\x76"}},
         {"words", "ab cd efghi ij", Encoding::big5, {"ab cd", "efghi ij"}},
         {"spaces at the edge hang", "abcd      ef", Encoding::big5, {"abcd", "ef"}},
@@ -208,9 +202,7 @@ TEST(TypeWrap, TheRulesReadTheInputsOwnCharacters)
     // euro sign; iconv has no character for A3C0.
     unicode.decode("a\xA4\x40\xC4\x80\xA3\xE1\xA3\xC0 ", 0, false, &out);
     EXPECT_EQ(out, (std::u32string{U'a', U'\u4E00', U'\u2500', U'\u00C7', U'\u20AC', U'\u3013', U' '}));
-    unicode.decode("\xEF\xBB\xBF"
-                   "a\xF0\x9F\x98\x80\xE4\xB8\x80",
-                   3, true, &out);
+    unicode.decode("\xEF\xBB\xBF" "a\xF0\x9F\x98\x80\xE4\xB8\x80", 3, true, &out);
     EXPECT_EQ(out, (std::u32string{U'a', U'\U0001F600', U'\u4E00'}));
 
     typetool::LineBreaker breaker;
@@ -218,14 +210,9 @@ TEST(TypeWrap, TheRulesReadTheInputsOwnCharacters)
     using typetool::cluster_starts;
     using typetool::line_may_break;
     const std::vector<std::uint8_t> marks = breaker.marks(U"\u4E00\U0001F600\u3002ab c\u0301");
-    const std::vector<std::uint8_t> expected = {cluster_starts,
-                                                line_may_break | cluster_starts,
-                                                cluster_starts,
-                                                line_may_break | cluster_starts,
-                                                cluster_starts,
-                                                cluster_starts,
-                                                line_may_break | cluster_starts,
-                                                0};
+    const std::vector<std::uint8_t> expected = {cluster_starts, line_may_break | cluster_starts, cluster_starts,
+                                                line_may_break | cluster_starts, cluster_starts, cluster_starts,
+                                                line_may_break | cluster_starts, 0};
     EXPECT_EQ(marks, expected);
 }
 

@@ -46,13 +46,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testsupport::eventually;
-using testsupport::find_tool;
 using testsupport::program_path;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
 using testsupport::Xvfb;
+using testsupport::eventually;
+using testsupport::find_tool;
 using Rgb = std::array<std::uint8_t, 3>;
 
 constexpr int desktop_width = Xvfb::width;
@@ -369,7 +369,7 @@ struct ScaleCase {
 
 void PrintTo(const ScaleCase& c, std::ostream* out) { *out << "BIG5VGA_SCALE=" << c.setting.value_or("(unset)"); }
 
-class WindowScale : public Window, public ::testing::WithParamInterface<ScaleCase> { };
+class WindowScale : public Window, public ::testing::WithParamInterface<ScaleCase> {};
 
 // The desktop is 1920x1200: the default scale is 2. The demo's first two
 // screens are compared with their snapshots pixel by pixel.
@@ -415,10 +415,10 @@ TEST_F(Window, KeysBecomeDosCodesOneCodeAWait)
     TerminalRun run(program_path("window_keyprobe"), window_env("1"), scratch_.path());
     const unsigned long id = window_id();
     ASSERT_NE(id, 0u) << run.err();
-    send(id,
-         {"a",      "shift+a", "Return",    "Escape",  "BackSpace", "Tab",  "ctrl+b", "F1",     "shift+F1", "ctrl+F1",
-          "alt+F1", "F10",     "shift+F10", "alt+F10", "F11",       "F12",  "alt+q",  "alt+z",  "Up",       "Down",
-          "Left",   "Right",   "Home",      "End",     "Prior",     "Next", "Insert", "Delete", "eacute"});
+    send(id, {"a",       "shift+a", "Return",  "Escape", "BackSpace", "Tab",   "ctrl+b", "F1",     "shift+F1",
+              "ctrl+F1", "alt+F1",  "F10",     "shift+F10", "alt+F10", "F11",  "F12",    "alt+q",  "alt+z",
+              "Up",      "Down",    "Left",    "Right",  "Home",      "End",   "Prior",  "Next",   "Insert",
+              "Delete", "eacute"});
     // The codes so far, then the end that closing the window brings.
     const std::string expected = "ready\n97\n65\n13\n27\n8\n9\n2\n0\n59\n0\n84\n0\n94\n0\n104\n0\n68\n0\n93\n0\n113\n"
                                  "0\n133\n0\n134\n0\n16\n0\n44\n0\n72\n0\n80\n0\n75\n0\n77\n0\n71\n0\n79\n0\n73\n0\n"
@@ -467,8 +467,8 @@ TEST_F(Window, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture)
         const char* name;
         int x, y, width, height, scale;
     };
-    for (const Step step :
-         {Step{"full screen", 0, 0, desktop_width, desktop_height, 2}, Step{"back", before.x, before.y, 640, 480, 1}}) {
+    for (const Step step : {Step{"full screen", 0, 0, desktop_width, desktop_height, 2},
+                            Step{"back", before.x, before.y, 640, 480, 1}}) {
         SCOPED_TRACE(step.name);
         send(id, {"alt+Return"});
         testsupport::WindowPlace now;
@@ -497,8 +497,8 @@ TEST_F(Window, AResizedWindowKeepsAWholeScaleCentredOnBlack)
     // the corner it can grow to the whole desktop.
     ASSERT_EQ(tool("xdotool", {"windowmove", "--sync", id_text(id), "0", "0"}).status, 0);
     for (const Size size : {Size{1500, 1000, 2}, Size{1919, 1199, 2}, Size{700, 1100, 1}, Size{641, 481, 1}}) {
-        ASSERT_EQ(tool("xdotool",
-                       {"windowsize", "--sync", id_text(id), std::to_string(size.width), std::to_string(size.height)})
+        ASSERT_EQ(tool("xdotool", {"windowsize", "--sync", id_text(id), std::to_string(size.width),
+                                   std::to_string(size.height)})
                       .status,
                   0);
         EXPECT_EQ(shows_centred([&] { return grab(id); }, *screen, size.width, size.height, size.scale), "")
@@ -660,6 +660,7 @@ private:
     int fd_ = -1;
     std::string display_;
 };
+
 
 // A display that never answers is waited for 3 seconds: then headless with
 // one line, or, asked for by name, one line and status 1.

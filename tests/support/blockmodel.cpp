@@ -47,7 +47,8 @@ unsigned model_image_pixel(const std::uint8_t* image, int column, int row)
     return colour;
 }
 
-void model_getimage(const platform::Framebuffer& screen, int left, int top, int width, int height, std::uint8_t* image)
+void model_getimage(const platform::Framebuffer& screen, int left, int top, int width, int height,
+                    std::uint8_t* image)
 {
     image[0] = static_cast<std::uint8_t>((width - 1) & 0xFF);
     image[1] = static_cast<std::uint8_t>((width - 1) >> 8);

@@ -23,7 +23,8 @@ unsigned model_image_pixel(const std::uint8_t* image, int column, int row);
 // Writes the image of a width x height block of screen at (left, top),
 // pixels off the screen colour 0, padding bits 0, the last two bytes left
 // as they were.
-void model_getimage(const platform::Framebuffer& screen, int left, int top, int width, int height, std::uint8_t* image);
+void model_getimage(const platform::Framebuffer& screen, int left, int top, int width, int height,
+                    std::uint8_t* image);
 
 // Draws an image with COPY_PUT: only when its left and top lie on the
 // screen and its right column fits; rows below the screen are dropped.

@@ -14,7 +14,7 @@ namespace testsupport {
 // records from seed, on a drive C: of the test's own.
 class FontsOpenTest : public GraphicsTest {
 protected:
-    explicit FontsOpenTest(std::uint64_t seed) : seed_(seed) { }
+    explicit FontsOpenTest(std::uint64_t seed) : seed_(seed) {}
 
     void SetUp() override
     {

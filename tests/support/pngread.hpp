@@ -17,8 +17,8 @@ struct PngImage {
     int height = 0;
     bool indexed = false;
     std::vector<std::array<std::uint8_t, 3>> palette; // when indexed
-    std::vector<std::uint8_t> index;                  // width * height, when indexed
-    std::vector<std::array<std::uint8_t, 3>> rgb;     // width * height
+    std::vector<std::uint8_t> index;        // width * height, when indexed
+    std::vector<std::array<std::uint8_t, 3>> rgb; // width * height
 };
 
 // Reads a PNG; nullopt when it cannot be read.

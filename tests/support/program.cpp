@@ -78,6 +78,7 @@ RunResult run_program(const std::string& path, const RunOptions& options)
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
 
+
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -135,7 +136,8 @@ RunResult run_program(const std::string& path, const RunOptions& options)
             close(fd);
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
@@ -153,6 +155,7 @@ Spawned::Spawned(const std::string& path, const RunOptions& options) : timeout_(
     int in[2];
     if (pipe2(in, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
+
 
     signal(SIGPIPE, SIG_IGN);
     pid_ = fork();

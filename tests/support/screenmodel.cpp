@@ -20,8 +20,8 @@ std::uint64_t mix(std::uint64_t v)
 std::uint64_t hashbyte(std::uint64_t seed, const FontFileInfo& file, int record, int offset)
 {
     const auto fileid = static_cast<std::uint64_t>(&file - font_files.data());
-    return mix(seed ^
-               mix(fileid << 48 ^ static_cast<std::uint64_t>(record) << 20 ^ static_cast<std::uint64_t>(offset)));
+    return mix(seed ^ mix(fileid << 48 ^ static_cast<std::uint64_t>(record) << 20 ^
+                          static_cast<std::uint64_t>(offset)));
 }
 
 std::size_t file_position(const char* name) { return static_cast<std::size_t>(&font_file(name) - font_files.data()); }

@@ -17,9 +17,9 @@ namespace testsupport {
 // Font generators besides the distinct one. Each bit depends only on the
 // seed, the file, the record and the offset, so a file is the same on every
 // run whatever order its bytes are made in.
-RecordBytes random_record_bytes(std::uint64_t seed); // each bit set with chance 1/2
-RecordBytes sparse_record_bytes(std::uint64_t seed); // each bit set with chance 1/16
-RecordBytes solid_record_bytes();                    // every bit set
+RecordBytes random_record_bytes(std::uint64_t seed);  // each bit set with chance 1/2
+RecordBytes sparse_record_bytes(std::uint64_t seed);  // each bit set with chance 1/16
+RecordBytes solid_record_bytes();                     // every bit set
 
 // The eight font files of a test, made once, kept in memory and written
 // under root/et3 (root is then drive C:).
@@ -66,7 +66,8 @@ std::optional<RecordPlace> big5record(int lead, int trail);
 // putstrip promises: only a strip of 3 to 47 rows whose left and top lie
 // on the screen and whose right column fits; rows below 479 are dropped;
 // set bits take colour & 15, clear bits leave the screen alone.
-void paint_strip(platform::Framebuffer& screen, const std::uint8_t* strip, int rows, int x, int y, unsigned colour);
+void paint_strip(platform::Framebuffer& screen, const std::uint8_t* strip, int rows, int x, int y,
+                 unsigned colour);
 
 // Paints record `record` of a font file with its top-left pixel at (x, y):
 // each 8-column strip as paint_strip paints it, so that a strip off the

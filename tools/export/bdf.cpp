@@ -120,9 +120,10 @@ std::string bdf_text(const SetGlyphs& glyphs, const SourceSet& set, const std::s
     long advances = 0;
     for (const Glyph& g : glyphs.glyphs)
         advances += advance(*g.file);
-    const long average_width = glyphs.glyphs.empty() ? advance(wide) * 10
-                                                     : (advances * 10 + static_cast<long>(glyphs.glyphs.size()) / 2) /
-                                                           static_cast<long>(glyphs.glyphs.size());
+    const long average_width =
+        glyphs.glyphs.empty() ? advance(wide) * 10
+                              : (advances * 10 + static_cast<long>(glyphs.glyphs.size()) / 2) /
+                                    static_cast<long>(glyphs.glyphs.size());
     // Decipoints at 75 dots an inch.
     const int point_size = (m.pixel_size * 720 + 37) / 75;
     std::string out;

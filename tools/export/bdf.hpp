@@ -16,8 +16,8 @@ namespace fontexport {
 // the single-byte glyphs' baseline: 19 of 24 rows above it, 12 of 15.
 struct SetMetrics {
     int pixel_size; // PIXEL_SIZE and the line's height
-    int ascent;     // FONT_ASCENT
-    int descent;    // FONT_DESCENT
+    int ascent;    // FONT_ASCENT
+    int descent;   // FONT_DESCENT
     int y_offset;   // BBX y offset of every glyph: its bottom row below the baseline
 };
 SetMetrics set_metrics(int dots);

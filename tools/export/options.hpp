@@ -7,13 +7,13 @@ namespace fontexport {
 
 // What one run writes.
 struct Options {
-    std::string bdf;                // PREFIX of PREFIX-24.bdf and PREFIX-15.bdf; empty: none
-    std::string otb;                // the OTB font of the sets; empty: none
-    std::string sheet;              // the preview PNG; empty: none
-    int dots = 0;                   // 24 or 15: that set alone; 0: both
+    std::string bdf;    // PREFIX of PREFIX-24.bdf and PREFIX-15.bdf; empty: none
+    std::string otb;    // the OTB font of the sets; empty: none
+    std::string sheet;  // the preview PNG; empty: none
+    int dots = 0;       // 24 or 15: that set alone; 0: both
     bool double_byte_first = false; // a character of both kinds of record takes the double-byte one
-    std::string dir;                // where the font files are; empty: drive C:'s et3 folder
-    bool quiet = false;             // no counts on standard error: only errors
+    std::string dir;    // where the font files are; empty: drive C:'s et3 folder
+    bool quiet = false; // no counts on standard error: only errors
     bool help = false;
     bool version = false;
 };

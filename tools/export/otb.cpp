@@ -62,7 +62,7 @@ template <class Step> bool whole(std::size_t size, Step step)
 // A file in memory that a child process inherits and opens by name.
 class MemoryFile {
 public:
-    explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) { }
+    explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) {}
     ~MemoryFile()
     {
         if (fd_ >= 0)
@@ -113,7 +113,7 @@ std::string first_line(const std::vector<std::uint8_t>& said)
 } // namespace
 
 std::vector<std::uint8_t> make_otb(const std::string& program, const std::vector<std::string>& bdf_texts,
-                                   std::string* error)
+                                  std::string* error)
 {
     std::vector<std::unique_ptr<MemoryFile>> inputs;
     for (const std::string& text : bdf_texts) {

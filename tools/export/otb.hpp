@@ -23,6 +23,6 @@ extern const char no_fonttosfnt[];
 // ends with an error or makes no font this tool can read) returns an empty
 // vector and sets *error to one line.
 std::vector<std::uint8_t> make_otb(const std::string& program, const std::vector<std::string>& bdf_texts,
-                                   std::string* error);
+                                  std::string* error);
 
 } // namespace fontexport

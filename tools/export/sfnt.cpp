@@ -12,7 +12,7 @@ namespace {
 // end gives nullopt, never a byte beyond it.
 class Bytes {
 public:
-    explicit Bytes(std::span<const std::uint8_t> b) : b_(b) { }
+    explicit Bytes(std::span<const std::uint8_t> b) : b_(b) {}
     bool has(std::size_t at, std::size_t count) const { return at <= b_.size() && count <= b_.size() - at; }
     std::optional<std::uint32_t> u16(std::size_t at) const
     {

@@ -13,7 +13,7 @@ struct UnicodeMap::Converters {
     toolshared::CharDecoder hkscs{"BIG5-HKSCS"};
 };
 
-UnicodeMap::UnicodeMap(std::unique_ptr<Converters> c) : c_(std::move(c)) { }
+UnicodeMap::UnicodeMap(std::unique_ptr<Converters> c) : c_(std::move(c)) {}
 
 UnicodeMap::~UnicodeMap() = default;
 

@@ -21,8 +21,8 @@ namespace fontexport {
 //   ASCFONT    the byte         code page 437, with the PC's symbols for
 //                               0x01-0x1F and 0x7F; 0x00 has none
 struct RecordChar {
-    std::uint16_t code; // Big5 code (lead << 8 | trail) or the byte
-    char32_t character; // 0: the code stands for no character
+    std::uint16_t code;     // Big5 code (lead << 8 | trail) or the byte
+    char32_t character;     // 0: the code stands for no character
 };
 
 class UnicodeMap {

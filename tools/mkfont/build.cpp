@@ -50,7 +50,8 @@ class FaceCache {
 public:
     FaceCache(const Sources& sources, const std::array<Drawing, kinds>& drawings)
         : sources_(sources), drawings_(drawings)
-    { }
+    {
+    }
 
     // The face of a kind; nullptr (and *error set) when it cannot be had.
     Face* face(Kind kind, std::string* error)
@@ -112,6 +113,7 @@ void choose_narrow(std::uint8_t byte, Face& single, Record* r)
     r->character = c;
     r->outcome = is_box_char(c) ? Outcome::drawn : isspace(c) || single.has(c) ? Outcome::glyph : Outcome::no_font;
 }
+
 
 // How each kind of glyph is drawn, and where its font puts the baseline.
 struct Drawings {
@@ -175,8 +177,8 @@ std::vector<Job> assign_records(Decoders& decoders, Face& cjk, Face& single, Fon
 // thread; the result does not depend on the number of threads. A glyph the
 // font fails to draw is nullopt; a face that cannot be opened fails all.
 std::optional<std::vector<std::optional<Ink>>> draw_in_parallel(const std::vector<Job>& jobs, const Sources& sources,
-                                                                const std::array<Drawing, kinds>& drawings,
-                                                                const Progress& progress, std::string* error)
+                                                               const std::array<Drawing, kinds>& drawings,
+                                                               const Progress& progress, std::string* error)
 {
     std::vector<std::optional<Ink>> inks(jobs.size());
     std::atomic<std::size_t> next{0};
@@ -252,7 +254,7 @@ std::optional<std::vector<std::optional<Ink>>> draw_in_parallel(const std::vecto
 // Step 3: one baseline for each set's double-byte glyphs, from its
 // standard characters, then every glyph put into its cell.
 void place_glyphs(const std::vector<Job>& jobs, const std::vector<std::optional<Ink>>& inks,
-                  const std::array<int, kinds>& ascenders, FontSet* set)
+           const std::array<int, kinds>& ascenders, FontSet* set)
 {
     constexpr std::size_t standard24 = fontslot(24, FontKind::standard);
     constexpr std::size_t standard15 = fontslot(15, FontKind::standard);

@@ -14,8 +14,8 @@ namespace mkfont {
 
 // What became of one record.
 enum class Outcome {
-    glyph,   // drawn from the font (a space counts: it is blank on purpose)
-    drawn,   // a box-drawing, block or triangle character, drawn by the tool
+    glyph,  // drawn from the font (a space counts: it is blank on purpose)
+    drawn,  // a box-drawing, block or triangle character, drawn by the tool
     no_char, // blank: no character is assigned to the code
     no_font, // blank: the font has no glyph for the code's character
 };
@@ -24,16 +24,16 @@ struct Record {
     std::uint16_t code = 0; // Big5 code, or the byte of a single-byte file
     char32_t character = 0; // 0 when the code has none
     Outcome outcome = Outcome::no_char;
-    bool cut = false;     // the glyph did not fit the cell and lost ink
-    bool outline = false; // 15-dot: not in the font's strike, drawn from the outline
+    bool cut = false;       // the glyph did not fit the cell and lost ink
+    bool outline = false;   // 15-dot: not in the font's strike, drawn from the outline
     Cell cell;
 };
 
 // One of the eight files, made in memory.
 struct FontFile {
-    std::string name;  // "STDFONT.24"
-    int dots = 0;      // 24 or 15
-    bool wide = false; // double-byte
+    std::string name;       // "STDFONT.24"
+    int dots = 0;           // 24 or 15
+    bool wide = false;      // double-byte
     std::vector<Record> records;
     std::vector<std::uint8_t> bytes; // the file's content, record after record
 };

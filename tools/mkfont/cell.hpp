@@ -12,7 +12,7 @@ struct Cell {
     std::vector<std::uint8_t> pixels;
 
     Cell() = default;
-    Cell(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0) { }
+    Cell(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0) {}
 
     // Whether (x, y) is set; false outside the cell.
     bool ink(int x, int y) const

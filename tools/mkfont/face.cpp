@@ -42,12 +42,7 @@ namespace {
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {e, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST                                                                                              \
-    {                                                                                                                  \
-        0, nullptr                                                                                                     \
-    }                                                                                                                  \
-    }                                                                                                                  \
-    ;
+#define FT_ERROR_END_LIST {0, nullptr}};
 const struct {
     int code;
     const char* text;
@@ -109,7 +104,7 @@ unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char*
     return got;
 }
 
-void close_stream(FT_Stream) { }
+void close_stream(FT_Stream) {}
 
 // The set pixels of a FreeType bitmap, monochrome or grey (half way and up
 // counts as set), cut to their bounding box; *dx and *dy say where the box

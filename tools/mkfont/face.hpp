@@ -12,17 +12,17 @@ namespace mkfont {
 // A glyph as a font draws it: its ink, cut to the smallest box around the
 // set pixels, and where that box lies from the pen on the baseline.
 struct Ink {
-    Cell bits;            // empty (0 x 0) for a glyph without ink, a space
-    int left = 0;         // columns from the pen to the box's left edge
-    int top = 0;          // the box's top row is the top-th row above the baseline
-    int advance = 0;      // pixels the pen moves on
+    Cell bits;           // empty (0 x 0) for a glyph without ink, a space
+    int left = 0;        // columns from the pen to the box's left edge
+    int top = 0;         // the box's top row is the top-th row above the baseline
+    int advance = 0;     // pixels the pen moves on
     bool outline = false; // drawn from the outline, not taken from a strike
 };
 
 // How a face is asked for its glyphs.
 struct Drawing {
-    int pixels;  // the size, in pixels per em
-    bool strike; // take the embedded bitmaps of that size where there are some
+    int pixels;          // the size, in pixels per em
+    bool strike;         // take the embedded bitmaps of that size where there are some
 };
 
 // One face of a font file, opened with its own FreeType library so that

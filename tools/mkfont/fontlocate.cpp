@@ -77,7 +77,7 @@ bool family_matches(FcPattern* wanted, FcPattern* found)
 }
 
 std::optional<FontLocation> from_fontconfig(const std::string& pattern, int face, const std::string& font,
-                                            std::string* error)
+                                           std::string* error)
 {
     if (!FcInit()) {
         *error = "cannot start fontconfig to look up font '" + font + "'";

@@ -22,7 +22,7 @@ namespace {
 // log file) only its last state is written, once.
 class ProgressBar {
 public:
-    ProgressBar() : terminal_(isatty(STDERR_FILENO) != 0) { }
+    ProgressBar() : terminal_(isatty(STDERR_FILENO) != 0) {}
     void show(int done, int total)
     {
         const int percent = total ? done * 100 / total : 100;
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> draw_sheet(const mkfont::FontSet& set, std::string* er
 // place in outputs (the files in fontlayout's order, the sheet last), all
 // kept or, when one cannot be written, none.
 bool write_outputs(const mkfont::FontSet& set, const std::vector<std::string>& outputs,
-                   const std::vector<std::uint8_t>& sheet_png, std::string* error)
+                  const std::vector<std::uint8_t>& sheet_png, std::string* error)
 {
     platform::OutputRun run;
     for (std::size_t i = 0; i < set.files.size(); ++i)
@@ -90,8 +90,8 @@ int run(int argc, char** argv)
     mkfont::end_font_lookup();
     if (!cjk || !single) {
         // A default font that is missing is one that Debian packages.
-        const bool is_default =
-            !cjk ? options.cjk == mkfont::default_cjk_font : options.single == mkfont::default_single_font;
+        const bool is_default = !cjk ? options.cjk == mkfont::default_cjk_font
+                                    : options.single == mkfont::default_single_font;
         if (is_default)
             error += std::string("; install Debian's package ") +
                      (!cjk ? mkfont::default_cjk_package : mkfont::default_single_package);
@@ -111,13 +111,14 @@ int run(int argc, char** argv)
         return toolshared::failure("cannot write " + error);
 
     ProgressBar bar;
-    const std::optional<mkfont::FontSet> set = mkfont::build_fonts(
-        sources,
-        [&](int done, int total) {
-            if (!options.quiet)
-                bar.show(done, total);
-        },
-        &error);
+    const std::optional<mkfont::FontSet> set =
+        mkfont::build_fonts(
+            sources,
+            [&](int done, int total) {
+                if (!options.quiet)
+                    bar.show(done, total);
+            },
+            &error);
     if (!set)
         return toolshared::failure(error);
 

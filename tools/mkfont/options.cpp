@@ -13,8 +13,8 @@ std::string usage()
                        "each got a glyph.\n"
                        "\n"
                        "  --cjk FONT     double-byte glyphs (default: \"") +
-           default_cjk_font + "\")\n" + "  --single FONT  single-byte glyphs, code page 437 (default: \"" +
-           default_single_font + "\")\n" +
+           default_cjk_font + "\")\n" +
+           "  --single FONT  single-byte glyphs, code page 437 (default: \"" + default_single_font + "\")\n" +
            "  --sheet PNG    also write a preview sheet of every glyph, by code\n"
            "  --quiet        no progress bar and no table; errors are still said\n"
            "  -h, --help     print this and exit\n"

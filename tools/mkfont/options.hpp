@@ -14,7 +14,7 @@ inline constexpr const char* default_single_package = "fonts-terminus-otb";
 struct Options {
     std::string cjk = default_cjk_font;
     std::string single = default_single_font;
-    std::string sheet; // empty: no preview sheet
+    std::string sheet;  // empty: no preview sheet
     std::string outdir;
     bool quiet = false; // no progress bar, no table: only errors
     bool help = false;

@@ -52,10 +52,7 @@ std::string summary(const FontSet& set)
         for (const Record& r : file.records) {
             switch (r.outcome) {
             case Outcome::glyph: ++glyphs; break;
-            case Outcome::drawn:
-                ++glyphs;
-                ++drawn;
-                break;
+            case Outcome::drawn: ++glyphs; ++drawn; break;
             case Outcome::no_char: ++no_char; break;
             case Outcome::no_font:
                 ++no_font;

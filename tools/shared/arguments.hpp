@@ -37,8 +37,8 @@ struct GivenOption {
 };
 
 struct Arguments {
-    bool help = false;                // -h or --help was given
-    bool version = false;             // --version was given
+    bool help = false;    // -h or --help was given
+    bool version = false; // --version was given
     std::vector<GivenOption> options; // in the order given
     std::vector<std::string> operands;
 };
@@ -58,7 +58,8 @@ std::optional<Arguments> parse_arguments(const std::vector<std::string>& args, s
 bool whole_number(std::string_view option, const std::string& text, long low, long high, long* value,
                   std::string* error);
 template <typename Int>
-bool whole_number(std::string_view option, const std::string& text, long low, long high, Int* value, std::string* error)
+bool whole_number(std::string_view option, const std::string& text, long low, long high, Int* value,
+                  std::string* error)
 {
     long parsed;
     if (!whole_number(option, text, low, high, &parsed, error))
@@ -75,7 +76,8 @@ bool has_value(const GivenOption& given, std::string_view what, std::string* err
 // One of the words an option takes, what it stands for, and whether the
 // option's message lists it (a second spelling, "utf8" beside "utf-8", is
 // not listed).
-template <typename T> struct Word {
+template <typename T>
+struct Word {
     std::string_view word;
     T value;
     bool listed = true;

@@ -38,7 +38,7 @@ private:
 // Decodes one character of a legacy encoding into Unicode.
 class CharDecoder {
 public:
-    explicit CharDecoder(const char* encoding) : iconv_("UTF-32LE", encoding) { }
+    explicit CharDecoder(const char* encoding) : iconv_("UTF-32LE", encoding) {}
 
     bool ok() const { return iconv_.ok(); }
     const std::string& error() const { return iconv_.error(); }
@@ -55,7 +55,7 @@ private:
 // knows which character became what.
 class Utf8ToBig5 {
 public:
-    Utf8ToBig5() : iconv_("BIG5", "UTF-8") { }
+    Utf8ToBig5() : iconv_("BIG5", "UTF-8") {}
 
     bool ok() const { return iconv_.ok(); }
     const std::string& error() const { return iconv_.error(); }
@@ -74,7 +74,8 @@ public:
     // a byte that begins no well-formed character (platform/utf8.hpp); a
     // character cut short by the piece's end is left unused, for the caller
     // to give again with what follows, unless at_end makes it malformed.
-    template <typename Each> Stop convert(std::string_view piece, bool at_end, std::string* big5, Each each)
+    template <typename Each>
+    Stop convert(std::string_view piece, bool at_end, std::string* big5, Each each)
     {
         for (std::size_t i = 0; i < piece.size();) {
             const std::string_view rest = piece.substr(i);

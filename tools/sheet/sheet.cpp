@@ -15,18 +15,12 @@ namespace {
 enum Colour : std::uint8_t { paper, ink, glyph_bg, drawn_bg, blank_bg, cut_bg, label_ink };
 
 constexpr std::array<platform::Rgb, 7> palette{{
-    {255, 255, 255},
-    {0, 0, 0},
-    {222, 222, 222},
-    {196, 220, 255},
-    {255, 200, 210},
-    {255, 190, 110},
-    {40, 70, 160},
+    {255, 255, 255}, {0, 0, 0}, {222, 222, 222}, {196, 220, 255}, {255, 200, 210}, {255, 190, 110}, {40, 70, 160},
 }};
 
 constexpr int per_row = 32;
-constexpr int label = 4 * 12 + 10;        // room for four label characters
-constexpr int pitch24 = 26, pitch15 = 18; // cell pitch of the two sets
+constexpr int label = 4 * 12 + 10;           // room for four label characters
+constexpr int pitch24 = 26, pitch15 = 18;      // cell pitch of the two sets
 constexpr int panel24 = per_row * pitch24;
 constexpr int between = 20;
 constexpr int width = label + panel24 + between + per_row * pitch15 + 4;

@@ -5,10 +5,10 @@
 namespace termtool {
 namespace {
 
+using platform::WindowKey;
 using platform::key_alt;
 using platform::key_ctrl;
 using platform::key_shift;
-using platform::WindowKey;
 
 constexpr std::array<KeyRow, 27> rows{{
     {WindowKey::enter, 0, "\r", ""},

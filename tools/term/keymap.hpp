@@ -17,8 +17,8 @@ namespace termtool {
 
 struct KeyRow {
     platform::WindowKey key;
-    unsigned modifiers;           // key_shift, key_ctrl that must be held (beside any Alt)
-    std::string_view normal;      // the bytes sent
+    unsigned modifiers;          // key_shift, key_ctrl that must be held (beside any Alt)
+    std::string_view normal;     // the bytes sent
     std::string_view application; // the bytes in the application cursor mode; empty: as normal
 };
 

@@ -8,48 +8,49 @@
 
 namespace termtool {
 
-const char usage[] = "Usage: big5vga-term [OPTIONS] [--] [COMMAND [ARG...]]\n"
-                     "       big5vga-term [OPTIONS] --play FILE [--baud N]\n"
-                     "Runs COMMAND ($SHELL, else /bin/sh) in an 80x24 pseudo-terminal with\n"
-                     "TERM=screen and shows its screen on the 640x480 VGA screen, drawn with\n"
-                     "big5vga's own 15-dot font files, in a window: a terminal for Big5 BBSes\n"
-                     "reached with ssh or telnet (big5vga-term ssh USER@HOST).\n"
-                     "\n"
-                     "  --encoding big5|utf-8|cp437\n"
-                     "                       what the command's bytes are; UTF-8 is shown\n"
-                     "                       through Big5 (a character Big5 lacks as ?), CP437\n"
-                     "                       one single-byte glyph a byte; typed text is sent\n"
-                     "                       in the same encoding                      (big5)\n"
-                     "  --backspace 127|8    the byte Backspace sends, and the pty's erase\n"
-                     "                       character                                 (127)\n"
-                     "  --snapshot PATH      save the screen as PNG when the command ends\n"
-                     "  --play FILE          show FILE (art, a session recorded by script)\n"
-                     "                       instead of running a command, then wait for a key\n"
-                     "  --baud N             --play: as if over a modem of N bits a second,\n"
-                     "                       10 a byte; 0 shows it at once             (0)\n"
-                     "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
-                     "                       the font files (default: $BIG5VGA_DRIVE_C, else\n"
-                     "                       . when it holds et3/, else the installed fonts)\n"
-                     "  -h, --help           print this and exit\n"
-                     "  --version            print the version and exit\n"
-                     "\n"
-                     "Keys: typed text and the input method's text in the encoding; Enter CR,\n"
-                     "Backspace as --backspace, arrows ESC[A..ESC[D (ESC OA..ESC OD in the\n"
-                     "application cursor mode), Home ESC[1~, Insert ESC[2~, Delete ESC[3~,\n"
-                     "End ESC[4~, PgUp ESC[5~, PgDn ESC[6~, F1-F4 ESC OP..ESC OS, F5-F12\n"
-                     "ESC[15~..ESC[24~, Shift+Tab ESC[Z; Alt+key ESC then the key, Ctrl+letter\n"
-                     "its control byte. Alt+Enter switches full screen. Shift+PgUp/Shift+PgDn\n"
-                     "page through the lines that scrolled off. Dragging with the left button\n"
-                     "copies to the clipboard and the primary selection; Shift+Insert pastes\n"
-                     "the clipboard, the middle button the primary selection.\n"
-                     "\n"
-                     "Without a desktop (or with BIG5VGA_VIDEO=headless) standard input is\n"
-                     "passed to the command as it is, its end as the end-of-file character,\n"
-                     "and with BIG5VGA_SNAPSHOTS set the screen is saved as screen-N.png each\n"
-                     "time it has been still for half a second.\n"
-                     "\n"
-                     "Exit status: the command's, 128+N when signal N ended it; 1 when it\n"
-                     "cannot be started; 2 for a usage error.\n";
+const char usage[] =
+    "Usage: big5vga-term [OPTIONS] [--] [COMMAND [ARG...]]\n"
+    "       big5vga-term [OPTIONS] --play FILE [--baud N]\n"
+    "Runs COMMAND ($SHELL, else /bin/sh) in an 80x24 pseudo-terminal with\n"
+    "TERM=screen and shows its screen on the 640x480 VGA screen, drawn with\n"
+    "big5vga's own 15-dot font files, in a window: a terminal for Big5 BBSes\n"
+    "reached with ssh or telnet (big5vga-term ssh USER@HOST).\n"
+    "\n"
+    "  --encoding big5|utf-8|cp437\n"
+    "                       what the command's bytes are; UTF-8 is shown\n"
+    "                       through Big5 (a character Big5 lacks as ?), CP437\n"
+    "                       one single-byte glyph a byte; typed text is sent\n"
+    "                       in the same encoding                      (big5)\n"
+    "  --backspace 127|8    the byte Backspace sends, and the pty's erase\n"
+    "                       character                                 (127)\n"
+    "  --snapshot PATH      save the screen as PNG when the command ends\n"
+    "  --play FILE          show FILE (art, a session recorded by script)\n"
+    "                       instead of running a command, then wait for a key\n"
+    "  --baud N             --play: as if over a modem of N bits a second,\n"
+    "                       10 a byte; 0 shows it at once             (0)\n"
+    "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
+    "                       the font files (default: $BIG5VGA_DRIVE_C, else\n"
+    "                       . when it holds et3/, else the installed fonts)\n"
+    "  -h, --help           print this and exit\n"
+    "  --version            print the version and exit\n"
+    "\n"
+    "Keys: typed text and the input method's text in the encoding; Enter CR,\n"
+    "Backspace as --backspace, arrows ESC[A..ESC[D (ESC OA..ESC OD in the\n"
+    "application cursor mode), Home ESC[1~, Insert ESC[2~, Delete ESC[3~,\n"
+    "End ESC[4~, PgUp ESC[5~, PgDn ESC[6~, F1-F4 ESC OP..ESC OS, F5-F12\n"
+    "ESC[15~..ESC[24~, Shift+Tab ESC[Z; Alt+key ESC then the key, Ctrl+letter\n"
+    "its control byte. Alt+Enter switches full screen. Shift+PgUp/Shift+PgDn\n"
+    "page through the lines that scrolled off. Dragging with the left button\n"
+    "copies to the clipboard and the primary selection; Shift+Insert pastes\n"
+    "the clipboard, the middle button the primary selection.\n"
+    "\n"
+    "Without a desktop (or with BIG5VGA_VIDEO=headless) standard input is\n"
+    "passed to the command as it is, its end as the end-of-file character,\n"
+    "and with BIG5VGA_SNAPSHOTS set the screen is saved as screen-N.png each\n"
+    "time it has been still for half a second.\n"
+    "\n"
+    "Exit status: the command's, 128+N when signal N ended it; 1 when it\n"
+    "cannot be started; 2 for a usage error.\n";
 
 const char* encoding_label(Encoding encoding)
 {
@@ -114,8 +115,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
     for (const auto& given : parsed->options) {
         const std::string& value = given.value;
         const bool names_place = given.name == "--snapshot" || given.name == "--play" || given.name == "--drive-c";
-        if (names_place &&
-            !toolshared::has_value(given, given.name == "--drive-c" ? "a directory" : "a file name", error))
+        if (names_place && !toolshared::has_value(given, given.name == "--drive-c" ? "a directory" : "a file name",
+                                                  error))
             return false;
         if (given.name == "--encoding") {
             if (!toolshared::word_option(given.name, value,

@@ -11,7 +11,7 @@ namespace termtool {
 enum class Encoding { big5, utf8, cp437 };
 
 struct Options {
-    std::vector<std::string> command; // empty: $SHELL, else /bin/sh
+    std::vector<std::string> command;    // empty: $SHELL, else /bin/sh
     Encoding encoding = Encoding::big5;
     unsigned char backspace = 0x7F;      // what Backspace sends, and the pty's VERASE
     std::optional<std::string> snapshot; // the screen as PNG when the child ends

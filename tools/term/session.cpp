@@ -222,9 +222,15 @@ private:
         return blink_on(now) != painted_blink_ || cursor_on(now) != painted_cursor_;
     }
 
-    bool blink_on(Clock::time_point now) const { return !window_ || ((now - start_) / blink_half) % 2 == 0; }
+    bool blink_on(Clock::time_point now) const
+    {
+        return !window_ || ((now - start_) / blink_half) % 2 == 0;
+    }
 
-    bool cursor_on(Clock::time_point now) const { return !window_ || ((now - start_) / cursor_half) % 2 == 0; }
+    bool cursor_on(Clock::time_point now) const
+    {
+        return !window_ || ((now - start_) / cursor_half) % 2 == 0;
+    }
 
     // When the next animation step falls due, if anything animates.
     std::optional<Clock::time_point> next_animation(Clock::time_point now) const
@@ -505,8 +511,8 @@ private:
             if (!view_.selection_spans()) {
                 view_.select_none();
             } else {
-                const std::string text =
-                    view_.selected_text([this](std::span<const ansi::Cell> row, int first, int last) {
+                const std::string text = view_.selected_text(
+                    [this](std::span<const ansi::Cell> row, int first, int last) {
                         return charset_.cells_to_utf8(row, first, last);
                     });
                 window_->set_clipboard(text);
@@ -640,9 +646,9 @@ private:
         std::string right = encoding_label(options_.encoding);
         if (child_.ended()) {
             const int status = child_.status();
-            std::string end =
-                status > 128 ? "ended by signal " + std::to_string(status - 128) + ", status " + std::to_string(status)
-                             : "ended with status " + std::to_string(status);
+            std::string end = status > 128 ? "ended by signal " + std::to_string(status - 128) + ", status " +
+                                                 std::to_string(status)
+                                           : "ended with status " + std::to_string(status);
             if (window_)
                 end += "; press a key";
             right = end + "  " + right;
@@ -752,7 +758,7 @@ private:
     bool painted_cursor_ = true;
     bool snapshot_due_ = false;
     bool text_belongs_to_key_ = false;
-    std::string alt_key_;            // an Alt+character key whose text may follow
+    std::string alt_key_; // an Alt+character key whose text may follow
     CellPlace typing_place_{-1, -1}; // the cursor, where the input method was last told
     Clock::time_point last_paint_{};
     Clock::time_point still_until_{};

@@ -36,7 +36,10 @@ int character_end(std::span<const ansi::Cell> row, int c)
     return ansi::pairs_at(row, start) ? start + 1 : start;
 }
 
-bool before(const CellPlace& a, const CellPlace& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; }
+bool before(const CellPlace& a, const CellPlace& b)
+{
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+}
 
 } // namespace
 

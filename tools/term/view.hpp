@@ -69,7 +69,8 @@ public:
     bool selection_spans() const;
     // The selected text, converted by to_utf8, rows joined by newlines,
     // each row's trailing spaces dropped.
-    template <typename ToUtf8> std::string selected_text(ToUtf8 to_utf8) const;
+    template <typename ToUtf8>
+    std::string selected_text(ToUtf8 to_utf8) const;
 
     // The status line's text (Big5 or ASCII bytes), painted in its
     // colours; right is right-aligned.
@@ -116,7 +117,8 @@ private:
     std::vector<Band> bands_;
 };
 
-template <typename ToUtf8> std::string View::selected_text(ToUtf8 to_utf8) const
+template <typename ToUtf8>
+std::string View::selected_text(ToUtf8 to_utf8) const
 {
     if (!selection_)
         return {};

@@ -22,7 +22,7 @@ namespace typetool {
 // character can hold none, so UTF-8 has no two-colour characters).
 class AnsiInput {
 public:
-    explicit AnsiInput(bool utf8) : utf8_(utf8) { }
+    explicit AnsiInput(bool utf8) : utf8_(utf8) {}
     AnsiInput(const AnsiInput&) = delete;
     AnsiInput& operator=(const AnsiInput&) = delete;
 
@@ -60,8 +60,8 @@ private:
     bool utf8_;
     InputFile input_;
     toolshared::Utf8ToBig5 converter_;
-    std::string carry_;    // a UTF-8 character that the last piece cut short
-    bool started_ = false; // past the place of a byte order mark
+    std::string carry_;      // a UTF-8 character that the last piece cut short
+    bool started_ = false;   // past the place of a byte order mark
     bool ended_ = false;
     std::size_t line_ = 1;
     std::size_t line_bytes_ = 0; // bytes of the line before the piece's next

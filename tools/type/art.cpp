@@ -40,7 +40,8 @@ std::optional<Sauce> read_sauce(std::string_view bytes)
 
 ArtPictures::ArtPictures(const ansi::Look& look, bool screens, int columns, int rows_per_screen, ScreenFiles& files)
     : look_(look), screens_(screens), columns_(columns), rows_per_screen_(rows_per_screen), files_(files)
-{ }
+{
+}
 
 void ArtPictures::paint_band(std::size_t first, std::size_t count)
 {
@@ -107,9 +108,10 @@ bool ArtPictures::finish(std::span<const ansi::Cell> cells, int used_rows, const
         paint_band(first, count);
         std::memcpy(pixels.data() + first * band_pixels, platform::framebuffer().pixels.data(), count * band_pixels);
     }
-    const std::vector<std::uint8_t> png =
-        platform::encode_png(platform::screen_width, static_cast<int>(rows) * grid.cell_height, platform::vga_palette,
-                             pixels, platform::PngEffort::standard, error);
+    const std::vector<std::uint8_t> png = platform::encode_png(platform::screen_width,
+                                                               static_cast<int>(rows) * grid.cell_height,
+                                                               platform::vga_palette, pixels,
+                                                               platform::PngEffort::standard, error);
     if (png.empty()) {
         *error = "cannot write the image: " + *error;
         return false;

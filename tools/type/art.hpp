@@ -67,7 +67,7 @@ public:
     // colours); screens already handed over keep theirs.
     bool finish(std::span<const ansi::Cell> cells, int used_rows, const ansi::Look& look, std::string* error);
 
-    std::size_t rows() const { return rows_; }         // rows of the text
+    std::size_t rows() const { return rows_; }          // rows of the text
     std::size_t left_out() const { return left_out_; } // past the largest image
     // Whether screens were handed over before the end.
     bool screens_written() const { return pages_written_ != 0; }

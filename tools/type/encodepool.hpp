@@ -63,8 +63,8 @@ private:
 
     std::size_t limit_;
     mutable std::mutex lock_;
-    std::condition_variable wanted_;        // a job to encode, or stopping
-    std::condition_variable finished_;      // a job is done
+    std::condition_variable wanted_;  // a job to encode, or stopping
+    std::condition_variable finished_; // a job is done
     std::deque<std::unique_ptr<Job>> jobs_; // in order, oldest first
     std::deque<Job*> waiting_;              // not yet started, oldest first
     bool stopping_ = false;

@@ -9,8 +9,8 @@ namespace typetool {
 
 // What the Unicode rules say of the place before one character of a line.
 enum BreakMark : std::uint8_t {
-    line_may_break = 1, // UAX #14: a line may end just before it
-    cluster_starts = 2, // UAX #29: a user-perceived character starts with it
+    line_may_break = 1,  // UAX #14: a line may end just before it
+    cluster_starts = 2,  // UAX #29: a user-perceived character starts with it
 };
 
 // ICU's line and character break iterators, opened once and used line by

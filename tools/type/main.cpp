@@ -200,7 +200,8 @@ int run_ansi(const Options& options)
         return status;
     const std::string written = files.finish();
     if (!options.quiet) {
-        note(input.lacking(), plural(input.lacking().count, "character", "characters") + " that Big5 lacks drawn as ?");
+        note(input.lacking(), plural(input.lacking().count, "character", "characters") +
+                                  " that Big5 lacks drawn as ?");
         const ansi::Skipped& skipped = screen.skipped();
         if (skipped.count != 0)
             platform::report("%s skipped, %s%s at line %zu, column %zu",
@@ -301,8 +302,8 @@ int run_text(const Options& options)
         return status;
     const std::string written = files.finish();
     if (!options.quiet) {
-        note(source.lacking(),
-             plural(source.lacking().count, "character", "characters") + " that Big5 lacks drawn as ?");
+        note(source.lacking(), plural(source.lacking().count, "character", "characters") +
+                                   " that Big5 lacks drawn as ?");
         note(missing, plural(missing.count, "character", "characters") + " that no font file holds drawn blank");
         note(cut, plural(cut.count, "line", "lines") + " wider than the screen, cut at its right edge");
         note(dropped, "--writer wide drew " + plural(dropped.count, "pair", "pairs") +

@@ -22,14 +22,14 @@ struct Options {
     std::int16_t gap = 0;          // -32768 to 32767
     std::uint8_t colour = 15;
     Encoding from = Encoding::automatic;
-    int tabs = 8;         // tab stops every this many half-width cells; 0 draws the tab's glyph
-    int leading = 0;      // pixels added between one line and the next
-    bool wrap = false;    // lines wider than the screen go on in the next line
-    bool quiet = false;   // no notes on standard error, only errors
-    bool ansi = false;    // BBS art: see tools/type/art.hpp
-    bool screens = false; // --ansi: screens of the screen's rows, not one whole image
-    bool ice = false;     // --ansi: blink drawn as a bright background
-    bool join = true;     // --ansi at 15 dots: box and block glyphs fill their cell's 16th row
+    int tabs = 8;                  // tab stops every this many half-width cells; 0 draws the tab's glyph
+    int leading = 0;               // pixels added between one line and the next
+    bool wrap = false;             // lines wider than the screen go on in the next line
+    bool quiet = false;            // no notes on standard error, only errors
+    bool ansi = false;             // BBS art: see tools/type/art.hpp
+    bool screens = false;          // --ansi: screens of the screen's rows, not one whole image
+    bool ice = false;              // --ansi: blink drawn as a bright background
+    bool join = true;              // --ansi at 15 dots: box and block glyphs fill their cell's 16th row
     std::optional<std::string> drive_c;
     std::string output = "screen.png";
     std::string input = "-"; // "-" is standard input

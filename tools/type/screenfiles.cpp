@@ -119,9 +119,8 @@ bool ScreenFiles::add(const platform::Framebuffer& screen, bool last, std::strin
     if (!alone && taken == 0) {
         const std::string why = unnumbered(path_);
         if (!why.empty()) {
-            *error = platform::quoted(path_) + " is " + why +
-                     ": the text takes several screens, which need a file "
-                     "name to be numbered after";
+            *error = platform::quoted(path_) + " is " + why + ": the text takes several screens, which need a file "
+                                                            "name to be numbered after";
             failed_ = true;
             return false;
         }

@@ -43,7 +43,8 @@ public:
     // encoders: threads that encode (0: the caller's thread does).
     explicit ScreenFiles(std::string path, std::size_t encoders = default_encoders())
         : path_(std::move(path)), pool_(encoders)
-    { }
+    {
+    }
     ScreenFiles(const ScreenFiles&) = delete;
     ScreenFiles& operator=(const ScreenFiles&) = delete;
 
@@ -77,7 +78,7 @@ private:
     std::size_t written_ = 0; // screens written; their names are known
     std::string first_written_, last_written_;
     std::deque<std::string> queued_; // the files of the screens in the pool
-    bool failed_ = false;            // a screen could not be written: the run is over
+    bool failed_ = false; // a screen could not be written: the run is over
     // Last: destroyed first, so its threads stop before the rest goes.
     EncodePool pool_;
 };

@@ -155,7 +155,8 @@ LineReader::Got LineReader::next(std::string* line, std::size_t limit, std::stri
 
 std::string_view LineReader::ahead(std::size_t size)
 {
-    while (buffer_.size() - start_ < size && fill()) { }
+    while (buffer_.size() - start_ < size && fill()) {
+    }
     return std::string_view(buffer_).substr(start_, size);
 }
 
@@ -239,23 +240,27 @@ TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
 {
     const std::size_t limit = from_ == Encoding::big5 ? longest_line : longest_utf8_line;
     switch (reader_.next(&raw_, limit, error)) {
-    case LineReader::Got::end: return Got::end;
-    case LineReader::Got::failed: return Got::failed;
+    case LineReader::Got::end:
+        return Got::end;
+    case LineReader::Got::failed:
+        return Got::failed;
     case LineReader::Got::too_long:
         *error = "line " + std::to_string(reader_.number()) + " is longer than " + std::to_string(limit) +
-                 (from_ == Encoding::big5 ? std::string(" bytes")
-                  : from_ == Encoding::utf8
-                      ? " bytes of UTF-8, so longer than " + std::to_string(longest_line) + " in Big5"
-                      : " bytes as read, so longer than " + std::to_string(longest_line) + " in Big5") +
+                 (from_ == Encoding::big5   ? std::string(" bytes")
+                  : from_ == Encoding::utf8 ? " bytes of UTF-8, so longer than " + std::to_string(longest_line) +
+                                                  " in Big5"
+                                            : " bytes as read, so longer than " + std::to_string(longest_line) +
+                                                  " in Big5") +
                  writer_limit();
         return Got::failed;
-    case LineReader::Got::line: break;
+    case LineReader::Got::line:
+        break;
     }
     if (from_ == Encoding::automatic)
         decide(raw_);
     if (from_ == Encoding::big5 && raw_.size() > longest_line) {
-        *error = "line " + std::to_string(reader_.number()) + " is " + std::to_string(raw_.size()) + " bytes long" +
-                 writer_limit();
+        *error = "line " + std::to_string(reader_.number()) + " is " + std::to_string(raw_.size()) +
+                 " bytes long" + writer_limit();
         return Got::failed;
     }
     // An automatic source stays undecided while the lines are ASCII, which
@@ -265,12 +270,14 @@ TextSource::Got TextSource::next(PreparedLine* line, std::string* error)
     if (utf8 && reader_.number() == 1 && raw_.starts_with(platform::utf8_bom))
         bom = platform::utf8_bom.size();
     switch (prepare_line(raw_, bom, reader_.number(), utf8, tabs_, converter_, line, &lacking_, error)) {
-    case Prepared::line: break;
+    case Prepared::line:
+        break;
     case Prepared::not_utf8:
         if (guessed_)
             *error += " (--from auto took the input for UTF-8; --from big5 reads it as Big5)";
         return Got::failed;
-    case Prepared::too_long: return Got::failed;
+    case Prepared::too_long:
+        return Got::failed;
     }
     if (characters_)
         unicode_->decode(raw_, bom, utf8, &line->characters);

@@ -122,7 +122,7 @@ struct PreparedLine {
 // byte as the code page 437 character the font draws for it.
 class UnicodeCharacters {
 public:
-    UnicodeCharacters() : big5_("BIG5") { }
+    UnicodeCharacters() : big5_("BIG5") {}
 
     // False, with one line in error(), when iconv lacks a converter.
     bool ok() const { return big5_.ok(); }
@@ -143,7 +143,8 @@ private:
 class TextSource {
 public:
     // With characters, each line comes with its characters in Unicode.
-    TextSource(Encoding from, int tabs, bool characters = false) : from_(from), tabs_(tabs), characters_(characters) { }
+    TextSource(Encoding from, int tabs, bool characters = false)
+        : from_(from), tabs_(tabs), characters_(characters) {}
 
     // Opens path ("-": standard input). On failure false with one line in
     // *error.
