@@ -143,16 +143,13 @@ private:
         switch (event.type) {
         case SDL_QUIT: events.push_back(event_of(WindowEvent::Kind::close)); return;
         case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: events.push_back(event_of(WindowEvent::Kind::close)); return;
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESIZED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED: repaint_ = true; return;
-            default: return;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                events.push_back(event_of(WindowEvent::Kind::close));
+                return;
             }
+            if (asks_repaint(event.window.event))
+                repaint_ = true;
+            return;
         case SDL_KEYDOWN: key_down(event.key, events); return;
         case SDL_TEXTINPUT: {
             WindowEvent text = event_of(WindowEvent::Kind::text);

@@ -402,6 +402,19 @@ void WindowPicture::report_once(const char* why)
     report("cannot paint the window: %s", why);
 }
 
+bool asks_repaint(Uint8 window_event)
+{
+    switch (window_event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: return true;
+    default: return false;
+    }
+}
+
 void close_window(SDL_Window** window, WindowPicture& picture, bool* video)
 {
     if (display_lost)

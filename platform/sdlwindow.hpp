@@ -130,6 +130,10 @@ private:
     bool failed_ = false;
 };
 
+// Whether a window event (SDL_WINDOWEVENT_*) asks for the window to be
+// painted again: shown, exposed, resized, maximised or restored.
+bool asks_repaint(Uint8 window_event);
+
 // Destroys *window (set to nullptr) and picture's canvas, and quits SDL's
 // video when *video (then cleared); nothing at all once the display is
 // lost, when SDL may not be called.

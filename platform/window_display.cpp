@@ -121,16 +121,13 @@ private:
             closed();
             return;
         case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: closed(); return;
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESIZED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED: repaint_ = true; return;
-            default: return;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                closed();
+                return;
             }
+            if (asks_repaint(event.window.event))
+                repaint_ = true;
+            return;
         case SDL_KEYDOWN: {
             const SDL_Keysym& keysym = event.key.keysym;
             if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
