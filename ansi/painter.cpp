@@ -6,8 +6,8 @@
 
 #include "font/big5index.hpp"
 #include "font/glyphfetch.hpp"
-#include "platform/blockimage.hpp"
-#include "platform/graphics.hpp"
+#include "platform/screen/blockimage.hpp"
+#include "platform/screen/graphics.hpp"
 #include "render/strip.hpp"
 #include "render/writers.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sequencebytes.hpp"
+#include "text/sequencebytes.hpp"
 
 // The machine, state by state (columns are byte classes):
 //

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/graphics.hpp"
-#include "platform/keys.hpp"
+#include "platform/screen/graphics.hpp"
+#include "platform/keyboard/keys.hpp"
 #include "render/writers.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "font/fontlayout.hpp"
-#include "platform/dosfile.hpp"
+#include "platform/files/dosfile.hpp"
 
 std::FILE* std24;
 std::FILE* spc24;

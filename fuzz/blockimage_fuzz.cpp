@@ -25,7 +25,7 @@
 
 #include "fuzz/fuzzinput.hpp"
 #include "fuzz/screencheck.hpp"
-#include "platform/graphics.hpp"
+#include "platform/screen/graphics.hpp"
 #include "tests/support/blockmodel.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzzinput.hpp"
-#include "platform/keydecoder.hpp"
+#include "platform/keyboard/keydecoder.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 
 // The screen as a fuzz target expects it to be, kept beside the real
 // framebuffer and painted by the tests' models, so that a call that draws

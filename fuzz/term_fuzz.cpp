@@ -22,7 +22,7 @@
 #include "font/fontfiles.hpp"
 #include "fuzz/fontdrive.hpp"
 #include "fuzz/fuzzinput.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 #include "tools/term/charset.hpp"
 #include "tools/term/keymap.hpp"
 #include "tools/term/view.hpp"

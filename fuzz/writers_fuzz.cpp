@@ -19,8 +19,8 @@
 #include "font/fontfiles.hpp"
 #include "fuzz/fontdrive.hpp"
 #include "fuzz/fuzzinput.hpp"
-#include "platform/framebuffer.hpp"
-#include "platform/graphics.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/graphics.hpp"
 #include "render/writers.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/graphics.hpp"
+#include "platform/screen/graphics.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

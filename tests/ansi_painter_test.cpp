@@ -6,8 +6,8 @@
 
 #include "ansi/painter.hpp"
 #include "font/fontfiles.hpp"
-#include "platform/framebuffer.hpp"
-#include "platform/graphics.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/graphics.hpp"
 #include "tests/support/fontsopen.hpp"
 #include "tests/support/graphicsmode.hpp"
 #include "tests/support/screencompare.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keydecoder.hpp"
+#include "platform/keyboard/keydecoder.hpp"
 
 namespace {
 

@@ -33,7 +33,7 @@ options)
   for name in $names; do check "$name" "in $(basename "$subject") --help"; done
   ;;
 settings)
-  names=$(cat "$subject"/*.cpp "$subject"/*.hpp | grep -oE '"BIG5VGA_[A-Z0-9_]+"' | tr -d '"' | sort -u)
+  names=$(find "$subject" -name "*.cpp" -o -name "*.hpp" | xargs cat | grep -oE '"BIG5VGA_[A-Z0-9_]+"' | tr -d '"' | sort -u)
   [ -n "$names" ] || { echo "no BIG5VGA_ setting found in $subject" >&2; exit 1; }
   for name in $names; do check "$name" "read in $subject"; done
   ;;

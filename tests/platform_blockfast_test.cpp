@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
-#include "platform/graphics.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/graphics.hpp"
 #include "tests/support/blockmodel.hpp"
 #include "tests/support/graphicsmode.hpp"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <set>
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dosfile.hpp"
+#include "platform/files/dosfile.hpp"
 #include "tests/support/drivec.hpp"
 #include "tests/support/tempdir.hpp"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
-#include "platform/graphics.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/graphics.hpp"
 #include "tests/support/graphicsmode.hpp"
 
 namespace {

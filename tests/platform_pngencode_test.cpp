@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pngencode.hpp"
+#include "platform/screen/pngencode.hpp"
 #include "tests/support/pngread.hpp"
 #include "tests/support/tempdir.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/framebuffer.hpp"
-#include "platform/snapshot.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/snapshot.hpp"
 #include "tests/support/pngread.hpp"
 #include "tests/support/tempdir.hpp"
 #include "tests/support/vgapalette.hpp"

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "platform/framebuffer.hpp"
-#include "platform/video.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/video.hpp"
 #include "tests/support/graphicsmode.hpp"
 #include "tests/support/pngread.hpp"
 #include "tests/support/tempdir.hpp"

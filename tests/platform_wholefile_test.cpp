@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/quote.hpp"
-#include "platform/wholefile.hpp"
+#include "text/quote.hpp"
+#include "platform/files/wholefile.hpp"
 #include "tests/support/tempdir.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windowkeys.hpp"
+#include "platform/window/windowkeys.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
-#include "platform/windowpaint.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/window/windowpaint.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
-#include "platform/graphics.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/graphics.hpp"
 #include "render/strip.hpp"
 #include "tests/support/graphicsmode.hpp"
 #include "tests/support/screencompare.hpp"

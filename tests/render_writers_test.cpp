@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "font/fontfiles.hpp"
-#include "platform/framebuffer.hpp"
-#include "platform/graphics.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/graphics.hpp"
 #include "tests/support/graphicsmode.hpp"
 #include "render/writers.hpp"
 #include "tests/support/screencompare.hpp"

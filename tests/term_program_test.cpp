@@ -20,7 +20,7 @@
 #include "ansi/painter.hpp"
 #include "ansi/screen.hpp"
 #include "font/fontfiles.hpp"
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 #include "tests/support/drivec.hpp"
 #include "tests/support/fontfixture.hpp"
 #include "tests/support/pngread.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/eventwindow.hpp"
+#include "platform/window/eventwindow.hpp"
 #include "tools/term/charset.hpp"
 #include "tools/term/keymap.hpp"
 #include "tools/term/options.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 #include "tests/support/fontfixture.hpp"
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 #include "tests/support/pngread.hpp"
 #include "tests/support/tempdir.hpp"
 #include "tools/type/screenfiles.hpp"

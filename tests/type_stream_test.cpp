@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 #include "tests/support/pngread.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/screencompare.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/support/tempdir.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 #include "tools/type/screenfiles.hpp"
 #include "tools/type/textlines.hpp"
 

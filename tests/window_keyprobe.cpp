@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "platform/framebuffer.hpp"
-#include "platform/graphics.hpp"
-#include "platform/keys.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/graphics.hpp"
+#include "platform/keyboard/keys.hpp"
 
 int main()
 {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 
 namespace testsupport {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/graphics.hpp"
+#include "platform/screen/graphics.hpp"
 
 namespace testsupport {
 

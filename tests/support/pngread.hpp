@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 
 namespace testsupport {
 

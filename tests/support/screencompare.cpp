@@ -3,7 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/snapshot.hpp"
+#include "platform/screen/snapshot.hpp"
 
 namespace testsupport {
 

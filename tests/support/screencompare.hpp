@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 
 namespace testsupport {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 #include "tests/support/fontfixture.hpp"
 
 namespace testsupport {

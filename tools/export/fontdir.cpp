@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dosfile.hpp"
-#include "platform/quote.hpp"
+#include "platform/files/dosfile.hpp"
+#include "text/quote.hpp"
 
 namespace fontexport {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosfile.hpp"
-#include "platform/quote.hpp"
-#include "platform/wholefile.hpp"
+#include "platform/files/dosfile.hpp"
+#include "text/quote.hpp"
+#include "platform/files/wholefile.hpp"
 #include "tools/export/bdf.hpp"
 #include "tools/export/fontdir.hpp"
 #include "tools/export/options.hpp"

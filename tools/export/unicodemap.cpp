@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "font/recordcodes.hpp"
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 #include "tools/shared/charset.hpp"
 
 namespace fontexport {

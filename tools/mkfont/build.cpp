@@ -11,7 +11,7 @@
 
 #include "font/fontlayout.hpp"
 #include "font/recordcodes.hpp"
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 #include "tools/mkfont/boxdraw.hpp"
 #include "tools/mkfont/charmap.hpp"

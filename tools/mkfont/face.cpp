@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "platform/quote.hpp"
+#include "text/quote.hpp"
 
 namespace mkfont {
 

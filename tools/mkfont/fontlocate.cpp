@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/quote.hpp"
+#include "text/quote.hpp"
 
 namespace mkfont {
 namespace {

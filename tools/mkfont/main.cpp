@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "font/fontlayout.hpp"
-#include "platform/quote.hpp"
-#include "platform/wholefile.hpp"
+#include "text/quote.hpp"
+#include "platform/files/wholefile.hpp"
 #include "tools/mkfont/build.hpp"
 #include "tools/mkfont/fontlocate.hpp"
 #include "tools/mkfont/options.hpp"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/report.hpp"
+#include "text/report.hpp"
 
 namespace toolshared {
 namespace {

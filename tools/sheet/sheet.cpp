@@ -7,7 +7,7 @@
 
 #include "font/fontlayout.hpp"
 #include "font/recordcodes.hpp"
-#include "platform/pngencode.hpp"
+#include "platform/screen/pngencode.hpp"
 
 namespace sheet {
 namespace {

@@ -1,7 +1,7 @@
 #include "tools/term/charset.hpp"
 
-#include "platform/cp437.hpp"
-#include "platform/utf8.hpp"
+#include "text/cp437.hpp"
+#include "text/utf8.hpp"
 
 namespace termtool {
 namespace {

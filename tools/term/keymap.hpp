@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/eventwindow.hpp"
+#include "platform/window/eventwindow.hpp"
 
 // What each key sends to the command: the keys of the terminfo entry the
 // terminal names (screen): kcuu1=\EOA and the others with smkx=\E[?1h\E=,

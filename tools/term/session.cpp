@@ -13,12 +13,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/eventwindow.hpp"
-#include "platform/framebuffer.hpp"
-#include "platform/report.hpp"
-#include "platform/snapshot.hpp"
-#include "platform/terminal.hpp"
-#include "platform/video.hpp"
+#include "platform/window/eventwindow.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "text/report.hpp"
+#include "platform/screen/snapshot.hpp"
+#include "platform/keyboard/terminal.hpp"
+#include "platform/screen/video.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/term/charset.hpp"
 #include "tools/term/child.hpp"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/eventwindow.hpp"
+#include "platform/window/eventwindow.hpp"
 #include "tools/term/options.hpp"
 
 // One run of the terminal: the command in its pty (or a file played), its

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 
 namespace termtool {
 namespace {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace typetool {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/framebuffer.hpp"
-#include "platform/graphics.hpp"
-#include "platform/pngencode.hpp"
+#include "platform/screen/framebuffer.hpp"
+#include "platform/screen/graphics.hpp"
+#include "platform/screen/pngencode.hpp"
 
 namespace typetool {
 

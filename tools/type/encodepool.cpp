@@ -7,7 +7,7 @@
 #include <new>
 #include <thread>
 
-#include "platform/snapshot.hpp"
+#include "platform/screen/snapshot.hpp"
 
 namespace typetool {
 

@@ -10,7 +10,7 @@
 #include <pthread.h>
 #include <vector>
 
-#include "platform/framebuffer.hpp"
+#include "platform/screen/framebuffer.hpp"
 
 namespace typetool {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wholefile.hpp"
+#include "platform/files/wholefile.hpp"
 #include "tools/type/encodepool.hpp"
 
 namespace platform {

@@ -9,9 +9,9 @@
 
 #include "font/big5index.hpp"
 #include "font/fontlayout.hpp"
-#include "platform/cp437.hpp"
-#include "platform/quote.hpp"
-#include "platform/utf8.hpp"
+#include "text/cp437.hpp"
+#include "text/quote.hpp"
+#include "text/utf8.hpp"
 #include "tools/type/linebreaks.hpp"
 
 namespace typetool {

@@ -1,0 +1,102 @@
+#include "text/quote.hpp"
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+bool is_plain(unsigned char c)
+{
+    if (c >= 0x80)
+        return true;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    for (const char p : std::string_view("%+,-./:=@_"))
+        if (c == static_cast<unsigned char>(p))
+            return true;
+    return false;
+}
+
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// The $'...' form of one control character.
+void append_control(std::string* out, unsigned char c)
+{
+    switch (c) {
+    case '\a': *out += "\\a"; return;
+    case '\b': *out += "\\b"; return;
+    case '\t': *out += "\\t"; return;
+    case '\n': *out += "\\n"; return;
+    case '\v': *out += "\\v"; return;
+    case '\f': *out += "\\f"; return;
+    case '\r': *out += "\\r"; return;
+    default: {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%03o", c);
+        *out += octal;
+    }
+    }
+}
+
+} // namespace
+
+std::string quoted(std::string_view name)
+{
+    bool plain = !name.empty();
+    bool control = false;
+    bool apostrophe = false;
+    bool double_special = false; // what double quotes would not keep as it is
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        plain = plain && is_plain(c);
+        control = control || is_control(c);
+        apostrophe = apostrophe || c == '\'';
+        double_special = double_special || c == '"' || c == '$' || c == '`' || c == '\\' || c == '!';
+    }
+    if (plain)
+        return std::string(name);
+    if (apostrophe && !control && !double_special) {
+        // Appended rather than concatenated: GCC 12 at -O3 warns falsely of
+        // overlap in "\"" + std::string + "\"".
+        std::string out;
+        out.reserve(name.size() + 2);
+        out += '"';
+        out += name;
+        out += '"';
+        return out;
+    }
+    std::string out;
+    bool open = false; // inside '...'
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (is_control(c)) {
+            if (open)
+                out += '\'';
+            open = false;
+            out += "$'";
+            for (; i < name.size() && is_control(static_cast<unsigned char>(name[i])); ++i)
+                append_control(&out, static_cast<unsigned char>(name[i]));
+            --i;
+            out += '\'';
+            continue;
+        }
+        if (c == '\'') {
+            if (open)
+                out += '\'';
+            open = false;
+            out += "\\'";
+            continue;
+        }
+        if (!open)
+            out += '\'';
+        open = true;
+        out += name[i];
+    }
+    if (open)
+        out += '\'';
+    if (out.empty())
+        out = "''";
+    return out;
+}
+
+} // namespace platform
