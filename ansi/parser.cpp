@@ -76,7 +76,7 @@ constexpr std::size_t state_count = static_cast<std::size_t>(Parser::State::stri
 constexpr std::size_t class_count = static_cast<std::size_t>(ByteClass::count);
 using Table = std::array<std::array<Transition, class_count>, state_count>;
 
-// Each byte's class: its part in a sequence (platform/sequencebytes.hpp),
+// Each byte's class: its part in a sequence (text/sequencebytes.hpp),
 // with the bytes this machine tells apart within each part.
 constexpr ByteClass class_of(unsigned char b)
 {

@@ -14,6 +14,8 @@ namespace platform {
 
 namespace {
 
+WindowDisplayOpener window_opener = nullptr;
+
 bool set(const char* name)
 {
     const char* value = std::getenv(name);
@@ -40,6 +42,8 @@ bool invisible_driver()
 }
 
 } // namespace
+
+void offer_window_display(WindowDisplayOpener opener) { window_opener = opener; }
 
 bool wayland_display_named()
 {
@@ -89,7 +93,9 @@ std::unique_ptr<Display> open_display()
     const bool named = choice == VideoChoice::window;
     std::string error;
     bool unanswered = false;
-    if (auto window = open_window_display(&error, &unanswered))
+    if (!window_opener)
+        error = "this program has no window";
+    else if (auto window = window_opener(&error, &unanswered))
         return window;
     if (unanswered && named) {
         report("cannot open the window: %s", error.c_str());

@@ -21,15 +21,15 @@ public:
 // A display that shows nothing.
 std::unique_ptr<Display> open_headless_display();
 
-// A window titled big5vga on the desktop, scaled by BIG5VGA_SCALE (a
-// whole number from 1 to 16; by default the largest that fits), whose keys
-// are heard by every key wait until it goes. nullptr, with SDL's reason in
-// *error, when no desktop display can be opened; *unanswered (when given)
-// is then set if the display took the connection and did not answer
-// within 3 seconds. A display that goes away while the window is open
-// (the X server ends) is said in one line, and the run goes on without the
-// window.
-std::unique_ptr<Display> open_window_display(std::string* error, bool* unanswered = nullptr);
+// Opens a window display: nullptr, with the reason in *error, when none can
+// be had; *unanswered (when given) is then set if the display took the
+// connection and did not answer in time.
+using WindowDisplayOpener = std::unique_ptr<Display> (*)(std::string* error, bool* unanswered);
+
+// The window offers its display here before main (platform/window/), so
+// that the screen can open it without knowing it. With none offered,
+// open_display is headless.
+void offer_window_display(WindowDisplayOpener opener);
 
 // Whether WAYLAND_DISPLAY names a socket that is there: an absolute path,
 // or a name in XDG_RUNTIME_DIR. Only then is Wayland tried, since its

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/window_display.hpp"
 #include "platform/screen/display.hpp"
 #include "platform/screen/framebuffer.hpp"
 #include "platform/keyboard/keysource.hpp"
@@ -231,3 +232,8 @@ std::unique_ptr<Display> open_window_display(std::string* error, bool* unanswere
 }
 
 } // namespace platform
+
+// The window offers its display to the screen before main. Nothing calls
+// this, so every program that links the room asks for its symbol
+// (platform/window/CMakeLists.txt) and so links it in.
+extern "C" [[gnu::constructor]] void big5vga_window_offer() { platform::offer_window_display(platform::open_window_display); }
