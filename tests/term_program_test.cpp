@@ -359,6 +359,16 @@ public:
     void set_primary(std::string_view) override {}
     std::string clipboard() override { return clipboard_; }
     std::string primary() override { return ""; }
+    platform::SelectionText clipboard_text(std::size_t) override
+    {
+        platform::SelectionText got;
+        got.text = clipboard_;
+        return got;
+    }
+    platform::SelectionText primary_text(std::size_t) override { return {}; }
+    void set_title(std::string_view text) override { titles.emplace_back(text); }
+
+    std::vector<std::string> titles; // every title set, in order
 
 private:
     std::vector<std::vector<platform::WindowEvent>> batches_;
