@@ -17,6 +17,7 @@
 #include "tools/term/options.hpp"
 #include "tools/term/pastetext.hpp"
 #include "tools/term/title.hpp"
+#include "tools/term/view.hpp"
 
 namespace {
 
@@ -178,6 +179,21 @@ TEST(Links, AreFoundAroundTheCellClicked)
         SCOPED_TRACE(c.text + " at " + std::to_string(c.at));
         EXPECT_EQ(termtool::link_at(c.text, c.at), c.link);
     }
+}
+
+// The view's text for links: a link beside Big5 text whose trail byte is
+// ASCII (B3 5C, B3 61) starts at its scheme or www., the character's bytes
+// never part of it.
+TEST(Links, AreFoundOnTheViewBesideDoubleByteCharacters)
+{
+    termtool::View view(ansi::Look{});
+    view.screen().feed("\xb3\x5chttp://a.example/\xa4\xa4 x\r\n\xb3" "awww.b.example");
+    const std::string text = view.link_text();
+    ASSERT_EQ(text.size(), 80u * 24u);
+    EXPECT_EQ(termtool::link_at(text, 5), "http://a.example/");
+    EXPECT_EQ(termtool::link_at(text, 0), "");
+    EXPECT_EQ(termtool::link_at(text, 80 + 4), "http://www.b.example");
+    EXPECT_EQ(termtool::link_at(text, 80 + 1), "");
 }
 
 TEST(Paste, PlainTextDropsWholeSequencesAndColourTextSendsTheEscapeKey)

@@ -7,6 +7,16 @@
 
 namespace termtool {
 
+std::string own_title(const Options& options)
+{
+    std::string title = "big5vga-term";
+    if (options.play)
+        title += ": " + *options.play;
+    else if (!options.command.empty())
+        title += ": " + options.command.front();
+    return title;
+}
+
 std::string window_title(std::string_view bytes, Charset& charset)
 {
     std::vector<ansi::Cell> cells;
