@@ -43,6 +43,7 @@ struct Modes {
     bool insert = false;         // IRM 4: characters push the rest of the row right
     bool origin = false;         // DECOM ?6: rows counted from the top margin
     bool application_keypad = false; // ESC = (ESC > ends it)
+    bool reverse_video = false;      // DECSCNM ?5: the whole screen is shown reversed
 };
 
 // Sequences skipped, and the first of them as it came and where.
@@ -84,7 +85,7 @@ public:
     // Each row that scrolls off the top of the main screen, oldest first
     // (not called on the alternate screen, nor within margins below row 0).
     std::function<void(std::span<const Cell>)> on_scroll_off;
-    // Answers to reports (DSR 6n, DA c), to be written back to whoever
+    // Answers to reports (DSR 5n and 6n, DA c), to be written back to whoever
     // sent the bytes; unset in a file, where nobody reads them.
     std::function<void(std::string_view)> on_answer;
     // The title an OSC 0, 1 or 2 string sets; unset in a file.

@@ -289,6 +289,20 @@ TEST_F(TermProgram, AFloodNeitherHangsNorGrowsItAndAStillScreenCostsNothing)
     EXPECT_LT(peak[1], peak[0] + 16 * 1024) << "peak " << peak[0] << " KiB still, " << peak[1] << " KiB flooded";
 }
 
+// DECSCNM: every cell shown as SGR 7 shows it, a reversed one normal; the
+// status line and the rows below the screen as they are.
+TEST_F(TermProgram, ReverseVideoShowsTheWholeScreenReversed)
+{
+    const RunResult r =
+        testsupport::run_program(program_path("big5vga-term"), options(child({"--print", "\\e[?25l\\e[?5hA\\e[7mB"})));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const platform::Framebuffer actual = shot();
+    EXPECT_TRUE(testsupport::same_screen(
+        actual, expected("\x1b[?25l\x1b[47m\x1b[2J\x1b[H\x1b[30;47mA\x1b[37;40mB", actual), "term-reverse-video"));
+    for (int x = 0; x < 640; ++x)
+        ASSERT_EQ(actual.at(x, 400), 0) << x;
+}
+
 TEST_F(TermProgram, StillScreensAreSavedAsSnapshots)
 {
     const fs::path shots = work_.path() / "shots";

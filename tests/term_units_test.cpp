@@ -325,6 +325,37 @@ TEST(View, SelectionKeepsCharactersWholeAndDropsTrailingSpaces)
     EXPECT_EQ(text(), "");
 }
 
+// xterm's rule: the selection goes when a cell it covers changes (written
+// over, or text scrolled under it), and stays while only others change.
+TEST(View, TheSelectionGoesWhenACellItCoversChanges)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool stays;
+    } cases[] = {
+        {"another row written", "\x1b[5;1Hzzz", true},
+        {"a cell after it written", "\x1b[3;9Hz", true},
+        {"the same byte in the same colours", "\x1b[2;3Ha", true},
+        {"a cell written over", "\x1b[2;3Hz", false},
+        {"a colour changed", "\x1b[2;3H\x1b[31ma", false},
+        {"scrolled under it", "\x1b[24;1H\n", false},
+        {"the row erased", "\x1b[2;1H\x1b[2K", false},
+        {"the second half of a selected character", "\x1b[3;6Hz", false},
+    };
+    for (const auto& c : cases) {
+        termtool::View view{ansi::Look{}};
+        view.screen().feed("\r\n  abcde\r\nxx\xa4\xa4\xa4\xa4\r\n");
+        // Row 1 from column 2 to row 2's first half of the second character,
+        // which widens to its whole.
+        view.select_from({1, 2});
+        view.select_to({2, 4});
+        view.screen().feed(c.bytes);
+        view.drop_changed_selection();
+        EXPECT_EQ(view.selecting(), c.stays) << c.name;
+    }
+}
+
 TEST(View, PagesThroughWhatScrolledOff)
 {
     termtool::View view{ansi::Look{}};
