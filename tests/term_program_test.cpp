@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -219,6 +220,37 @@ TEST_F(TermProgram, TheChildsEndGivesTheStatus)
         const RunResult r = testsupport::run_program(program_path("big5vga-term"), options(c.args));
         EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
     }
+}
+
+// What --help says of the exit statuses is what a run gives: a command
+// that cannot be run is 127, as a shell has it.
+TEST_F(TermProgram, TheHelpGivesTheStatusesARunGives)
+{
+    RunResult help = testsupport::run_program(program_path("big5vga-term"), options({"--help"}));
+    ASSERT_EQ(help.status, 0);
+    std::replace(help.out.begin(), help.out.end(), '\n', ' ');
+    EXPECT_NE(help.out.find("127 when it cannot be run;"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("1 when a font file cannot be opened"), std::string::npos) << help.out;
+    const RunResult missing =
+        testsupport::run_program(program_path("big5vga-term"), options({"--", path("no-such-program")}));
+    EXPECT_EQ(missing.status, 127) << missing.err;
+}
+
+// A font file that cannot be opened: the stand-in's one line on standard
+// error, nothing on standard output (the demo's "Cannot open" is the
+// demo's), status 1, and no command started.
+TEST_F(TermProgram, AFontFileThatCannotBeOpenedIsOneLine)
+{
+    const fs::path font = drive_.path() / "et3" / "SPCFONT.15";
+    fs::rename(font, drive_.path() / "moved");
+    const std::string log = path("log");
+    const RunResult r = testsupport::run_program(program_path("big5vga-term"), options(child({"--env", "--log", log})));
+    fs::rename(drive_.path() / "moved", font);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "big5vga-term: c:\\et3\\SPCFONT.15 is " + font.string() +
+                         " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n");
+    EXPECT_FALSE(fs::exists(log));
 }
 
 TEST_F(TermProgram, SignalsHangTheChildUpAndAStubbornOneIsKilled)

@@ -16,6 +16,7 @@
 #include "platform/screen/video.hpp"
 #include "platform/files/wholefile.hpp"
 #include "tools/shared/arguments.hpp"
+#include "tools/shared/fontcheck.hpp"
 #include "tools/term/options.hpp"
 #include "tools/term/session.hpp"
 
@@ -72,6 +73,8 @@ int run(int argc, char** argv)
     platform::video_check_snapshots();
     if (options.drive_c)
         setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
+    if (!toolshared::font_set_opens(15))
+        return toolshared::status_failure;
     openfont15("c:\\et3\\");
 
     hold_signals();
