@@ -281,7 +281,9 @@ TEST_F(FontPlace, TheTypeToolRefusesAFifoToo)
     const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\nCannot open SPCFONT.24\n");
+    EXPECT_EQ(r.out, "") << "the demo's own message is the demo's";
+    EXPECT_EQ(r.err, "big5vga-type: c:\\et3\\SPCFONT.24 is " + font("SPCFONT.24").string() +
+                         " (drive C: is BIG5VGA_DRIVE_C): Not a regular file (a FIFO)\n");
     EXPECT_TRUE(fs::is_empty(out.path()));
 }
 
