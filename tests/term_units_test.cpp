@@ -178,6 +178,35 @@ TEST(Keys, BackspaceSendsTheChosenByte)
     EXPECT_EQ(termtool::key_bytes(key(WindowKey::backspace, platform::key_alt), false, 0x08), "\x1b\x08");
 }
 
+// --dbcs-keys: on the row "a中b", the cursor at each column; Backspace and
+// Left go twice over a whole character before the cursor, Delete and
+// Right over one the cursor stands on the first half of.
+TEST(Keys, DoubleByteKeysGoTwiceOverAWholeCharacter)
+{
+    termtool::View view{ansi::Look{}};
+    view.screen().feed("a\xa4\xa4" "b\xa4");
+    const auto row = view.screen().row(0);
+    const struct {
+        WindowKey key;
+        unsigned modifiers;
+        std::vector<int> times; // at columns 0 to 5
+    } cases[] = {
+        {WindowKey::backspace, 0, {1, 1, 1, 2, 1, 1}},
+        {WindowKey::left, 0, {1, 1, 1, 2, 1, 1}},
+        {WindowKey::left, platform::key_shift, {1, 1, 1, 2, 1, 1}},
+        {WindowKey::del, 0, {1, 2, 1, 1, 1, 1}},
+        {WindowKey::right, 0, {1, 2, 1, 1, 1, 1}},
+        {WindowKey::right, platform::key_ctrl, {1, 1, 1, 1, 1, 1}},
+        {WindowKey::left, platform::key_alt, {1, 1, 1, 1, 1, 1}},
+        {WindowKey::up, 0, {1, 1, 1, 1, 1, 1}},
+        {WindowKey::home, 0, {1, 1, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases)
+        for (int column = 0; column < 6; ++column)
+            EXPECT_EQ(termtool::dbcs_key_times(key(c.key, c.modifiers), row, column), c.times[column])
+                << static_cast<int>(c.key) << " with " << c.modifiers << " at column " << column;
+}
+
 TEST(Keys, TheTableHasOneRowForEachKeyAndModifier)
 {
     const auto table = termtool::key_table();
