@@ -123,6 +123,29 @@ void Screen::finish()
     release_held();
 }
 
+void Screen::reset_modes()
+{
+    parser_.finish(*this);
+    release_held();
+    if (modes_.alternate) {
+        switch_screen(false, false);
+        if (saved_alternate_.set)
+            restore_cursor(saved_alternate_);
+    }
+    modes_ = Modes{};
+    pen_ = Pen{};
+    pen_changed();
+    top_ = 0;
+    bottom_ = rows_ - 1;
+    line_drawing_[0] = line_drawing_[1] = false;
+    shift_ = 0;
+    saved_ = saved_alternate_ = saved_position_ = Saved{};
+    if (column_ != 0 || pending_wrap_)
+        new_line();
+    pending_wrap_ = false;
+    changed_all();
+}
+
 bool Screen::ended() const { return ended_; }
 int Screen::columns() const { return columns_; }
 int Screen::rows() const { return rows_; }

@@ -443,6 +443,33 @@ TEST(AnsiScreen, ReverseVideoIsAModeOfTheWholeScreen)
     EXPECT_FALSE(s.modes().reverse_video) << "a full reset ends it";
 }
 
+// A command run again on the same screen starts from a new screen's modes
+// with the old text still there, on a row of its own.
+TEST(AnsiScreen, ResetModesKeepsTheTextAndStartsANewRow)
+{
+    Screen s(10, 4, LineFeed::terminal);
+    s.feed("main" + csi + "?1049h" + csi + "?1h" + csi + "?25l" + csi + "?2004h" + csi + "?5h" + csi + "4h\x1b=" + csi +
+           "2;3r" + csi + "?6h" + csi + "31;44m\x1b(0" + "alt" + csi + "?7l" + "\x1b[12");
+    s.clear_changes();
+    s.reset_modes();
+    EXPECT_EQ(s.modes(), ansi::Modes{});
+    EXPECT_EQ(rows_of(s), Rows{"main"}) << "the main screen is back, its text kept";
+    EXPECT_EQ(s.cursor_row(), 1);
+    EXPECT_EQ(s.cursor_column(), 0);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_TRUE(s.row_changed(r)) << r;
+    s.feed("qq\r\na\r\nb\r\nc");
+    EXPECT_EQ(rows_of(s), (Rows{"qq", "a", "b", "c"})) << "the pen, the character set and the margins as new";
+    EXPECT_EQ(s.at(0, 0), (Cell{'q', 7, 0, 0}));
+
+    // At a row's start already, the cursor stays.
+    Screen start(10, 4, LineFeed::terminal);
+    start.feed("x\r\n");
+    start.reset_modes();
+    EXPECT_EQ(start.cursor_row(), 1);
+    EXPECT_EQ(start.cursor_column(), 0);
+}
+
 TEST(AnsiScreen, RowsScrolledOffTheTopAreHandedOn)
 {
     Screen s(4, 3, LineFeed::file);
