@@ -17,7 +17,9 @@
 #include "platform/files/wholefile.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/term/options.hpp"
+#include "tools/term/playback.hpp"
 #include "tools/term/session.hpp"
+#include "tools/term/signals.hpp"
 
 using namespace termtool;
 
