@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "font/fontfiles.hpp"
+#include "platform/files/wholefile.hpp"
 #include "platform/screen/display.hpp"
+#include "platform/screen/video.hpp"
 #include "platform/window/eventwindow.hpp"
 #include "text/report.hpp"
-#include "platform/screen/video.hpp"
-#include "platform/files/wholefile.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/term/options.hpp"
 #include "tools/term/playback.hpp"
