@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "text/controls.hpp"
+
 // What the screen carries out. Parameters are ECMA-48's: an empty or 0
 // count is 1, an empty position is 1.
 //
@@ -148,20 +150,14 @@ void Screen::skip(const Sequence& s)
     if (skipped_.count++ != 0)
         return;
     std::string& shown_text = skipped_.first;
+    // Byte by byte, every byte beyond ASCII by its code: a sequence is
+    // ASCII, and a stray byte in it is what the note is about.
     for (const char ch : s.shown()) {
         const auto b = static_cast<unsigned char>(ch);
-        char hex[8];
-        if (b == 0x1B)
-            shown_text += "ESC";
-        else if (b < 0x20 || b == 0x7F) {
-            shown_text += '^';
-            shown_text += static_cast<char>(b ^ 0x40);
-        } else if (b >= 0x80) {
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            shown_text += hex;
-        } else {
+        if (b < 0x20 || b >= 0x7F)
+            platform::append_control_name(b, &shown_text);
+        else
             shown_text += ch;
-        }
     }
     if (s.text_cut)
         shown_text += "...";
