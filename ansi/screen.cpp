@@ -20,11 +20,13 @@
 //   CSI n A B C D   cursor up, down, forward, back (up and down stop at the margins)
 //   CSI n E F       next line, previous line, to column 1
 //   CSI n G ` / d   column / row (rows in the margins under origin mode)
+//                   Under origin mode (? 6) every move, restore and report
+//                   keeps the cursor within the scroll margins.
 //   CSI r;c H f     position
 //   CSI n a e       forward / down (as C and B)
 //   CSI n I / Z     forward / back n tab stops
 //   CSI n J         erase below (0), above (1), all (2: the cursor goes home,
-//                   as ANSI.SYS did), 3 (the saved lines: none kept here)
+//                   as ANSI.SYS did), 3 (the saved lines: on_clear_saved_lines)
 //   CSI n K         erase right (0), left (1), the row (2)
 //   CSI n X @ P     erase, insert, delete characters
 //   CSI n L M       insert, delete rows (within the margins)
@@ -301,7 +303,7 @@ void Screen::print(std::uint8_t byte)
 void Screen::move_to(int r, int column)
 {
     release_held();
-    row_ = std::clamp(r, 0, rows_ - 1);
+    row_ = modes_.origin ? std::clamp(r, top_, bottom_) : std::clamp(r, 0, rows_ - 1);
     column_ = std::clamp(column, 0, columns_ - 1);
     pending_wrap_ = false;
 }
@@ -411,6 +413,10 @@ void Screen::restore_cursor(const Saved& from)
     line_drawing_[1] = from.line_drawing[1];
     shift_ = from.shift;
     modes_.origin = from.origin;
+    // Under origin mode the cursor never leaves the margins, whatever they
+    // were when it was saved.
+    if (modes_.origin)
+        row_ = std::clamp(row_, top_, bottom_);
 }
 
 void Screen::switch_screen(bool alternate, bool clear)
@@ -820,7 +826,10 @@ bool Screen::control(const Sequence& s)
         } else if (kind == 2) {
             erase_rows(0, rows_ - 1);
             move_to(0, 0);
-        } else if (kind != 3) {
+        } else if (kind == 3) {
+            if (on_clear_saved_lines)
+                on_clear_saved_lines();
+        } else {
             return false;
         }
         return true;
