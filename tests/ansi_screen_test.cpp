@@ -57,7 +57,8 @@ void check(const std::vector<Case>& cases, LineFeed mode, int columns = 10, int 
     }
 }
 
-const std::string csi = "\x1b[";
+const std::string esc = "\x1b";
+const std::string csi = esc + "[";
 
 // On a screen of 10 columns and 5 rows, in a terminal's line-feed mode.
 TEST(AnsiScreen, CursorMoves)
@@ -137,7 +138,7 @@ TEST(AnsiScreen, OriginModeKeepsTheCursorWithinTheMargins)
     } cases[] = {
         {csi + "H" + csi + "s" + csi + "5;10r" + csi + "?6h" + csi + "u", "\x1b[1;1R"},
         {csi + "24;80H" + csi + "s" + csi + "5;10r" + csi + "?6h" + csi + "u", "\x1b[6;80R"},
-        {csi + "5;10r" + csi + "?6h\x1b" "7" + csi + "r" + csi + "15;20r\x1b" "8", "\x1b[1;1R"},
+        {csi + "5;10r" + csi + "?6h" + esc + "7" + csi + "r" + csi + "15;20r" + esc + "8", "\x1b[1;1R"},
         {csi + "5;10r" + csi + "?6h" + csi + "99;99H", "\x1b[6;80R"},
         {csi + "5;10r" + csi + "?6h" + csi + "99d" + csi + "9A", "\x1b[1;1R"},
     };
@@ -170,19 +171,19 @@ TEST(AnsiScreen, EveryCursorReportSaysWhereTheCursorIs)
         [&] { return csi + "?6l"; },
         [&] { return csi + "s"; },
         [&] { return csi + "u"; },
-        [&] { return std::string("\x1b" "7"); },
-        [&] { return std::string("\x1b" "8"); },
+        [&] { return esc + "7"; },
+        [&] { return esc + "8"; },
         [&] { return csi + "?1049h"; },
         [&] { return csi + "?1049l"; },
         [&] { return csi + "?1048h"; },
         [&] { return csi + "?1048l"; },
         [&] { return csi + number(rows + 3) + std::string(1, "ABEFCD"[random() % 6]); },
         [&] { return std::string(1, "\n\r\b\t"[random() % 4]); },
-        [&] { return std::string(random() % 2 ? "\x1bM" : "\x1b" "D"); },
-        [&] { return std::string(random() % 2 ? "\x1b" "E" : "x"); },
+        [&] { return esc + (random() % 2 ? "M" : "D"); },
+        [&] { return random() % 2 ? esc + "E" : std::string("x"); },
         [&] { return csi + number(3) + std::string(1, "LMST"[random() % 4]); },
         [&] { return csi + "2J"; },
-        [&] { return std::string("\x1b" "c"); },
+        [&] { return esc + "c"; },
     };
     Screen s(columns, rows, LineFeed::terminal);
     std::string answer;
@@ -192,7 +193,7 @@ TEST(AnsiScreen, EveryCursorReportSaysWhereTheCursorIs)
     for (int i = 0; i < 20000; ++i) {
         const std::string step = steps[random() % steps.size()]();
         sent += step;
-        if (step == "\x1b" "c") {
+        if (step == esc + "c") {
             top = 0;
             bottom = rows - 1;
         } else if (step.back() == 'r') {

@@ -22,9 +22,9 @@ TEST(ShownControls, EveryControlIsNamedAndEveryPrintableCharacterKept)
         {"\r\n\t\x7f", "^M^J^I^?"},
         {"\x1f", "^_"},
         // C1 in UTF-8 and in its 8-bit form: CSI, OSC, ST.
-        {"\xC2\x9B" "2J", "\\x9B2J"},
-        {"\xC2\x9D" "0;t\xC2\x9C", "\\x9D0;t\\x9C"},
-        {"\x9B" "6n", "\\x9B6n"},
+        {"\xC2\x9BJ", "\\x9BJ"},
+        {"\xC2\x9Dtitle\xC2\x9C", "\\x9Dtitle\\x9C"},
+        {"\x9B?25l", "\\x9B?25l"},
         {"\x80\x9F", "\\x80\\x9F"},
         // Printable characters beyond ASCII stay: UTF-8 whose continuation
         // bytes fall in 0x80-0x9F (文 is E6 96 87), U+00A0 and up, and Big5

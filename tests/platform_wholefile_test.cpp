@@ -613,8 +613,8 @@ TEST(Quoted, PathsAreQuotedOnlyWhenTheyNeedIt)
         {"end\x1b", "'end'$'\\033'"},
         // C1 controls, in UTF-8 and as lone bytes; UTF-8 whose continuation
         // bytes look like them (文 is E6 96 87) is plain.
-        {"a\xC2\x9B" "b", "'a'$'\\302\\233''b'"},
-        {"\x9B" "6n", "$'\\233''6n'"},
+        {"a\xC2\x9Bz", "'a'$'\\302\\233''z'"},
+        {"\x9Bn", "$'\\233''n'"},
         {"\xE6\x96\x87.png", "\xE6\x96\x87.png"},
         {"\xE6\x96\x87 x\x1b", "'\xE6\x96\x87 x'$'\\033'"},
         {"x*", "'x*'"},

@@ -278,9 +278,8 @@ TEST_F(TermWindow, EraseSavedLinesLeavesNothingToPageBackTo)
     std::string lines;
     for (int i = 0; i < 40; ++i)
         lines += "secret " + std::to_string(i) + "\\r\\n";
-    testsupport::Spawned run(program_path("big5vga-term"),
-                             term({"--print", lines + "\\e[3J", "--art", "--raw", "--log", log, "--ready",
-                                   path("ready"), "--until", "q"}));
+    testsupport::Spawned run(program_path("big5vga-term"), term({"--print", lines + "\\e[3J", "--art", "--raw", "--log",
+                                                                 log, "--ready", path("ready"), "--until", "q"}));
     ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
     const unsigned long id = window_id();
     ASSERT_NE(id, 0u);

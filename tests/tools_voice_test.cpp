@@ -98,7 +98,7 @@ TEST(ToolVoice, AnArgumentEchoedInAMessageCannotSpeakToTheTerminal)
 {
     const std::string title = "\x1b]0;owned\x07";
     const std::string clear = "\x1b[2J\x1b[6n";
-    const std::string clipboard = "\x1b]52;c;aGk\x07\xC2\x9B" "2J";
+    const std::string clipboard = "\x1b]52;c;aGk\x07\xC2\x9BJ";
     const struct {
         std::string tool;
         std::vector<std::string> args;
@@ -106,11 +106,11 @@ TEST(ToolVoice, AnArgumentEchoedInAMessageCannotSpeakToTheTerminal)
     } cases[] = {
         {"big5vga-type", {"--bogus" + title, "x"}, "unknown option '--bogusESC]0;owned^G'"},
         {"big5vga-mkfont", {"--bogus" + clear}, "unknown option '--bogusESC[2JESC[6n'"},
-        {"big5vga-export", {"--bogus" + clipboard}, "unknown option '--bogusESC]52;c;aGk^G\\x9B2J'"},
+        {"big5vga-export", {"--bogus" + clipboard}, "unknown option '--bogusESC]52;c;aGk^G\\x9BJ'"},
         {"big5vga-term", {"--bogus" + title}, "unknown option '--bogusESC]0;owned^G'"},
         {"big5vga-type", {"--x", clear}, "--x takes a whole number from -32768 to 32767, not 'ESC[2JESC[6n'"},
         {"big5vga-type", {"--from", title}, "not 'ESC]0;owned^G'"},
-        {"big5vga-term", {"--encoding", clipboard}, "not 'ESC]52;c;aGk^G\\x9B2J'"},
+        {"big5vga-term", {"--encoding", clipboard}, "not 'ESC]52;c;aGk^G\\x9BJ'"},
         // A path keeps quoted()'s form, which pastes back into a shell.
         {"big5vga-type", {"/nonexistent/" + clear}, "'/nonexistent/'$'\\033''[2J'$'\\033''[6n'"},
         {"big5vga-term", {"--play", "/nonexistent/" + title}, "'/nonexistent/'$'\\033'']0;owned'$'\\a'"},

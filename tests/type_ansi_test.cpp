@@ -937,10 +937,11 @@ TEST_F(AnsiProgram, ASauceRecordCannotSpeakToTheTerminal)
          "\xA4\xA4\xA4\xE5\x1b]0;owned\x07",
          "\x1b[2J\x1b[6n",
          "\x1b]52;c;aGk=\x07",
-         "SAUCE record: \"\xE4\xB8\xAD\xE6\x96\x87" "ESC]0;owned^G\" by ESC[2JESC[6n (ESC]52;c;aGk=^G)\n"},
+         std::string("SAUCE record: \"\xE4\xB8\xAD\xE6\x96\x87") +
+             "ESC]0;owned^G\" by ESC[2JESC[6n (ESC]52;c;aGk=^G)\n"},
         // Bytes Big5 cannot convert (C1 among them) make the field ASCII,
         // every control in it a question mark.
-        {{}, "\x1b[6n\x9b" "6n", "", "", "SAUCE record: \"?[6n?6n\"\n"},
+        {{}, "\x1b[6n\x9bn", "", "", "SAUCE record: \"?[6n?n\"\n"},
         // Code page 437 draws its controls as glyphs: ESC is an arrow.
         {{"--from", "cp437"}, "\x1b[2J", "", "", "SAUCE record: \"\xE2\x86\x90[2J\"\n"},
     };

@@ -21,7 +21,8 @@ void report(const char* format, ...)
     if (size > 0)
         std::vsnprintf(line.data(), line.size() + 1, format, again);
     va_end(again);
-    std::fprintf(stderr, "%s: %s\n", shown_controls(program_invocation_short_name).c_str(), shown_controls(line).c_str());
+    std::fprintf(stderr, "%s: %s\n", shown_controls(program_invocation_short_name).c_str(),
+                 shown_controls(line).c_str());
 }
 
 } // namespace platform
