@@ -939,9 +939,8 @@ TEST_F(AnsiProgram, ASauceRecordCannotSpeakToTheTerminal)
          "\x1b]52;c;aGk=\x07",
          std::string("SAUCE record: \"\xE4\xB8\xAD\xE6\x96\x87") +
              "ESC]0;owned^G\" by ESC[2JESC[6n (ESC]52;c;aGk=^G)\n"},
-        // Bytes Big5 cannot convert (C1 among them) make the field ASCII,
-        // every control in it a question mark.
-        {{}, "\x1b[6n\x9bn", "", "", "SAUCE record: \"?[6n?n\"\n"},
+        // A C1 byte that no trail byte follows is no Big5-UAO character.
+        {{}, "\x1b[6n\x9b", "", "", "SAUCE record: \"ESC[6n?\"\n"},
         // Code page 437 draws its controls as glyphs: ESC is an arrow.
         {{"--from", "cp437"}, "\x1b[2J", "", "", "SAUCE record: \"\xE2\x86\x90[2J\"\n"},
     };
