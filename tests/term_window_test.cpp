@@ -194,9 +194,9 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     headless_art(&screen);
     ASSERT_TRUE(screen);
 
-    // Keys of 中 and é, bound before the window reads the keyboard's map.
+    // Keys of 中 and Thai ko kai (which Big5-UAO lacks), bound before the window reads the keyboard's map.
     ASSERT_TRUE(testsupport::bind_keysym(display(), "U4E2D"));
-    ASSERT_TRUE(testsupport::bind_keysym(display(), "eacute"));
+    ASSERT_TRUE(testsupport::bind_keysym(display(), "U0E01"));
     const std::string log = path("log");
     // Forty lines before the art, which scroll off the top.
     std::string lines;
@@ -243,7 +243,7 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     // A character Big5 lacks is not sent; the status line says so.
     const auto before = status_line(id);
     ASSERT_FALSE(before.empty());
-    keys(id, {"eacute"});
+    keys(id, {"U0E01"});
     EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 5s));
     EXPECT_EQ(testsupport::read_file(log), expected);
 
@@ -264,6 +264,33 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     ASSERT_TRUE(run.ended_within(10));
     const RunResult r = run.finish();
     EXPECT_EQ(r.status, 5) << r.err;
+}
+
+// ED 3 leaves nothing to page back to: Shift+PgUp shows no line from
+// before it, so the next key is not taken to bring the live screen back
+// and goes to the command.
+TEST_F(TermWindow, EraseSavedLinesLeavesNothingToPageBackTo)
+{
+    std::optional<platform::Framebuffer> screen;
+    headless_art(&screen);
+    ASSERT_TRUE(screen);
+    const std::string log = path("log");
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "secret " + std::to_string(i) + "\\r\\n";
+    testsupport::Spawned run(program_path("big5vga-term"), term({"--print", lines + "\\e[3J", "--art", "--raw", "--log",
+                                                                 log, "--ready", path("ready"), "--until", "q"}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::string why;
+    EXPECT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
+    keys(id, {"shift+Prior", "z", "q"});
+    EXPECT_TRUE(logged(log, "zq")) << testing::PrintToString(testsupport::read_file(log));
+    EXPECT_TRUE(shows(id, *screen, &why)) << why;
+    keys(id, {"space"});
+    ASSERT_TRUE(run.ended_within(10));
+    EXPECT_EQ(run.finish().status, 0);
 }
 
 TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose)
@@ -297,9 +324,9 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
         << selection("clipboard");
     EXPECT_EQ(selection("primary"), "\xe4\xb8\xad\xe6\x96\x87");
 
-    // Shift+Insert: the clipboard, bracketed, in Big5, é left out, and no
+    // Shift+Insert: the clipboard, bracketed, in Big5, ko kai left out, and no
     // ESC of its own to end the bracket early.
-    ASSERT_EQ(tool("sh", {"-c", "printf '\xe6\x96\x87\xc3\xa9\\033[201~x\\n' | xclip -i -selection clipboard "
+    ASSERT_EQ(tool("sh", {"-c", "printf '\xe6\x96\x87\xe0\xb8\x81\\033[201~x\\n' | xclip -i -selection clipboard "
                                 ">/dev/null 2>&1"})
                   .status,
               0);
