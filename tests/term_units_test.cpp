@@ -12,7 +12,7 @@
 #include "tools/term/charset.hpp"
 #include "tools/term/keymap.hpp"
 #include "tools/term/options.hpp"
-#include "tools/term/session.hpp"
+#include "tools/term/playback.hpp"
 #include "tools/term/view.hpp"
 
 namespace {

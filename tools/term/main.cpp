@@ -10,16 +10,18 @@
 #include <vector>
 
 #include "font/fontfiles.hpp"
+#include "platform/files/wholefile.hpp"
 #include "platform/screen/display.hpp"
+#include "platform/screen/video.hpp"
 #include "platform/window/eventwindow.hpp"
 #include "text/controls.hpp"
 #include "text/quote.hpp"
 #include "text/report.hpp"
-#include "platform/screen/video.hpp"
-#include "platform/files/wholefile.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/term/options.hpp"
+#include "tools/term/playback.hpp"
 #include "tools/term/session.hpp"
+#include "tools/term/signals.hpp"
 
 using namespace termtool;
 
