@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "text/controls.hpp"
+
 // What the screen carries out. Parameters are ECMA-48's: an empty or 0
 // count is 1, an empty position is 1.
 //
@@ -18,11 +20,13 @@
 //   CSI n A B C D   cursor up, down, forward, back (up and down stop at the margins)
 //   CSI n E F       next line, previous line, to column 1
 //   CSI n G ` / d   column / row (rows in the margins under origin mode)
+//                   Under origin mode (? 6) every move, restore and report
+//                   keeps the cursor within the scroll margins.
 //   CSI r;c H f     position
 //   CSI n a e       forward / down (as C and B)
 //   CSI n I / Z     forward / back n tab stops
 //   CSI n J         erase below (0), above (1), all (2: the cursor goes home,
-//                   as ANSI.SYS did), 3 (the saved lines: none kept here)
+//                   as ANSI.SYS did), 3 (the saved lines: on_clear_saved_lines)
 //   CSI n K         erase right (0), left (1), the row (2)
 //   CSI n X @ P     erase, insert, delete characters
 //   CSI n L M       insert, delete rows (within the margins)
@@ -34,15 +38,19 @@
 //                   reverse, 8 conceal, 21 underline, 22 23 24 25 27 28 off,
 //                   30-37 39 40-47 49, 90-97 100-107 bright, 38 48 with
 //                   their arguments taken and not used
-//   CSI ... h l     modes: 4 insert; ? 1 cursor keys, ? 6 origin, ? 7 wrap,
-//                   ? 25 cursor, ? 47 ? 1047 ? 1049 alternate screen, ? 1048
+//   CSI ... h l     modes: 4 insert; ? 1 cursor keys, ? 3 132 columns (the
+//                   screen keeps its width; the screen is cleared, the
+//                   margins reset and the cursor homed, as a VT100 does on
+//                   either), ? 5 reverse video, ? 6 origin, ? 7 wrap, ? 25
+//                   cursor, ? 47 ? 1047 ? 1049 alternate screen, ? 1048
 //                   save cursor, ? 2004 bracketed paste, ? 9 ? 1000 ? 1002
 //                   ? 1003 mouse reports, ? 1006 ? 1015 their encoding;
 //                   others (? 1005 among them) accepted
 //   CSI s / u       save / restore the cursor's position
-//   CSI 6 n, CSI c  cursor position report, device attributes (answered
-//                   through on_answer when it is set); CSI 5 n and the
-//                   secondary attributes (CSI > c) are accepted, unanswered
+//   CSI 5 n, 6 n, c status ("ESC[0n": working), cursor position report,
+//                   device attributes (answered through on_answer when it is
+//                   set); the secondary attributes (CSI > c) are accepted,
+//                   unanswered
 //   OSC 0 1 2       the title (to on_title)
 // Anything else is skipped whole and counted.
 namespace ansi {
@@ -121,6 +129,29 @@ void Screen::finish()
     release_held();
 }
 
+void Screen::reset_modes()
+{
+    parser_.finish(*this);
+    release_held();
+    if (modes_.alternate) {
+        switch_screen(false, false);
+        if (saved_alternate_.set)
+            restore_cursor(saved_alternate_);
+    }
+    modes_ = Modes{};
+    pen_ = Pen{};
+    pen_changed();
+    top_ = 0;
+    bottom_ = rows_ - 1;
+    line_drawing_[0] = line_drawing_[1] = false;
+    shift_ = 0;
+    saved_ = saved_alternate_ = saved_position_ = Saved{};
+    if (column_ != 0 || pending_wrap_)
+        new_line();
+    pending_wrap_ = false;
+    changed_all();
+}
+
 bool Screen::ended() const { return ended_; }
 int Screen::columns() const { return columns_; }
 int Screen::rows() const { return rows_; }
@@ -150,20 +181,14 @@ void Screen::skip(const Sequence& s)
     if (skipped_.count++ != 0)
         return;
     std::string& shown_text = skipped_.first;
+    // Byte by byte, every byte beyond ASCII by its code: a sequence is
+    // ASCII, and a stray byte in it is what the note is about.
     for (const char ch : s.shown()) {
         const auto b = static_cast<unsigned char>(ch);
-        char hex[8];
-        if (b == 0x1B)
-            shown_text += "ESC";
-        else if (b < 0x20 || b == 0x7F) {
-            shown_text += '^';
-            shown_text += static_cast<char>(b ^ 0x40);
-        } else if (b >= 0x80) {
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            shown_text += hex;
-        } else {
+        if (b < 0x20 || b >= 0x7F)
+            platform::append_control_name(b, &shown_text);
+        else
             shown_text += ch;
-        }
     }
     if (s.text_cut)
         shown_text += "...";
@@ -307,7 +332,7 @@ void Screen::print(std::uint8_t byte)
 void Screen::move_to(int r, int column)
 {
     release_held();
-    row_ = std::clamp(r, 0, rows_ - 1);
+    row_ = modes_.origin ? std::clamp(r, top_, bottom_) : std::clamp(r, 0, rows_ - 1);
     column_ = std::clamp(column, 0, columns_ - 1);
     pending_wrap_ = false;
 }
@@ -417,6 +442,10 @@ void Screen::restore_cursor(const Saved& from)
     line_drawing_[1] = from.line_drawing[1];
     shift_ = from.shift;
     modes_.origin = from.origin;
+    // Under origin mode the cursor never leaves the margins, whatever they
+    // were when it was saved.
+    if (modes_.origin)
+        row_ = std::clamp(row_, top_, bottom_);
 }
 
 void Screen::switch_screen(bool alternate, bool clear)
@@ -620,6 +649,19 @@ bool Screen::set_modes(const Sequence& s, bool on)
         switch (mode) {
         case 1:
             modes_.application_cursor = on;
+            break;
+        case 3:
+            // Programs set the column mode to start from a known screen;
+            // what it clears and resets is kept, the width is not.
+            erase_rows(0, rows_ - 1);
+            top_ = 0;
+            bottom_ = rows_ - 1;
+            move_to(0, 0);
+            break;
+        case 5:
+            if (modes_.reverse_video != on)
+                changed_all();
+            modes_.reverse_video = on;
             break;
         case 6:
             modes_.origin = on;
@@ -836,7 +878,10 @@ bool Screen::control(const Sequence& s)
         } else if (kind == 2) {
             erase_rows(0, rows_ - 1);
             move_to(0, 0);
-        } else if (kind != 3) {
+        } else if (kind == 3) {
+            if (on_clear_saved_lines)
+                on_clear_saved_lines();
+        } else {
             return false;
         }
         return true;
@@ -917,6 +962,8 @@ bool Screen::control(const Sequence& s)
         return true;
     case 'n': {
         const int kind = s.parameter(0, 0);
+        if (kind == 5 && on_answer)
+            on_answer("\x1b[0n");
         if (kind == 6 && on_answer) {
             char answer[32];
             std::snprintf(answer, sizeof answer, "\x1b[%d;%dR", row_ - origin_top + 1, column_ + 1);

@@ -308,6 +308,33 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     EXPECT_EQ(r.status, 5) << r.err;
 }
 
+// ED 3 leaves nothing to page back to: Shift+PgUp shows no line from
+// before it, so the next key is not taken to bring the live screen back
+// and goes to the command.
+TEST_F(TermWindow, EraseSavedLinesLeavesNothingToPageBackTo)
+{
+    std::optional<platform::Framebuffer> screen;
+    headless_art(&screen);
+    ASSERT_TRUE(screen);
+    const std::string log = path("log");
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "secret " + std::to_string(i) + "\\r\\n";
+    testsupport::Spawned run(program_path("big5vga-term"), term({"--print", lines + "\\e[3J", "--art", "--raw", "--log",
+                                                                 log, "--ready", path("ready"), "--until", "q"}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::string why;
+    EXPECT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
+    keys(id, {"shift+Prior", "z", "q"});
+    EXPECT_TRUE(logged(log, "zq")) << testing::PrintToString(testsupport::read_file(log));
+    EXPECT_TRUE(shows(id, *screen, &why)) << why;
+    keys(id, {"space"});
+    ASSERT_TRUE(run.ended_within(10));
+    EXPECT_EQ(run.finish().status, 0);
+}
+
 TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose)
 {
     const std::string log = path("log");
@@ -404,6 +431,24 @@ TEST_F(TermWindow, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture
     const RunResult r = run.finish();
     EXPECT_EQ(r.status, 128 + 1) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// With no window manager, xdotool windowclose destroys the window itself:
+// a close as with the close button (the child hung up, its status), with
+// no word of Xlib's about the requests that then fail.
+TEST_F(TermWindow, AWindowDestroyedFromOutsideIsAClose)
+{
+    testsupport::Spawned run(program_path("big5vga-term"),
+                             term({"--art", "--ready", path("ready"), "--sleep", "60000"}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(tool("xdotool", {"windowclose", std::to_string(id)}).status, 0);
+    ASSERT_TRUE(run.ended_within(10));
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.status, 128 + 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(TermWindow, ADisplayThatEndsHangsTheChildUp)
