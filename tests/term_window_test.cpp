@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -373,7 +374,7 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
                   .status,
               0);
     keys(id, {"shift+Insert"});
-    std::string expected = "\x1b[200~\xa4\xe5[201~x\r\x1b[201~";
+    std::string expected = "\x1b[200~\xa4\xe5x\r\x1b[201~";
     EXPECT_TRUE(logged(log, expected)) << testing::PrintToString(testsupport::read_file(log));
     // The middle button: the primary selection.
     ASSERT_EQ(tool("xdotool", {"mousemove", "--window", window, "300", "300", "click", "2"}).status, 0);
@@ -576,23 +577,31 @@ TEST_F(TermWindow, CtrlClickOpensALinkWithXdgOpen)
     ASSERT_NE(id, 0u);
     std::this_thread::sleep_for(300ms);
 
-    const std::string unmasked = "SigBlk: 0000000000000000 SigIgn: 0000000000000000 ";
+    // Each run the stub recorded: its arguments, and "clean" when it began
+    // with no signal held and none of 1-31 ignored (32 and 33 are the C
+    // library's own, which no program can set).
+    const auto runs = [&] {
+        std::istringstream lines(testsupport::read_file(opened));
+        std::string line, all;
+        while (std::getline(lines, line)) {
+            const std::size_t masks = line.rfind('|');
+            unsigned long long held = 1, ignored = 1;
+            std::sscanf(line.c_str() + masks + 1, "SigBlk: %llx SigIgn: %llx", &held, &ignored);
+            const bool clean = held == 0 && (ignored & 0x7FFFFFFFull) == 0;
+            all += line.substr(0, masks + 1) + (clean ? "clean" : line.substr(masks + 1)) + "\n";
+        }
+        return all;
+    };
     mouse(id, {"keydown", "ctrl", "at", "0", "10", "click", "1", "keyup", "ctrl"});
-    EXPECT_TRUE(eventually([&] { return testsupport::read_file(opened) == "1|http://example.com/a?b=1|" + unmasked + "\n"; },
-                           10s))
-        << testsupport::read_file(opened);
+    EXPECT_TRUE(eventually([&] { return runs() == "1|http://example.com/a?b=1|clean\n"; }, 10s)) << runs();
     // file: is no link; a drag over a link copies; a click without Ctrl
     // opens nothing.
     mouse(id, {"keydown", "ctrl", "at", "0", "35", "click", "1", "at", "0", "8", "mousedown", "1", "at", "0", "12",
                "mouseup", "1", "keyup", "ctrl", "at", "0", "50", "click", "1"});
     mouse(id, {"keydown", "ctrl", "at", "0", "54", "click", "1", "keyup", "ctrl"});
     EXPECT_TRUE(eventually(
-        [&] {
-            return testsupport::read_file(opened) == "1|http://example.com/a?b=1|" + unmasked + "\n1|http://www.example.org|" +
-                                                          unmasked + "\n";
-        },
-        10s))
-        << testsupport::read_file(opened);
+        [&] { return runs() == "1|http://example.com/a?b=1|clean\n1|http://www.example.org|clean\n"; }, 10s))
+        << runs();
     EXPECT_EQ(testsupport::read_file(log), "") << "no click reaches the command";
 
     ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));

@@ -297,7 +297,13 @@ std::optional<SelectionText> read_x_selection(const char* selection, unsigned lo
         return std::nullopt;
     const Atom name = x->XInternAtom(display, selection, False);
     const Window owner = x->XGetSelectionOwner(display, name);
-    if (owner == ours && owner != None) {
+    // SDL owns selections through a window of its own beside the one it
+    // shows. The server gives each connection the ids of one base, the
+    // bits outside the mask it hands every connection (which Xlib keeps
+    // in the field its public header calls private4, resource_mask in
+    // its own): any window of SDL's connection shares the base of ours.
+    const XID mask = reinterpret_cast<_XPrivDisplay>(display)->private4;
+    if (owner != None && (owner & ~mask) == (ours & ~mask)) {
         x->XCloseDisplay(display);
         return std::nullopt;
     }

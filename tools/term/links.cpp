@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <vector>
 #include <cstring>
 
 extern char** environ;
@@ -110,6 +112,30 @@ pid_t open_link(const std::string& url, std::string* error)
         return pid;
     *error = failed == ENOENT ? "xdg-open is missing" : std::string("cannot start xdg-open: ") + std::strerror(failed);
     return -1;
+}
+
+std::string LinkOpener::open(const std::string& url)
+{
+    reap();
+    std::string error;
+    const pid_t pid = open_link(url, &error);
+    if (pid < 0)
+        return error == "xdg-open is missing" ? "xdg-open is missing (Debian's xdg-utils): " + url + " not opened"
+                                              : error;
+    running_.push_back(pid);
+    return "opened " + url;
+}
+
+void LinkOpener::reap()
+{
+    std::erase_if(running_, [](pid_t pid) {
+        int status = 0;
+        pid_t got;
+        do
+            got = waitpid(pid, &status, WNOHANG);
+        while (got < 0 && errno == EINTR);
+        return got != 0; // ended (or not ours to wait for any more)
+    });
 }
 
 } // namespace termtool

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Links on the screen, and opening them.
 namespace termtool {
@@ -24,5 +25,17 @@ std::string link_at(std::string_view text, std::size_t at);
 // caller reaps it. Returns its pid, or -1 with the reason in *error
 // ("xdg-open is missing" when it cannot be found).
 pid_t open_link(const std::string& url, std::string* error);
+
+// The xdg-open runs started, each reaped when it ends.
+class LinkOpener {
+public:
+    // Opens url; the status line's note of what became of it.
+    std::string open(const std::string& url);
+    // Collects the runs that have ended (at SIGCHLD), not waiting.
+    void reap();
+
+private:
+    std::vector<pid_t> running_;
+};
 
 } // namespace termtool

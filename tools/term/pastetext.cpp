@@ -1,5 +1,7 @@
 #include "tools/term/pastetext.hpp"
 
+#include <cstdio>
+
 namespace termtool {
 namespace {
 
@@ -66,6 +68,20 @@ std::string pasted_lines(std::string_view text, PasteKind kind, char escape_key)
         }
     }
     return lines;
+}
+
+std::string size_text(std::uint64_t bytes)
+{
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const bool mebibytes = bytes >= (std::uint64_t{1} << 20);
+    const double amount = static_cast<double>(bytes) / (mebibytes ? 1048576.0 : 1024.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", amount);
+    std::string shown = text;
+    if (shown.ends_with(".0"))
+        shown.resize(shown.size() - 2);
+    return shown + (mebibytes ? " MiB" : " KiB");
 }
 
 } // namespace termtool

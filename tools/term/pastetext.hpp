@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,8 @@ namespace termtool {
 enum class PasteKind { plain, colour };
 
 std::string pasted_lines(std::string_view text, PasteKind kind, char escape_key);
+
+// A size as the status line gives it: "300 bytes", "1.5 KiB", "16 MiB".
+std::string size_text(std::uint64_t bytes);
 
 } // namespace termtool

@@ -42,6 +42,10 @@ public:
     // takes it.
     void answer(std::string_view bytes);
 
+    // What may wait to be written of typed and pasted text: the largest
+    // paste, and the keys typed after it.
+    static constexpr std::size_t typed_room = std::size_t{16} << 20;
+
     // Queues typed or pasted bytes and writes what the master takes now.
     // False, nothing queued, when they would make more than typed_room wait.
     bool send(std::string_view bytes);
@@ -51,10 +55,8 @@ public:
     void write_pending();
 
 private:
-    // What may wait to be written: answers are dropped past the smaller
-    // bound, typed and pasted text refused past the larger.
+    // Answers are dropped once this much waits.
     static constexpr std::size_t answer_room = 4096;
-    static constexpr std::size_t typed_room = 1 << 20;
 
     int master_ = -1;
     bool reading_ = false;

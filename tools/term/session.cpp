@@ -24,10 +24,12 @@
 #include "tools/term/command.hpp"
 #include "tools/term/input.hpp"
 #include "tools/term/painting.hpp"
+#include "tools/term/pastetext.hpp"
 #include "tools/term/playback.hpp"
 #include "tools/term/pty_channel.hpp"
 #include "tools/term/signals.hpp"
 #include "tools/term/status_line.hpp"
+#include "tools/term/title.hpp"
 #include "tools/term/view.hpp"
 
 namespace termtool {
@@ -48,6 +50,10 @@ public:
           input_(options, window_.get(), view_, charset_, *this)
     {
         view_.screen().on_answer = [this](std::string_view answer) { command_.pty().answer(answer); };
+        if (window_)
+            view_.screen().on_title = [this](std::string_view title) {
+                window_->set_title(window_title(title, charset_));
+            };
     }
 
     int command(const std::vector<std::string>& words)
@@ -78,7 +84,8 @@ public:
         if (playback_ || command_.ended() || bytes.empty())
             return;
         if (!command_.pty().send(bytes))
-            note("the command has not read the last 1 MiB: input dropped");
+            note("the command has not read " + size_text(command_.pty().waiting()) + " sent before: " +
+                 size_text(bytes.size()) + " more not sent");
     }
 
     void input_ended() override
@@ -195,6 +202,7 @@ private:
         while (const int sig = signals_.next()) {
             if (sig == SIGCHLD) {
                 command_.reap();
+                input_.reap_opened();
                 continue;
             }
             // SIGINT, SIGTERM, SIGHUP: the command is hung up as by the
@@ -218,6 +226,8 @@ private:
     void command_ended()
     {
         ended_seen_ = true;
+        if (window_)
+            window_->set_title(own_title(options_));
         for (int pieces = 0; command_.pty().reading() && pieces < 64; ++pieces) {
             const std::string_view bytes = command_.read();
             if (bytes.empty())

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ansi/cell.hpp"
+#include "text/controls.hpp"
 #include "text/utf8.hpp"
 
 namespace termtool {
@@ -14,7 +15,8 @@ std::string own_title(const Options& options)
         title += ": " + *options.play;
     else if (!options.command.empty())
         title += ": " + options.command.front();
-    return title;
+    // A window manager or a task bar may hand the title to a terminal.
+    return platform::shown_controls(title);
 }
 
 std::string window_title(std::string_view bytes, Charset& charset)
