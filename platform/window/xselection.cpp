@@ -96,7 +96,7 @@ public:
         earlier_handler = x_.XSetErrorHandler(on_error);
         window_ = x_.XCreateSimpleWindow(display_, x_.XDefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
         x_.XSelectInput(display_, window_, PropertyChangeMask);
-        property_ = x_.XInternAtom(display_, "BIG5VGA_SELECTION", False);
+        property_ = x_.XInternAtom(display_, "big5vga-selection", False);
         incr_ = x_.XInternAtom(display_, "INCR", False);
     }
     ~Reading()
