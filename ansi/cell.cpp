@@ -10,7 +10,10 @@ namespace {
 
 bool pair(const Cell& lead, const Cell& trail)
 {
-    return ((lead.flags | trail.flags) & cellflag::line_drawing) == 0 && big5index(lead.byte, trail.byte) != 0;
+    const unsigned flags = lead.flags | trail.flags;
+    if ((flags & (cellflag::line_drawing | cellflag::utf8_cell)) == 0)
+        return big5index(lead.byte, trail.byte) != 0;
+    return (lead.flags & cellflag::left_half) != 0 && (trail.flags & cellflag::right_half) != 0;
 }
 
 // DEC special graphics 0x5F-0x7E as code page 437 glyphs; where the code

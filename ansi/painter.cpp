@@ -144,6 +144,46 @@ void paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y
     putnarrow24(part, static_cast<std::int16_t>(left ? x : x + 8), top, colour);
 }
 
+// Two columns of dots made one: the 8 columns of a strip byte as 4, each
+// set where either of its two was.
+std::uint8_t fold(std::uint8_t strip)
+{
+    std::uint8_t four = 0;
+    for (int k = 0; k < 4; ++k)
+        if (strip & (0xC0 >> (2 * k)))
+            four = static_cast<std::uint8_t>(four | (0x8 >> k));
+    return four;
+}
+
+// A double-byte glyph narrowed to one cell, every two columns of dots
+// folded into one: 16 columns into a cell's 8 at 15 dots, 24 into 12 at 24.
+void paint_narrowed(std::uint16_t code, int x, int y, const Look& look, std::uint8_t colour)
+{
+    const auto lead = static_cast<std::uint8_t>(code >> 8);
+    const auto trail = static_cast<std::uint8_t>(code & 0xFF);
+    const std::uint16_t index = big5index(lead, trail);
+    std::uint8_t glyph[wide24bytes];
+    std::uint8_t narrow[narrow24bytes]{};
+    const auto top = static_cast<std::int16_t>(y);
+    if (look.dots == 15) {
+        getwide15(index, glyph);
+        for (int r = 0; r < 15; ++r)
+            narrow[r] = static_cast<std::uint8_t>(fold(glyph[r]) << 4 | fold(glyph[15 + r]));
+        const Fill how = look.join ? fill_of_double(lead, trail) : Fill::blank;
+        if (how == Fill::blank)
+            putnarrow15(narrow, static_cast<std::int16_t>(x), top, colour);
+        else
+            paint_strips16(narrow, 1, x, y, how, colour);
+        return;
+    }
+    getwide24(index, glyph);
+    for (int r = 0; r < 24; ++r) {
+        narrow[r] = static_cast<std::uint8_t>(fold(glyph[r]) << 4 | fold(glyph[24 + r]));
+        narrow[24 + r] = static_cast<std::uint8_t>(fold(glyph[48 + r]) << 4);
+    }
+    putnarrow24(narrow, static_cast<std::int16_t>(x), top, colour);
+}
+
 // What one cell shows: its background, and whether its glyph and
 // underline are drawn.
 struct Shown {
@@ -168,7 +208,8 @@ struct Unit {
     bool pair;
 };
 
-void paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& look, const Grid& grid)
+void paint_glyphs(std::span<const Cell> row, std::span<const Character> characters, const Unit& u, int y,
+                  const Look& look, const Grid& grid)
 {
     const int x = u.column * grid.cell_width;
     const Cell& a = row[static_cast<std::size_t>(u.column)];
@@ -176,9 +217,16 @@ void paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& l
         const Shown s = shown_of(a, look);
         if (!s.ink)
             return;
+        const std::uint16_t narrow =
+            characters.empty() ? 0 : characters[static_cast<std::size_t>(u.column)].narrow;
         const std::uint8_t glyph = (a.flags & cellflag::line_drawing) ? line_drawing_glyph(a.byte) : a.byte;
-        if (glyph != ' ')
+        if (a.flags & (cellflag::left_half | cellflag::right_half)) {
+            // Half of a two-cell character whose other half is gone: blank.
+        } else if (narrow != 0) {
+            paint_narrowed(narrow, x, y, look, a.foreground);
+        } else if (glyph != ' ') {
             paint_single(glyph, x, y, look, a.foreground);
+        }
         if (a.flags & cellflag::underline)
             fill(x, y + grid.cell_height - 1, grid.cell_width, 1, a.foreground);
         return;
@@ -186,7 +234,11 @@ void paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& l
     const Cell& b = row[static_cast<std::size_t>(u.column + 1)];
     const Shown sa = shown_of(a, look);
     const Shown sb = shown_of(b, look);
-    if (sa.ink && sb.ink && a.foreground == b.foreground) {
+    if (a.byte == 0) {
+        // A two-cell character with no Big5 form.
+        if (sa.ink)
+            paint_box(x, y, look, a.foreground);
+    } else if (sa.ink && sb.ink && a.foreground == b.foreground) {
         paint_double(a.byte, b.byte, Half::whole, x, y, look, a.foreground);
     } else {
         if (sa.ink)
@@ -215,7 +267,39 @@ Grid grid_of(int dots)
     return {8, 16, 640 / 8};
 }
 
+void paint_box(int x, int y, const Look& look, std::uint8_t colour)
+{
+    const auto left = static_cast<std::int16_t>(x);
+    const auto top = static_cast<std::int16_t>(y);
+    if (look.dots == 15) {
+        // Two strips of 15 rows: columns 1-14 of rows 1-13.
+        std::uint8_t glyph[wide15bytes]{};
+        for (int r = 1; r <= 13; ++r) {
+            const bool edge = r == 1 || r == 13;
+            glyph[r] = edge ? 0x7F : 0x40;
+            glyph[15 + r] = edge ? 0xFE : 0x02;
+        }
+        putwide15(glyph, left, top, colour);
+        return;
+    }
+    // Three strips of 24 rows: columns 2-21 of rows 2-21.
+    std::uint8_t glyph[wide24bytes]{};
+    for (int r = 2; r <= 21; ++r) {
+        const bool edge = r == 2 || r == 21;
+        glyph[r] = edge ? 0x3F : 0x20;
+        glyph[24 + r] = edge ? 0xFF : 0x00;
+        glyph[48 + r] = edge ? 0xFC : 0x04;
+    }
+    putwide24(glyph, left, top, colour);
+}
+
 void paint_row(std::span<const Cell> row, int y, const Look& look, int first, int last)
+{
+    paint_row(row, {}, y, look, first, last);
+}
+
+void paint_row(std::span<const Cell> row, std::span<const Character> characters, int y, const Look& look, int first,
+               int last)
 {
     const Grid grid = grid_of(look.dots);
     const int size = std::min(static_cast<int>(row.size()), grid.columns);
@@ -244,7 +328,7 @@ void paint_row(std::span<const Cell> row, int y, const Look& look, int first, in
             for (int k = 0; k < cells; ++k)
                 fill((u.column + k) * grid.cell_width, y, grid.cell_width, grid.cell_height,
                      shown_of(row[static_cast<std::size_t>(u.column + k)], look).background);
-            paint_glyphs(row, u, y, look, grid);
+            paint_glyphs(row, characters, u, y, look, grid);
         }
         return;
     }
@@ -261,7 +345,7 @@ void paint_row(std::span<const Cell> row, int y, const Look& look, int first, in
         c = run;
     }
     for (std::size_t i = 0; i < count; ++i)
-        paint_glyphs(row, units[i], y, look, grid);
+        paint_glyphs(row, characters, units[i], y, look, grid);
 }
 
 } // namespace ansi

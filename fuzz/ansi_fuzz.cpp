@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ansi::Screen screen(setup.columns, setup.rows, setup.line_feed, setup.tabs);
     screen.set_double_byte(setup.double_byte);
     std::size_t scrolled = 0;
-    screen.on_scroll_off = [&](std::span<const ansi::Cell> row) {
+    screen.on_scroll_off = [&](std::span<const ansi::Cell> row, std::span<const ansi::Character>) {
         FUZZ_CHECK(static_cast<int>(row.size()) == setup.columns, "a scrolled row of %zu cells", row.size());
         ++scrolled;
     };

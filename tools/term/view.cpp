@@ -43,26 +43,41 @@ bool before(const CellPlace& a, const CellPlace& b)
 
 } // namespace
 
-View::View(const ansi::Look& look) : look_(look), screen_(columns, rows, ansi::LineFeed::terminal)
+View::View(const ansi::Look& look, bool utf8)
+    : look_(look), utf8_(utf8), screen_(columns, rows, ansi::LineFeed::terminal)
 {
-    screen_.on_scroll_off = [this](std::span<const ansi::Cell> row) { scrolled_off(row); };
+    screen_.set_utf8(utf8);
+    screen_.on_scroll_off = [this](std::span<const ansi::Cell> row, std::span<const ansi::Character> characters) {
+        scrolled_off(row, characters);
+    };
     touch_all();
 }
 
-void View::scrolled_off(std::span<const ansi::Cell> row)
+void View::scrolled_off(std::span<const ansi::Cell> row, std::span<const ansi::Character> characters)
 {
     if (scrollback_.size() < scrollback_lines) {
         scrollback_.emplace_back();
+        if (utf8_)
+            scrollback_characters_.emplace_back();
         if (back_ != 0)
             ++back_; // the view stays on the lines it shows
     } else {
         // Full: the oldest line's cells take the new one, no allocation.
         scrollback_.push_back(std::move(scrollback_.front()));
         scrollback_.pop_front();
+        if (utf8_) {
+            scrollback_characters_.push_back(std::move(scrollback_characters_.front()));
+            scrollback_characters_.pop_front();
+        }
     }
     std::vector<ansi::Cell>& line = scrollback_.back();
     line.assign(row.begin(), row.end());
     line.resize(columns);
+    if (utf8_) {
+        std::vector<ansi::Character>& text = scrollback_characters_.back();
+        text.assign(characters.begin(), characters.end());
+        text.resize(columns);
+    }
     back_ = std::min(back_, scrollback_.size());
 }
 
@@ -100,6 +115,18 @@ std::span<const ansi::Cell> View::shown_row(int r) const
     if (index < scrollback_.size())
         return scrollback_[index];
     return screen_.row(static_cast<int>(index - scrollback_.size()));
+}
+
+std::span<const ansi::Character> View::shown_characters(int r) const
+{
+    if (!utf8_)
+        return {};
+    if (back_ == 0)
+        return screen_.characters(r);
+    const std::size_t index = scrollback_.size() - back_ + static_cast<std::size_t>(r);
+    if (index < scrollback_.size())
+        return scrollback_characters_[index];
+    return screen_.characters(static_cast<int>(index - scrollback_.size()));
 }
 
 void View::select_from(CellPlace place)
@@ -215,7 +242,7 @@ void View::paint_row(int r, int first, int last)
     ansi::Look look = look_;
     look.blink_on = blink_on_;
     const int y = r * cell_height;
-    ansi::paint_row(cells, y, look, first, last);
+    ansi::paint_row(cells, shown_characters(r), y, look, first, last);
     if (cursor_drawn_.row == r) {
         const ansi::Cell& cell = cells[static_cast<std::size_t>(cursor_drawn_.column)];
         platform::Framebuffer& screen = platform::framebuffer();
