@@ -59,13 +59,15 @@ struct Character {
 };
 
 // Whether cells[column] and cells[column + 1] draw as one double-byte
-// character: a Big5 lead and a byte that completes a Big5 code, neither in
-// line drawing; in a UTF-8 screen, a left_half and the right_half after it. Pairing runs from the row's first cell, so a cell that is
-// the second half of a pair never leads one.
+// character: a Big5-UAO lead (0x81-0xFE) and trail (0x40-0x7E, 0xA1-0xFE),
+// neither in line drawing, whether or not the eight font files hold the
+// code; in a UTF-8 screen, a left_half and the right_half after it.
+// Pairing runs from the row's first cell, so a cell that is the second
+// half of a pair never leads one.
 bool pairs_at(std::span<const Cell> row, int column);
 
-// Whether byte can begin a Big5 double-byte code (0xA1-0xF9): some byte
-// after it makes a character.
+// Whether byte can begin a Big5-UAO double-byte code (0x81-0xFE): some
+// byte after it makes a character.
 bool may_lead(std::uint8_t byte);
 
 // Whether a cell written in DEC line drawing takes this byte as a drawing

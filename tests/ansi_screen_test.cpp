@@ -188,6 +188,51 @@ TEST(AnsiScreen, ABytePairsWithTheLeadThatIsLeft)
     EXPECT_FALSE(ansi::pairs_at(s.row(2), 0));
 }
 
+// Big5 as BBSes write it (Big5-UAO): every lead 0x81-0xFE with every trail
+// 0x40-0x7E, 0xA1-0xFE is one character, whether the eight font files hold
+// it or not, so that what follows a code they lack still pairs as written.
+TEST(AnsiScreen, EveryLeadOfBig5UaoPairsAndTheTextAfterItStaysWhole)
+{
+    // Which cells begin a character: 1 a pair's lead, 0 a byte alone, - a
+    // pair's trail.
+    const auto starts = [](const std::string& bytes) {
+        Screen s(80, 5, LineFeed::terminal);
+        s.feed(bytes);
+        std::string out;
+        for (std::size_t c = 0; c < bytes.size(); ++c) {
+            const bool lead = ansi::pairs_at(s.row(0), static_cast<int>(c));
+            out += lead ? "1-" : "0";
+            c += lead ? 1 : 0;
+        }
+        return out;
+    };
+    struct Pairing {
+        const char* name;
+        std::string bytes;
+        std::string starts;
+    };
+    const Pairing cases[] = {
+        // 参 (a simplified character, lead 83) before 中文測試，
+        {"83-before-big5", "\x83\xF2\xA4\xA4\xA4\xE5\xB4\xFA\xB8\xD5\xA1\x43", "1-1-1-1-1-1-"},
+        // A nickname of ☁☁☁☂ (9D), then ASCII.
+        {"9d-nickname", "\x9D\xBA\x9D\xBA\x9D\xBA\x9D\xBC:hi", "1-1-1-1-000"},
+        {"first-and-last-lead", "\x81\x40\xFE\xFE" "a", "1-1-0"},
+        {"every-trail-range-edge", "\xA0\x40\xA0\x7E\xA0\xA1\xA0\xFE", "1-1-1-1-"},
+        // ETEN's and UAO's leads FA-FE, and A3C0 and C8D4, which the
+        // eight files lack too.
+        {"fa-fe-and-the-holes", "\xFA\x40\xFE\xA1\xA3\xC0\xC8\xD4" "x", "1-1-1-1-0"},
+        // What does not pair: lead 80 or FF, trails 7F, 80, A0, FF, and
+        // control bytes.
+        {"no-pairs", "\x80\x40\xFF\x40\x81\x7F\x81\x80\x81\xA0\x81\xFF", "000000000000"},
+    };
+    for (const Pairing& c : cases)
+        EXPECT_EQ(starts(c.bytes), c.starts) << c.name;
+    // A UAO lead in the last column goes whole to the next row with its
+    // trail.
+    check({{"uao-lead-in-the-last-column", "012345678\x9D\xBA" "a", {"012345678", "\x9D\xBA" "a"}, 1, 3}},
+          LineFeed::terminal);
+}
+
 TEST(AnsiScreen, TabStops)
 {
     check({

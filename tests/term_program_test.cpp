@@ -127,11 +127,11 @@ TEST_F(TermProgram, TheScreenIsTheEnginesPictureOfTheBytesWithTheStatusLineBelow
 
 TEST_F(TermProgram, Utf8IsShownThroughBig5AndCp437AsItsOwnGlyphs)
 {
-    // 中, a character Big5 lacks, é.
+    // 中, two characters Big5-UAO lacks (an emoji, Thai ko kai).
     RunResult r = testsupport::run_program(
         program_path("big5vga-term"),
         options({"--encoding", "utf-8", "--snapshot", snapshot(), "--", program_path("term_child"), "--print",
-                 "\\e[?25l\\xe4\\xb8\\xad|\\xf0\\x9f\\x98\\x80|\\xc3\\xa9"}));
+                 "\\e[?25l\\xe4\\xb8\\xad|\\xf0\\x9f\\x98\\x80|\\xe0\\xb8\\x81"}));
     ASSERT_EQ(r.status, 0) << r.err;
     platform::Framebuffer actual = shot();
     EXPECT_TRUE(testsupport::same_screen(actual, expected("\x1b[?25l\xa4\xa4|?|?", actual), "term-utf8"));
@@ -401,7 +401,7 @@ TEST_F(TermProgram, KeysAndTheTextTheyTypeMakeTheBytesInOrder)
         {{pressed(WindowKey::other, platform::key_alt | platform::key_shift, '1'), typed("!")}, "\x1b!"},
         {{pressed(WindowKey::b, platform::key_alt, 'b')}, "\x1b" "b"},
         {{pressed(WindowKey::c, platform::key_ctrl, 'c'), typed("c")}, "\x03"},
-        {{typed("\xc3\xa9x")}, "x"},
+        {{typed("\xe0\xb8\x81x")}, "x"}, // ko kai: Big5-UAO lacks it
         {{pressed(WindowKey::insert, platform::key_shift)}, "p\xa4\xa4\r"},
         {{pressed(WindowKey::enter)}, "\r"},
     };

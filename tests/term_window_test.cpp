@@ -194,9 +194,9 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     headless_art(&screen);
     ASSERT_TRUE(screen);
 
-    // Keys of 中 and é, bound before the window reads the keyboard's map.
+    // Keys of 中 and Thai ko kai (which Big5-UAO lacks), bound before the window reads the keyboard's map.
     ASSERT_TRUE(testsupport::bind_keysym(display(), "U4E2D"));
-    ASSERT_TRUE(testsupport::bind_keysym(display(), "eacute"));
+    ASSERT_TRUE(testsupport::bind_keysym(display(), "U0E01"));
     const std::string log = path("log");
     // Forty lines before the art, which scroll off the top.
     std::string lines;
@@ -243,7 +243,7 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     // A character Big5 lacks is not sent; the status line says so.
     const auto before = status_line(id);
     ASSERT_FALSE(before.empty());
-    keys(id, {"eacute"});
+    keys(id, {"U0E01"});
     EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 5s));
     EXPECT_EQ(testsupport::read_file(log), expected);
 
@@ -297,9 +297,9 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
         << selection("clipboard");
     EXPECT_EQ(selection("primary"), "\xe4\xb8\xad\xe6\x96\x87");
 
-    // Shift+Insert: the clipboard, bracketed, in Big5, é left out, and no
+    // Shift+Insert: the clipboard, bracketed, in Big5, ko kai left out, and no
     // ESC of its own to end the bracket early.
-    ASSERT_EQ(tool("sh", {"-c", "printf '\xe6\x96\x87\xc3\xa9\\033[201~x\\n' | xclip -i -selection clipboard "
+    ASSERT_EQ(tool("sh", {"-c", "printf '\xe6\x96\x87\xe0\xb8\x81\\033[201~x\\n' | xclip -i -selection clipboard "
                                 ">/dev/null 2>&1"})
                   .status,
               0);

@@ -5,16 +5,17 @@
 // screen and meet a display that hangs or goes away the same way
 // (sdlwindow.hpp).
 
+#include "platform/window/eventwindow.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/window/eventwindow.hpp"
 #include "platform/screen/framebuffer.hpp"
-#include "text/report.hpp"
 #include "platform/window/sdlfunctions.hpp"
 #include "platform/window/sdlwindow.hpp"
+#include "text/report.hpp"
 
 namespace platform {
 namespace {

@@ -13,6 +13,7 @@
 #include "ansi/painter.hpp"
 #include "ansi/screen.hpp"
 #include "font/fontfiles.hpp"
+#include "text/big5uao.hpp"
 #include "text/cp437.hpp"
 #include "platform/screen/framebuffer.hpp"
 #include "platform/screen/graphics.hpp"
@@ -103,14 +104,7 @@ std::string shown_field(const std::string& bytes, bool cp437)
         }
         return text;
     }
-    toolshared::Iconv to_utf8("UTF-8", "BIG5");
-    if (const std::optional<std::string> text = to_utf8.convert(bytes))
-        return *text;
-    std::string ascii = bytes;
-    for (char& c : ascii)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-            c = '?';
-    return ascii;
+    return platform::big5_to_utf8(bytes);
 }
 
 void note_sauce(const Sauce& sauce, bool cp437)
