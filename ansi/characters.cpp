@@ -1,12 +1,12 @@
 #include "ansi/characters.hpp"
 
-#include <iconv.h>
 #include <locale.h>
 #include <wchar.h>
 
 #include <algorithm>
 #include <array>
 
+#include "text/big5uao.hpp"
 #include "text/cp437.hpp"
 #include "text/utf8.hpp"
 
@@ -21,41 +21,6 @@ locale_t c_utf8()
     static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     return locale;
 }
-
-// glibc's converter from UTF-32 to Big5, one a thread, as iconv
-// descriptors are not to be shared.
-class Big5Converter {
-public:
-    Big5Converter() : cd_(iconv_open("BIG5", "UTF-32LE")) {}
-    ~Big5Converter()
-    {
-        if (cd_ != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd_);
-    }
-    Big5Converter(const Big5Converter&) = delete;
-    Big5Converter& operator=(const Big5Converter&) = delete;
-
-    std::uint16_t code(char32_t c)
-    {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            return 0;
-        char in[4];
-        for (int i = 0; i < 4; ++i)
-            in[i] = static_cast<char>(static_cast<std::uint32_t>(c) >> (8 * i) & 0xFF);
-        char out[8];
-        char* from = in;
-        char* to = out;
-        std::size_t left = sizeof in;
-        std::size_t room = sizeof out;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_, &from, &left, &to, &room) == static_cast<std::size_t>(-1) || to - out != 2)
-            return 0;
-        return static_cast<std::uint16_t>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
-    }
-
-private:
-    iconv_t cd_;
-};
 
 // Code page 437's characters beyond ASCII, sorted, with their bytes.
 struct Cp437Entry {
@@ -89,11 +54,7 @@ int program_width(char32_t c)
     return width;
 }
 
-std::uint16_t big5_form(char32_t c)
-{
-    thread_local Big5Converter converter;
-    return converter.code(c);
-}
+std::uint16_t big5_form(char32_t c) { return platform::uao_encode(c); }
 
 std::uint8_t cp437_form(char32_t c)
 {

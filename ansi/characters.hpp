@@ -25,8 +25,8 @@ namespace ansi {
 // C.UTF-8.
 int program_width(char32_t c);
 
-// The Big5 code (lead << 8 | trail) whose glyph draws c, 0 when Big5 has no
-// double-byte form of it.
+// The Big5 code (lead << 8 | trail) whose glyph draws c, through the
+// Big5-UAO tables; 0 when Big5 has no double-byte form of it.
 std::uint16_t big5_form(char32_t c);
 
 // The code page 437 byte whose glyph is c: ASCII itself, the PC's symbols

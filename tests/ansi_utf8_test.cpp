@@ -73,9 +73,15 @@ const std::vector<Row> table{
     {"※", 1, Glyph::narrowed, 0xA1B0},
     {"◎", 1, Glyph::narrowed, 0xA1B7},
     {"€", 1, Glyph::narrowed, 0xA3E1},
+    {"┏", 1, Glyph::narrowed, 0xA27A}, // heavy lines: only the tables have them
+    {"┄", 1, Glyph::narrowed, 0xA14C},
+    {"Я", 1, Glyph::narrowed, 0xC854},
+    {"ä", 1, Glyph::cp437, 0x84},      // the tables have it too (A0C6): code page 437 comes first
     {"中", 2, Glyph::big5, 0xA4A4},
     {"ㄅ", 2, Glyph::big5, 0xA374},
     {"\u3000", 2, Glyph::big5, 0xA140},   // the ideographic space
+    {"ア", 2, Glyph::big5, 0xC77C},
+    {"简", 2, Glyph::big5, 0x8AE9},       // a simplified character: a lead below A1
     {"\U0001F600", 2, Glyph::box, 0},     // an emoji: Big5 has none
     {"\u0301", 0, Glyph::joined, 0},      // combining acute
     {"\u200B", 0, Glyph::joined, 0},      // zero width space
