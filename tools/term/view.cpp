@@ -50,6 +50,7 @@ View::View(const ansi::Look& look, bool utf8)
     screen_.on_scroll_off = [this](std::span<const ansi::Cell> row, std::span<const ansi::Character> characters) {
         scrolled_off(row, characters);
     };
+    screen_.on_clear_saved_lines = [this] { clear_scrollback(); };
     touch_all();
 }
 
@@ -79,6 +80,19 @@ void View::scrolled_off(std::span<const ansi::Cell> row, std::span<const ansi::C
         text.resize(columns);
     }
     back_ = std::min(back_, scrollback_.size());
+}
+
+void View::clear_scrollback()
+{
+    scrollback_.clear();
+    scrollback_.shrink_to_fit();
+    scrollback_characters_.clear();
+    scrollback_characters_.shrink_to_fit();
+    if (back_ != 0) {
+        back_ = 0;
+        select_none();
+        touch_all();
+    }
 }
 
 void View::page_back()
