@@ -22,7 +22,7 @@ namespace cellflag {
 inline constexpr std::uint8_t blink = 1;        // SGR 5 or 6
 inline constexpr std::uint8_t conceal = 2;      // SGR 8: drawn in its background
 inline constexpr std::uint8_t line_drawing = 4; // written in DEC line drawing (ESC ( 0): never pairs
-inline constexpr std::uint8_t underline = 8;    // SGR 4: the cell's bottom pixel row in the foreground
+inline constexpr std::uint8_t underline = 8;    // SGR 4: the pixel row above the cell's bottom one, in the foreground
 // UTF-8 screens only. single: a one-cell character, its byte a code page
 // 437 glyph (or a narrowed double-byte glyph, Character::narrow); left_half
 // and right_half: a two-cell character, the Big5 lead and trail bytes of its

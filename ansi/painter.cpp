@@ -184,6 +184,13 @@ void paint_narrowed(std::uint16_t code, int x, int y, const Look& look, std::uin
     putnarrow24(narrow, static_cast<std::int16_t>(x), top, colour);
 }
 
+// The underline's pixel row in its cell: above the last, so that a row of
+// the cell's own background always lies under it. On the last row, the
+// underline of a reversed cell, in the glyph's colour, which is the
+// background of the cells around it, ran into the cell below and was not
+// seen.
+int underline_row(const Grid& grid) { return grid.cell_height - 2; }
+
 // What one cell shows: its background, and whether its glyph and
 // underline are drawn.
 struct Shown {
@@ -228,7 +235,7 @@ void paint_glyphs(std::span<const Cell> row, std::span<const Character> characte
             paint_single(glyph, x, y, look, a.foreground);
         }
         if (a.flags & cellflag::underline)
-            fill(x, y + grid.cell_height - 1, grid.cell_width, 1, a.foreground);
+            fill(x, y + underline_row(grid), grid.cell_width, 1, a.foreground);
         return;
     }
     const Cell& b = row[static_cast<std::size_t>(u.column + 1)];
@@ -247,9 +254,9 @@ void paint_glyphs(std::span<const Cell> row, std::span<const Character> characte
             paint_double(a.byte, b.byte, Half::right, x, y, look, b.foreground);
     }
     if (sa.ink && (a.flags & cellflag::underline))
-        fill(x, y + grid.cell_height - 1, grid.cell_width, 1, a.foreground);
+        fill(x, y + underline_row(grid), grid.cell_width, 1, a.foreground);
     if (sb.ink && (b.flags & cellflag::underline))
-        fill(x + grid.cell_width, y + grid.cell_height - 1, grid.cell_width, 1, b.foreground);
+        fill(x + grid.cell_width, y + underline_row(grid), grid.cell_width, 1, b.foreground);
 }
 
 bool pair(const Cell& lead, const Cell& trail)
