@@ -17,6 +17,7 @@ namespace termtool {
 
 class Command {
 public:
+    // options: the erase character and the encoding the command gets.
     explicit Command(const Options& options);
     // A display lost under Xlib no longer ends the program through it.
     ~Command();
