@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "font/fontfiles.hpp"
+#include "font/uaofont.hpp"
 #include "platform/screen/display.hpp"
 #include "platform/window/eventwindow.hpp"
 #include "text/report.hpp"
@@ -73,6 +74,10 @@ int run(int argc, char** argv)
     if (options.drive_c)
         setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
     openfont15("c:\\et3\\");
+    // The glyphs of the Big5-UAO codes the eight files lack; without the
+    // file they show as boxes, and the view says so the first time.
+    if (std::string why; options.encoding != Encoding::cp437)
+        openuaofont(15, "c:\\et3\\", &why);
 
     hold_signals();
     // A write to a connection that closed (the display's) fails instead of
@@ -86,6 +91,7 @@ int run(int argc, char** argv)
     auto window = open_window(title);
     const int status = options.play ? run_play(options, std::move(played), std::move(window))
                                     : run_command(options, std::move(window));
+    closeuaofont(15);
     closefont15();
     return status;
 }
