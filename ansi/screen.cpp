@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "text/controls.hpp"
+
 // What the screen carries out. Parameters are ECMA-48's: an empty or 0
 // count is 1, an empty position is 1.
 //
@@ -18,11 +20,13 @@
 //   CSI n A B C D   cursor up, down, forward, back (up and down stop at the margins)
 //   CSI n E F       next line, previous line, to column 1
 //   CSI n G ` / d   column / row (rows in the margins under origin mode)
+//                   Under origin mode (? 6) every move, restore and report
+//                   keeps the cursor within the scroll margins.
 //   CSI r;c H f     position
 //   CSI n a e       forward / down (as C and B)
 //   CSI n I / Z     forward / back n tab stops
 //   CSI n J         erase below (0), above (1), all (2: the cursor goes home,
-//                   as ANSI.SYS did), 3 (the saved lines: none kept here)
+//                   as ANSI.SYS did), 3 (the saved lines: on_clear_saved_lines)
 //   CSI n K         erase right (0), left (1), the row (2)
 //   CSI n X @ P     erase, insert, delete characters
 //   CSI n L M       insert, delete rows (within the margins)
@@ -148,20 +152,14 @@ void Screen::skip(const Sequence& s)
     if (skipped_.count++ != 0)
         return;
     std::string& shown_text = skipped_.first;
+    // Byte by byte, every byte beyond ASCII by its code: a sequence is
+    // ASCII, and a stray byte in it is what the note is about.
     for (const char ch : s.shown()) {
         const auto b = static_cast<unsigned char>(ch);
-        char hex[8];
-        if (b == 0x1B)
-            shown_text += "ESC";
-        else if (b < 0x20 || b == 0x7F) {
-            shown_text += '^';
-            shown_text += static_cast<char>(b ^ 0x40);
-        } else if (b >= 0x80) {
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            shown_text += hex;
-        } else {
+        if (b < 0x20 || b >= 0x7F)
+            platform::append_control_name(b, &shown_text);
+        else
             shown_text += ch;
-        }
     }
     if (s.text_cut)
         shown_text += "...";
@@ -305,7 +303,7 @@ void Screen::print(std::uint8_t byte)
 void Screen::move_to(int r, int column)
 {
     release_held();
-    row_ = std::clamp(r, 0, rows_ - 1);
+    row_ = modes_.origin ? std::clamp(r, top_, bottom_) : std::clamp(r, 0, rows_ - 1);
     column_ = std::clamp(column, 0, columns_ - 1);
     pending_wrap_ = false;
 }
@@ -415,6 +413,10 @@ void Screen::restore_cursor(const Saved& from)
     line_drawing_[1] = from.line_drawing[1];
     shift_ = from.shift;
     modes_.origin = from.origin;
+    // Under origin mode the cursor never leaves the margins, whatever they
+    // were when it was saved.
+    if (modes_.origin)
+        row_ = std::clamp(row_, top_, bottom_);
 }
 
 void Screen::switch_screen(bool alternate, bool clear)
@@ -824,7 +826,10 @@ bool Screen::control(const Sequence& s)
         } else if (kind == 2) {
             erase_rows(0, rows_ - 1);
             move_to(0, 0);
-        } else if (kind != 3) {
+        } else if (kind == 3) {
+            if (on_clear_saved_lines)
+                on_clear_saved_lines();
+        } else {
             return false;
         }
         return true;

@@ -84,6 +84,9 @@ public:
     // Each row that scrolls off the top of the main screen, oldest first
     // (not called on the alternate screen, nor within margins below row 0).
     std::function<void(std::span<const Cell>)> on_scroll_off;
+    // ED 3 (CSI 3 J): the lines kept from what scrolled off are to be
+    // forgotten, as xterm forgets them; the screen itself stays.
+    std::function<void()> on_clear_saved_lines;
     // Answers to reports (DSR 6n, DA c), to be written back to whoever
     // sent the bytes; unset in a file, where nobody reads them.
     std::function<void(std::string_view)> on_answer;

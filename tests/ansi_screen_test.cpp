@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,7 +57,8 @@ void check(const std::vector<Case>& cases, LineFeed mode, int columns = 10, int 
     }
 }
 
-const std::string csi = "\x1b[";
+const std::string esc = "\x1b";
+const std::string csi = esc + "[";
 
 // On a screen of 10 columns and 5 rows, in a terminal's line-feed mode.
 TEST(AnsiScreen, CursorMoves)
@@ -120,6 +125,103 @@ TEST(AnsiScreen, ScrollingAndMargins)
               {"bad-margins-are-nothing", "ab" + csi + "4;2r" + "c", {"abc"}, 0, 3},
           },
           LineFeed::terminal);
+}
+
+// A restored cursor under origin mode stays within the margins: saved at
+// the top of the screen, restored under margins of 5 to 10, it is at the
+// top margin and its report says row 1, never -3.
+TEST(AnsiScreen, OriginModeKeepsTheCursorWithinTheMargins)
+{
+    const struct {
+        std::string bytes;
+        std::string report;
+    } cases[] = {
+        {csi + "H" + csi + "s" + csi + "5;10r" + csi + "?6h" + csi + "u", "\x1b[1;1R"},
+        {csi + "24;80H" + csi + "s" + csi + "5;10r" + csi + "?6h" + csi + "u", "\x1b[6;80R"},
+        {csi + "5;10r" + csi + "?6h" + esc + "7" + csi + "r" + csi + "15;20r" + esc + "8", "\x1b[1;1R"},
+        {csi + "5;10r" + csi + "?6h" + csi + "99;99H", "\x1b[6;80R"},
+        {csi + "5;10r" + csi + "?6h" + csi + "99d" + csi + "9A", "\x1b[1;1R"},
+    };
+    for (const auto& c : cases) {
+        Screen s(80, 24, LineFeed::terminal);
+        std::string answer;
+        s.on_answer = [&](std::string_view a) { answer = a; };
+        s.feed(c.bytes + csi + "6n");
+        EXPECT_EQ(answer, c.report) << testing::PrintToString(c.bytes);
+    }
+}
+
+// Random moves, margins, origin mode, saves and restores: after each, the
+// cursor report says where the cursor is, counted from the top margin
+// under origin mode, always on the screen, and under origin mode the
+// cursor is within the margins.
+TEST(AnsiScreen, EveryCursorReportSaysWhereTheCursorIs)
+{
+    constexpr int columns = 20, rows = 12;
+    std::mt19937 random(20270101);
+    const auto number = [&](int high) { return std::to_string(std::uniform_int_distribution<int>(0, high)(random)); };
+    const std::vector<std::function<std::string()>> steps = {
+        [&] { return csi + number(rows + 3) + ";" + number(columns + 3) + "H"; },
+        [&] { return csi + number(rows + 3) + "d"; },
+        [&] { return csi + number(columns + 3) + "G"; },
+        [&] { return csi + number(rows + 3) + "r"; },
+        [&] { return csi + number(rows + 3) + ";" + number(rows + 3) + "r"; },
+        [&] { return csi + "r"; },
+        [&] { return csi + "?6h"; },
+        [&] { return csi + "?6l"; },
+        [&] { return csi + "s"; },
+        [&] { return csi + "u"; },
+        [&] { return esc + "7"; },
+        [&] { return esc + "8"; },
+        [&] { return csi + "?1049h"; },
+        [&] { return csi + "?1049l"; },
+        [&] { return csi + "?1048h"; },
+        [&] { return csi + "?1048l"; },
+        [&] { return csi + number(rows + 3) + std::string(1, "ABEFCD"[random() % 6]); },
+        [&] { return std::string(1, "\n\r\b\t"[random() % 4]); },
+        [&] { return esc + (random() % 2 ? "M" : "D"); },
+        [&] { return random() % 2 ? esc + "E" : std::string("x"); },
+        [&] { return csi + number(3) + std::string(1, "LMST"[random() % 4]); },
+        [&] { return csi + "2J"; },
+        [&] { return esc + "c"; },
+    };
+    Screen s(columns, rows, LineFeed::terminal);
+    std::string answer;
+    s.on_answer = [&](std::string_view a) { answer = a; };
+    int top = 0, bottom = rows - 1; // the margins, as the test keeps them
+    std::string sent;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string step = steps[random() % steps.size()]();
+        sent += step;
+        if (step == esc + "c") {
+            top = 0;
+            bottom = rows - 1;
+        } else if (step.back() == 'r') {
+            int t = 0, b = 0;
+            const int fields = std::sscanf(step.c_str(), "\x1b[%d;%d", &t, &b);
+            const int new_top = std::max(1, fields >= 1 ? t : 1) - 1;
+            const int new_bottom = std::min(rows, fields == 2 && b != 0 ? b : rows) - 1;
+            if (new_top < new_bottom) {
+                top = new_top;
+                bottom = new_bottom;
+            }
+        }
+        s.feed(step + csi + "6n");
+        int r = 0, c = 0;
+        ASSERT_EQ(std::sscanf(answer.c_str(), "\x1b[%d;%dR", &r, &c), 2) << testing::PrintToString(answer);
+        const bool origin = s.modes().origin;
+        SCOPED_TRACE(testing::PrintToString(sent.substr(sent.size() > 200 ? sent.size() - 200 : 0)));
+        ASSERT_GE(r, 1);
+        ASSERT_LE(r, rows);
+        ASSERT_GE(c, 1);
+        ASSERT_LE(c, columns);
+        ASSERT_EQ(c, s.cursor_column() + 1);
+        ASSERT_EQ(r, s.cursor_row() - (origin ? top : 0) + 1);
+        if (origin) {
+            ASSERT_GE(s.cursor_row(), top);
+            ASSERT_LE(s.cursor_row(), bottom);
+        }
+    }
 }
 
 TEST(AnsiScreen, WrapWaitsForTheNextCharacter)

@@ -356,4 +356,37 @@ TEST(View, PagesThroughWhatScrolledOff)
     EXPECT_EQ(first(22), "more");
 }
 
+// ED 3 forgets what scrolled off, as xterm does: a program that clears a
+// screen of secrets expects them gone; the screen itself stays, and a view
+// paged back goes live.
+TEST(View, EraseSavedLinesForgetsWhatScrolledOff)
+{
+    termtool::View view{ansi::Look{}};
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "secret " + std::to_string(i) + "\r\n";
+    view.screen().feed(lines);
+    ASSERT_EQ(view.scrollback_size(), 37u);
+    view.page_back();
+    ASSERT_TRUE(view.paged_back());
+    view.screen().feed("\x1b[3J");
+    EXPECT_EQ(view.scrollback_size(), 0u);
+    EXPECT_FALSE(view.paged_back());
+    view.page_back();
+    EXPECT_FALSE(view.paged_back());
+    // What is shown is the live screen, untouched; later lines are kept
+    // again.
+    const auto text = [&](int r) {
+        std::string t;
+        for (const ansi::Cell& cell : view.shown_row(r))
+            t.push_back(static_cast<char>(cell.byte));
+        return t.substr(0, t.find_last_not_of(' ') + 1);
+    };
+    for (int r = 0; r < termtool::rows - 1; ++r)
+        EXPECT_EQ(text(r), "secret " + std::to_string(37 + r));
+    view.screen().feed("x\r\n" + lines);
+    EXPECT_EQ(view.scrollback_size(), 61u);
+    EXPECT_EQ(view.screen().skipped().count, 0u);
+}
+
 } // namespace

@@ -266,6 +266,33 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     EXPECT_EQ(r.status, 5) << r.err;
 }
 
+// ED 3 leaves nothing to page back to: Shift+PgUp shows no line from
+// before it, so the next key is not taken to bring the live screen back
+// and goes to the command.
+TEST_F(TermWindow, EraseSavedLinesLeavesNothingToPageBackTo)
+{
+    std::optional<platform::Framebuffer> screen;
+    headless_art(&screen);
+    ASSERT_TRUE(screen);
+    const std::string log = path("log");
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "secret " + std::to_string(i) + "\\r\\n";
+    testsupport::Spawned run(program_path("big5vga-term"), term({"--print", lines + "\\e[3J", "--art", "--raw", "--log",
+                                                                 log, "--ready", path("ready"), "--until", "q"}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::string why;
+    EXPECT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
+    keys(id, {"shift+Prior", "z", "q"});
+    EXPECT_TRUE(logged(log, "zq")) << testing::PrintToString(testsupport::read_file(log));
+    EXPECT_TRUE(shows(id, *screen, &why)) << why;
+    keys(id, {"space"});
+    ASSERT_TRUE(run.ended_within(10));
+    EXPECT_EQ(run.finish().status, 0);
+}
+
 TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose)
 {
     const std::string log = path("log");

@@ -1058,6 +1058,38 @@ TEST_F(AnsiProgram, BlinkIsSteadyOrABrightBackgroundAndSauceSaysWhich)
     EXPECT_NE(r.err.find("SAUCE record: \"Dusk\"\n"), std::string::npos) << r.err;
 }
 
+// A record's fields go into the note with their controls written out: a
+// title that would set the user's terminal's title, clear its screen, fill
+// its clipboard or type a report into its shell does none of it, and a
+// Big5 title stays readable.
+TEST_F(AnsiProgram, ASauceRecordCannotSpeakToTheTerminal)
+{
+    const std::string art = "art\r\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string title, author, group, note;
+    } cases[] = {
+        {{},
+         "\xA4\xA4\xA4\xE5\x1b]0;owned\x07",
+         "\x1b[2J\x1b[6n",
+         "\x1b]52;c;aGk=\x07",
+         std::string("SAUCE record: \"\xE4\xB8\xAD\xE6\x96\x87") +
+             "ESC]0;owned^G\" by ESC[2JESC[6n (ESC]52;c;aGk=^G)\n"},
+        // A C1 byte that no trail byte follows is no Big5-UAO character.
+        {{}, "\x1b[6n\x9b", "", "", "SAUCE record: \"ESC[6n?\"\n"},
+        // Code page 437 draws its controls as glyphs: ESC is an arrow.
+        {{"--from", "cp437"}, "\x1b[2J", "", "", "SAUCE record: \"\xE2\x86\x90[2J\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.title));
+        const testsupport::RunResult r = run(c.args, art + "\x1a" + sauce_record(c.title, c.author, c.group, 0));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(c.note), std::string::npos) << testing::PrintToString(r.err);
+        for (const char ch : r.err)
+            EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << testing::PrintToString(r.err);
+    }
+}
+
 TEST_F(AnsiProgram, CodePage437DrawsEveryByteAsOneGlyph)
 {
     // A4 A4 would be 中 in Big5; B3 and DB are a line and a block, which

@@ -13,6 +13,8 @@
 #include "font/uaofont.hpp"
 #include "platform/screen/display.hpp"
 #include "platform/window/eventwindow.hpp"
+#include "text/controls.hpp"
+#include "text/quote.hpp"
 #include "text/report.hpp"
 #include "platform/screen/video.hpp"
 #include "platform/files/wholefile.hpp"
@@ -32,7 +34,8 @@ std::unique_ptr<platform::EventWindow> open_window(const std::string& title)
     if (choice == platform::VideoChoice::headless)
         return nullptr;
     std::string error;
-    auto window = platform::open_event_window(title.c_str(), &error);
+    // A window manager or a task bar may hand the title to a terminal.
+    auto window = platform::open_event_window(platform::shown_controls(title).c_str(), &error);
     if (!window && choice == platform::VideoChoice::window)
         platform::report("cannot open the window (%s); running headless", error.c_str());
     return window;
@@ -42,12 +45,12 @@ bool read_file(const std::string& path, std::string* bytes, std::string* error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        *error = path + ": " + std::strerror(errno);
+        *error = "cannot read " + platform::quoted(path) + ": " + std::strerror(errno);
         return false;
     }
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        *error = path + ": cannot be read";
+        *error = "cannot read " + platform::quoted(path);
         return false;
     }
     return true;

@@ -48,6 +48,7 @@ bool before(const CellPlace& a, const CellPlace& b)
 View::View(const ansi::Look& look) : look_(look), screen_(columns, rows, ansi::LineFeed::terminal)
 {
     screen_.on_scroll_off = [this](std::span<const ansi::Cell> row) { scrolled_off(row); };
+    screen_.on_clear_saved_lines = [this] { clear_scrollback(); };
     touch_all();
 }
 
@@ -66,6 +67,17 @@ void View::scrolled_off(std::span<const ansi::Cell> row)
     line.assign(row.begin(), row.end());
     line.resize(columns);
     back_ = std::min(back_, scrollback_.size());
+}
+
+void View::clear_scrollback()
+{
+    scrollback_.clear();
+    scrollback_.shrink_to_fit();
+    if (back_ != 0) {
+        back_ = 0;
+        select_none();
+        touch_all();
+    }
 }
 
 void View::page_back()

@@ -58,6 +58,9 @@ public:
     void to_live();
     bool paged_back() const { return back_ != 0; }
     std::size_t scrollback_size() const { return scrollback_.size(); }
+    // Forgets every line that scrolled off (ED 3 asks it); a view paged
+    // back goes live.
+    void clear_scrollback();
 
     // The selection: from where the drag began to where it is now, in
     // reading order, a double-byte character always whole.
