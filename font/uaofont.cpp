@@ -45,7 +45,7 @@ bool uaofontopen(int dots) { return streamof(dots) != nullptr; }
 
 bool getuao(int dots, std::uint16_t code, std::uint8_t* dest)
 {
-    const UaoFontLayout& file = uaofontfile(dots);
+    const FontFileLayout& file = uaofontfile(dots);
     const auto size = static_cast<std::size_t>(file.recordbytes);
     std::memset(dest, 0, size);
     std::FILE* stream = streamof(dots);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "font/fontlayout.hpp"
+
 // The two font files of our own, beside the eight in et3/, for the Big5-UAO
 // codes that the eight files do not hold: leads 0x81-0xA0 and 0xFA-0xFE,
 // and A3C0-A3FE and C8D4-C8FE, which lie in no window of big5index. Their
@@ -27,23 +29,17 @@
 // character is in the Private Use Area, or no font has it; it is drawn as a
 // box.
 
-struct UaoFontLayout {
-    const char* name; // "big5vga-uao.24"
-    int dots;         // 24 or 15: the set it goes with
-    int width, height;
-    int recordbytes;
-    int records;
-};
-
 inline constexpr int uaorecords = 5915;
 
-inline constexpr std::array<UaoFontLayout, 2> uaofontlayout{{
-    {"big5vga-uao.24", 24, 24, 24, 72, uaorecords},
-    {"big5vga-uao.15", 15, 16, 15, 30, uaorecords},
+// The two files in fontlayout's terms; their records are numbered as
+// below, not by font index (firstindex is 0).
+inline constexpr std::array<FontFileLayout, 2> uaofontlayout{{
+    {"big5vga-uao.24", 24, FontKind::uao, 24, 24, 72, uaorecords, 0},
+    {"big5vga-uao.15", 15, FontKind::uao, 16, 15, 30, uaorecords, 0},
 }};
 
 // The file that goes with a set.
-constexpr const UaoFontLayout& uaofontfile(int dots) { return uaofontlayout[dots == 24 ? 0 : 1]; }
+constexpr const FontFileLayout& uaofontfile(int dots) { return uaofontlayout[dots == 24 ? 0 : 1]; }
 
 namespace uaodetail {
 constexpr int trailplace(std::uint8_t trail)

@@ -40,7 +40,7 @@ Shape shape_of(std::size_t file)
         const FontFileLayout& f = fontlayout[file];
         return {f.dots, f.width, f.height, f.doublebyte(), f.records, f.recordbytes};
     }
-    const UaoFontLayout& u = uaofontlayout[file - fontlayout.size()];
+    const FontFileLayout& u = uaofontlayout[file - fontlayout.size()];
     return {u.dots, u.width, u.height, true, u.records, u.recordbytes};
 }
 
@@ -216,7 +216,7 @@ std::vector<Job> assign_records(Decoders& decoders, Face& cjk, Face& single, con
 {
     std::vector<Job> jobs;
     for (std::size_t u = 0; u < uaofontlayout.size(); ++u) {
-        const UaoFontLayout& layout = uaofontlayout[u];
+        const FontFileLayout& layout = uaofontlayout[u];
         FontFile& file = set->uao[u];
         file.name = layout.name;
         file.dots = layout.dots;

@@ -124,7 +124,7 @@ int run(int argc, char** argv)
     std::vector<std::string> outputs;
     for (const FontFileLayout& file : fontlayout)
         outputs.push_back(options.outdir + "/" + file.name);
-    for (const UaoFontLayout& file : uaofontlayout)
+    for (const FontFileLayout& file : uaofontlayout)
         outputs.push_back(options.outdir + "/" + file.name);
     if (!options.sheet.empty())
         outputs.push_back(options.sheet);
