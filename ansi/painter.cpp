@@ -183,6 +183,13 @@ bool paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y
     return boxed;
 }
 
+// The underline's pixel row in its cell: above the last, so that a row of
+// the cell's own background always lies under it. On the last row, the
+// underline of a reversed cell, in the glyph's colour, which is the
+// background of the cells around it, ran into the cell below and was not
+// seen.
+int underline_row(const Grid& grid) { return grid.cell_height - 2; }
+
 // What one cell shows: its background, and whether its glyph and
 // underline are drawn.
 struct Shown {
@@ -220,7 +227,7 @@ bool paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& l
         if (glyph != ' ')
             paint_single(glyph, x, y, look, a.foreground);
         if (a.flags & cellflag::underline)
-            fill(x, y + grid.cell_height - 1, grid.cell_width, 1, a.foreground);
+            fill(x, y + underline_row(grid), grid.cell_width, 1, a.foreground);
         return false;
     }
     const Cell& b = row[static_cast<std::size_t>(u.column + 1)];
@@ -236,9 +243,9 @@ bool paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& l
             boxed = paint_double(a.byte, b.byte, Half::right, x, y, look, b.foreground) || boxed;
     }
     if (sa.ink && (a.flags & cellflag::underline))
-        fill(x, y + grid.cell_height - 1, grid.cell_width, 1, a.foreground);
+        fill(x, y + underline_row(grid), grid.cell_width, 1, a.foreground);
     if (sb.ink && (b.flags & cellflag::underline))
-        fill(x + grid.cell_width, y + grid.cell_height - 1, grid.cell_width, 1, b.foreground);
+        fill(x + grid.cell_width, y + underline_row(grid), grid.cell_width, 1, b.foreground);
     return boxed;
 }
 
