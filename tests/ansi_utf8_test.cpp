@@ -386,12 +386,12 @@ TEST_F(AnsiUtf8Painter, EachKindOfCellAt15And24Dots)
                     if (bit(place->stem + suffix, place->record, r, c))
                         set(column * width + c, r);
         };
-        // The box: an outline a pixel (two at 24 dots) inside the glyph's
-        // square of two cells.
+        // The box: an outline a pixel inside the glyph's square of two
+        // cells (16x15 or 24x24).
         const auto box = [&](int column) {
             background(column, 2);
-            const int inset = dots == 24 ? 2 : 1;
-            const int bottom = dots == 24 ? 21 : 13;
+            const int inset = 1;
+            const int bottom = dots == 24 ? 22 : 13;
             const int x = column * width;
             for (int c = inset; c < 2 * width - inset; ++c) {
                 set(x + c, inset);

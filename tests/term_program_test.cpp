@@ -128,6 +128,30 @@ TEST_F(TermProgram, TheScreenIsTheEnginesPictureOfTheBytesWithTheStatusLineBelow
     EXPECT_GT(grey, 600);
 }
 
+// Big5-UAO codes that the eight files lack pair and show from the file of
+// our own; without it they are boxes, said once on standard error.
+TEST_F(TermProgram, CodesTheEightFilesLackWithoutTheirFileAreBoxesSaidOnce)
+{
+    const std::vector<std::string> command = {"--snapshot", snapshot(), "--", program_path("term_child"), "--print",
+                                              "\\x9d\\xba\\x9d\\xba\\xa4\\xa4\\r\\n\\x83\\xf2"};
+    RunResult r = testsupport::run_program(program_path("big5vga-term"), options(command));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto notes = [](const std::string& err) {
+        std::size_t n = 0;
+        for (std::size_t at = err.find("show as boxes"); at != std::string::npos; at = err.find("show as boxes", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(notes(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("big5vga-uao.15"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("big5vga-mkfont"), std::string::npos) << r.err;
+
+    testsupport::write_file(drive_.path() / "et3" / "big5vga-uao.15", std::string(5915 * 30, '\x55'));
+    r = testsupport::run_program(program_path("big5vga-term"), options(command));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(TermProgram, Utf8IsReadByTheEnginesUtf8ScreenAndCp437IsItsOwnGlyphs)
 {
     // 中, two characters Big5-UAO lacks (an emoji, two cells: a box; Thai

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "font/uaofont.hpp"
 #include "platform/screen/framebuffer.hpp"
+#include "text/report.hpp"
 
 namespace termtool {
 namespace {
@@ -302,7 +304,14 @@ void View::paint_row(int r, int first, int last)
     ansi::Look look = look_;
     look.blink_on = blink_on_;
     const int y = r * cell_height;
-    ansi::paint_row(cells, shown_characters(r), y, look, first, last);
+    const ansi::Boxes boxes = ansi::paint_row(cells, shown_characters(r), y, look, first, last);
+    if (boxes.count != 0 && !boxes_noted_ && !uaofontopen(15)) {
+        boxes_noted_ = true;
+        platform::report("characters that the eight font files lack show as boxes: c:\\et3\\%s cannot be "
+                         "opened (font files from an older big5vga-mkfont, which made only the eight); run "
+                         "big5vga-mkfont into their directory again to make it",
+                         uaofontfile(15).name);
+    }
     if (cursor_drawn_.row == r) {
         const ansi::Cell& cell = cells[static_cast<std::size_t>(cursor_drawn_.column)];
         platform::Framebuffer& screen = platform::framebuffer();

@@ -134,6 +134,7 @@ private:
     bool status_dirty_ = true;
     std::array<ansi::Cell, columns> status_{};
     bool blink_on_ = true;
+    bool boxes_noted_ = false; // the boxes for want of big5vga-uao.15 were told of
     CellPlace cursor_drawn_{-1, -1};
     std::vector<Band> bands_;
 };
