@@ -59,6 +59,8 @@ public:
         std::string error;
         if (!command_.start(words, &error))
             return toolshared::failure(error);
+        if (command_.no_big5_locale())
+            note("no Big5 locale: local programs may write UTF-8");
         loop();
         command_.stop_watching_display();
         return finish(command_.status());
