@@ -183,6 +183,46 @@ bool paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y
     return boxed;
 }
 
+// Two columns of dots made one: the 8 columns of a strip byte as 4, each
+// set where either of its two was.
+std::uint8_t fold(std::uint8_t strip)
+{
+    std::uint8_t four = 0;
+    for (int k = 0; k < 4; ++k)
+        if (strip & (0xC0 >> (2 * k)))
+            four = static_cast<std::uint8_t>(four | (0x8 >> k));
+    return four;
+}
+
+// A double-byte glyph narrowed to one cell, every two columns of dots
+// folded into one: 16 columns into a cell's 8 at 15 dots, 24 into 12 at 24.
+// Returns whether the glyph was a box (fetch_double).
+bool paint_narrowed(std::uint16_t code, int x, int y, const Look& look, std::uint8_t colour)
+{
+    const auto lead = static_cast<std::uint8_t>(code >> 8);
+    const auto trail = static_cast<std::uint8_t>(code & 0xFF);
+    std::uint8_t glyph[wide24bytes];
+    const bool boxed = fetch_double(lead, trail, look.dots, glyph);
+    std::uint8_t narrow[narrow24bytes]{};
+    const auto top = static_cast<std::int16_t>(y);
+    if (look.dots == 15) {
+        for (int r = 0; r < 15; ++r)
+            narrow[r] = static_cast<std::uint8_t>(fold(glyph[r]) << 4 | fold(glyph[15 + r]));
+        const Fill how = look.join && !boxed ? fill_of_double(lead, trail) : Fill::blank;
+        if (how == Fill::blank)
+            putnarrow15(narrow, static_cast<std::int16_t>(x), top, colour);
+        else
+            paint_strips16(narrow, 1, x, y, how, colour);
+        return boxed;
+    }
+    for (int r = 0; r < 24; ++r) {
+        narrow[r] = static_cast<std::uint8_t>(fold(glyph[r]) << 4 | fold(glyph[24 + r]));
+        narrow[24 + r] = static_cast<std::uint8_t>(fold(glyph[48 + r]) << 4);
+    }
+    putnarrow24(narrow, static_cast<std::int16_t>(x), top, colour);
+    return boxed;
+}
+
 // The underline's pixel row in its cell: above the last, so that a row of
 // the cell's own background always lies under it. On the last row, the
 // underline of a reversed cell, in the glyph's colour, which is the
@@ -214,8 +254,10 @@ struct Unit {
     bool pair;
 };
 
-// Returns whether a character was drawn as a box.
-bool paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& look, const Grid& grid)
+// Returns whether a character was drawn as a box for want of its glyph
+// (a UTF-8 character that Big5 has no form of is a box of its own).
+bool paint_glyphs(std::span<const Cell> row, std::span<const Character> characters, const Unit& u, int y,
+                  const Look& look, const Grid& grid)
 {
     const int x = u.column * grid.cell_width;
     const Cell& a = row[static_cast<std::size_t>(u.column)];
@@ -223,18 +265,29 @@ bool paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& l
         const Shown s = shown_of(a, look);
         if (!s.ink)
             return false;
+        const std::uint16_t narrow = characters.empty() ? 0 : characters[static_cast<std::size_t>(u.column)].narrow;
         const std::uint8_t glyph = (a.flags & cellflag::line_drawing) ? line_drawing_glyph(a.byte) : a.byte;
-        if (glyph != ' ')
+        bool boxed = false;
+        if (a.flags & (cellflag::left_half | cellflag::right_half)) {
+            // Half of a two-cell character whose other half is gone: blank.
+        } else if (narrow != 0) {
+            boxed = paint_narrowed(narrow, x, y, look, a.foreground);
+        } else if (glyph != ' ') {
             paint_single(glyph, x, y, look, a.foreground);
+        }
         if (a.flags & cellflag::underline)
             fill(x, y + underline_row(grid), grid.cell_width, 1, a.foreground);
-        return false;
+        return boxed;
     }
     const Cell& b = row[static_cast<std::size_t>(u.column + 1)];
     const Shown sa = shown_of(a, look);
     const Shown sb = shown_of(b, look);
     bool boxed = false;
-    if (sa.ink && sb.ink && a.foreground == b.foreground) {
+    if ((a.flags & cellflag::left_half) && a.byte == 0) {
+        // A UTF-8 character of two cells with no Big5 form.
+        if (sa.ink)
+            paint_box(x, y, look, a.foreground);
+    } else if (sa.ink && sb.ink && a.foreground == b.foreground) {
         boxed = paint_double(a.byte, b.byte, Half::whole, x, y, look, a.foreground);
     } else {
         if (sa.ink)
@@ -264,7 +317,23 @@ Grid grid_of(int dots)
     return {8, 16, 640 / 8};
 }
 
+void paint_box(int x, int y, const Look& look, std::uint8_t colour)
+{
+    std::uint8_t glyph[wide24bytes];
+    box_glyph(look.dots, glyph);
+    if (look.dots == 15)
+        putwide15(glyph, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), colour);
+    else
+        putwide24(glyph, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), colour);
+}
+
 Boxes paint_row(std::span<const Cell> row, int y, const Look& look, int first, int last)
+{
+    return paint_row(row, {}, y, look, first, last);
+}
+
+Boxes paint_row(std::span<const Cell> row, std::span<const Character> characters, int y, const Look& look, int first,
+                int last)
 {
     const Grid grid = grid_of(look.dots);
     const int size = std::min(static_cast<int>(row.size()), grid.columns);
@@ -300,7 +369,7 @@ Boxes paint_row(std::span<const Cell> row, int y, const Look& look, int first, i
             for (int k = 0; k < cells; ++k)
                 fill((u.column + k) * grid.cell_width, y, grid.cell_width, grid.cell_height,
                      shown_of(row[static_cast<std::size_t>(u.column + k)], look).background);
-            tally(paint_glyphs(row, u, y, look, grid), u.column);
+            tally(paint_glyphs(row, characters, u, y, look, grid), u.column);
         }
         return boxes;
     }
@@ -317,7 +386,7 @@ Boxes paint_row(std::span<const Cell> row, int y, const Look& look, int first, i
         c = run;
     }
     for (std::size_t i = 0; i < count; ++i)
-        tally(paint_glyphs(row, units[i], y, look, grid), units[i].column);
+        tally(paint_glyphs(row, characters, units[i], y, look, grid), units[i].column);
     return boxes;
 }
 

@@ -56,4 +56,17 @@ struct Boxes {
 // files of our own when they are open (font/uaofont.hpp), else as a box.
 Boxes paint_row(std::span<const Cell> row, int y, const Look& look, int first = 0, int last = -1);
 
+// The same for a row of a UTF-8 screen, with its Characters (one a cell,
+// or none): a single cell with a narrow code paints that double-byte glyph
+// narrowed to the cell, a pair of bytes 0 and 0 is a box of its two cells
+// (a character Big5 has no form of, not counted in Boxes), and half of a
+// two-cell character without its other half shows blank.
+Boxes paint_row(std::span<const Cell> row, std::span<const Character> characters, int y, const Look& look,
+                int first = 0, int last = -1);
+
+// The box of two cells with its top-left at (x, y) drawn for a character
+// that has no glyph: an outline a pixel inside the glyph's square, in
+// colour, the box of every character without a glyph.
+void paint_box(int x, int y, const Look& look, std::uint8_t colour);
+
 } // namespace ansi

@@ -68,15 +68,17 @@ protected:
     // The engine's picture of bytes, rows 0-383, painted here through the
     // same font files; the rest as the snapshot has it, which is checked
     // apart.
+    // utf8: the bytes are UTF-8, read by the engine's UTF-8 screen.
     platform::Framebuffer expected(std::string_view bytes, const platform::Framebuffer& actual,
-                                   const ansi::Look& look = {})
+                                   const ansi::Look& look = {}, bool utf8 = false)
     {
         openfont15("c:\\et3\\");
         ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
+        screen.set_utf8(utf8);
         screen.feed(bytes);
         platform::framebuffer().pixels.fill(0);
         for (int r = 0; r < 24; ++r)
-            ansi::paint_row(screen.row(r), r * 16, look);
+            ansi::paint_row(screen.row(r), screen.characters(r), r * 16, look);
         closefont15();
         platform::Framebuffer picture = platform::framebuffer();
         std::copy(actual.pixels.begin() + 384 * 640, actual.pixels.end(), picture.pixels.begin() + 384 * 640);
@@ -150,16 +152,19 @@ TEST_F(TermProgram, CodesTheEightFilesLackWithoutTheirFileAreBoxesSaidOnce)
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(TermProgram, Utf8IsShownThroughBig5AndCp437AsItsOwnGlyphs)
+TEST_F(TermProgram, Utf8IsReadByTheEnginesUtf8ScreenAndCp437IsItsOwnGlyphs)
 {
-    // 中, two characters Big5-UAO lacks (an emoji, Thai ko kai).
+    // 中, two characters Big5-UAO lacks (an emoji, two cells: a box; Thai
+    // ko kai, one: '?'), as the engine's UTF-8 screen shows them, not
+    // converted to Big5 first.
     RunResult r = testsupport::run_program(
         program_path("big5vga-term"),
         options({"--encoding", "utf-8", "--snapshot", snapshot(), "--", program_path("term_child"), "--print",
                  "\\e[?25l\\xe4\\xb8\\xad|\\xf0\\x9f\\x98\\x80|\\xe0\\xb8\\x81"}));
     ASSERT_EQ(r.status, 0) << r.err;
     platform::Framebuffer actual = shot();
-    EXPECT_TRUE(testsupport::same_screen(actual, expected("\x1b[?25l\xa4\xa4|?|?", actual), "term-utf8"));
+    EXPECT_TRUE(testsupport::same_screen(
+        actual, expected("\x1b[?25l\xe4\xb8\xad|\xf0\x9f\x98\x80|\xe0\xb8\x81", actual, {}, true), "term-utf8"));
 
     r = testsupport::run_program(program_path("big5vga-term"),
                                  options({"--encoding", "cp437", "--snapshot", snapshot(), "--",

@@ -265,7 +265,9 @@ protected:
         const int rows = dots == 24 ? 20 : 24;
         ansi::Screen screen(grid.columns, rows, ansi::LineFeed::file, 8);
         std::vector<std::vector<ansi::Cell>> lines;
-        screen.on_scroll_off = [&](std::span<const ansi::Cell> row) { lines.emplace_back(row.begin(), row.end()); };
+        screen.on_scroll_off = [&](std::span<const ansi::Cell> row, std::span<const ansi::Character>) {
+            lines.emplace_back(row.begin(), row.end());
+        };
         screen.feed(text);
         screen.finish();
         for (int r = 0; r <= screen.lowest_row_used() || (r == 0 && lines.empty()); ++r)

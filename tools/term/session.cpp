@@ -43,7 +43,8 @@ ansi::Look look_of(const Options& options)
 class Session final : public InputHost {
 public:
     Session(const Options& options, std::unique_ptr<platform::EventWindow> window)
-        : options_(options), window_(std::move(window)), charset_(options.encoding), view_(look_of(options)),
+        : options_(options), window_(std::move(window)), charset_(options.encoding),
+          view_(look_of(options), options.encoding == Encoding::utf8),
           command_(options), start_(Clock::now()), status_(options.encoding), painting_(view_, window_.get(), start_),
           input_(options, window_.get(), view_, charset_, *this)
     {
@@ -209,9 +210,15 @@ private:
     {
         if (bytes.empty())
             return;
-        screen_bytes_.clear();
-        charset_.to_screen(bytes, &screen_bytes_);
-        view_.screen().feed(screen_bytes_);
+        if (options_.encoding == Encoding::utf8) {
+            // The screen reads UTF-8 itself, counting cells as the
+            // command's programs count them.
+            view_.screen().feed(bytes);
+        } else {
+            screen_bytes_.clear();
+            charset_.to_screen(bytes, &screen_bytes_);
+            view_.screen().feed(screen_bytes_);
+        }
         painting_.fresh();
     }
 

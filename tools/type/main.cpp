@@ -168,7 +168,7 @@ int run_ansi(const Options& options)
     ScreenFiles files(options.output);
     ArtPictures pictures(look, options.screens, grid.columns, rows, files);
     int status = 0;
-    screen.on_scroll_off = [&](std::span<const ansi::Cell> row) {
+    screen.on_scroll_off = [&](std::span<const ansi::Cell> row, std::span<const ansi::Character>) {
         if (status == 0 && !pictures.add(row, &error))
             status = toolshared::status_failure;
     };
