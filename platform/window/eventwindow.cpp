@@ -204,8 +204,12 @@ private:
             }
             if (asks_repaint(event.window.event))
                 repaint_ = true;
+            // Keys that went down or up elsewhere.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                modifiers_ = window_modifiers(static_cast<Uint16>(SDL_GetModState()));
             return;
         case SDL_KEYDOWN: key_down(event.key, events); return;
+        case SDL_KEYUP: modifiers_ = window_modifiers(event.key.keysym.mod); return;
         case SDL_TEXTINPUT: {
             WindowEvent text = event_of(WindowEvent::Kind::text);
             text.text = event.text.text;
@@ -220,7 +224,7 @@ private:
             WindowEvent press = event_of(event.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::press
                                                                         : WindowEvent::Kind::release);
             press.button = button;
-            press.modifiers = window_modifiers(static_cast<Uint16>(SDL_GetModState()));
+            press.modifiers = modifiers_;
             place(event.button.x, event.button.y, press);
             events.push_back(press);
             return;
@@ -231,7 +235,7 @@ private:
             for (const int b : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT})
                 if (event.motion.state & SDL_BUTTON(b))
                     motion.buttons_held |= 1u << button_of(static_cast<Uint8>(b));
-            motion.modifiers = window_modifiers(static_cast<Uint16>(SDL_GetModState()));
+            motion.modifiers = modifiers_;
             place(event.motion.x, event.motion.y, motion);
             events.push_back(motion);
             return;
@@ -244,7 +248,7 @@ private:
                 return; // a sideways turn
             WindowEvent wheel = event_of(WindowEvent::Kind::wheel);
             wheel.wheel_steps = steps;
-            wheel.modifiers = window_modifiers(static_cast<Uint16>(SDL_GetModState()));
+            wheel.modifiers = modifiers_;
             place(event.wheel.mouseX, event.wheel.mouseY, wheel);
             events.push_back(wheel);
             return;
@@ -257,6 +261,7 @@ private:
     {
         const SDL_Keysym& keysym = key.keysym;
         const unsigned held = window_modifiers(keysym.mod);
+        modifiers_ = held;
         if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (held & key_alt)) {
             toggle_full_screen();
             return;
@@ -314,6 +319,10 @@ private:
     FullScreenSwitch full_screen_;
     int x11_fd_ = -1;
     unsigned long x11_window_ = 0; // the window's X id, when it is on X
+    // The modifiers held as of the event being handled: SDL's own state is
+    // that after every event it has read, which a mouse event before a
+    // key in the same batch must not take.
+    unsigned modifiers_ = 0;
     const Framebuffer* shown_ = nullptr;
     bool repaint_ = true;
 };
