@@ -27,6 +27,10 @@ const char usage[] = "Usage: big5vga-term [OPTIONS] [--] [COMMAND [ARG...]]\n"
                      "                       instead of running a command, then wait for a key\n"
                      "  --baud N             --play: as if over a modem of N bits a second,\n"
                      "                       10 a byte; 0 shows it at once             (0)\n"
+                     "  --dbcs-keys          Backspace and Left over a double-byte character\n"
+                     "                       before the cursor, Delete and Right over one\n"
+                     "                       the cursor stands on, are sent twice, for\n"
+                     "                       servers that count bytes\n"
                      "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
                      "                       the font files (default: $BIG5VGA_DRIVE_C, else\n"
                      "                       . when it holds et3/, else the fonts built or\n"
@@ -42,10 +46,12 @@ const char usage[] = "Usage: big5vga-term [OPTIONS] [--] [COMMAND [ARG...]]\n"
                      "its control byte. Alt+Enter switches full screen. Shift+PgUp/Shift+PgDn\n"
                      "page through the lines that scrolled off. Dragging with the left button\n"
                      "copies to the clipboard and the primary selection; Shift+Insert pastes\n"
-                     "the clipboard, the middle button the primary selection.\n"
+                     "the clipboard, the middle button the primary selection. When the command\n"
+                     "ends, Enter runs it again on the same screen; any other key ends.\n"
                      "\n"
                      "Without a desktop (or with BIG5VGA_VIDEO=headless) standard input is\n"
-                     "passed to the command as it is, its end as the end-of-file character,\n"
+                     "passed to the command as it is, its end as the end-of-file character\n"
+                     "(again after each quiet second in canonical mode, at most three times),\n"
                      "and with BIG5VGA_SNAPSHOTS set the screen is saved as screen-N.png each\n"
                      "time it has been still for half a second.\n"
                      "\n"
@@ -65,13 +71,14 @@ const char* encoding_label(Encoding encoding)
 
 namespace {
 
-constexpr std::array<toolshared::OptionSpec, 6> specs{{
+constexpr std::array<toolshared::OptionSpec, 7> specs{{
     {"--encoding", "", true},
     {"--backspace", "", true},
     {"--snapshot", "", true},
     {"--play", "", true},
     {"--baud", "", true},
     {"--drive-c", "", true},
+    {"--dbcs-keys", "", false},
 }};
 
 bool takes_value(std::string_view arg)
@@ -140,6 +147,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
                 return false;
         } else if (given.name == "--drive-c") {
             options->drive_c = value;
+        } else if (given.name == "--dbcs-keys") {
+            options->dbcs_keys = true;
         }
     }
     if (options->play && !options->command.empty()) {

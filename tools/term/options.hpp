@@ -18,6 +18,7 @@ struct Options {
     std::optional<std::string> play;     // a file shown instead of a command
     long baud = 0;                       // --play: bits a second, 10 a byte; 0 at once
     std::optional<std::string> drive_c;
+    bool dbcs_keys = false; // Backspace, Delete, Left, Right twice over a double-byte character
     bool help = false;
     bool version = false;
 };
