@@ -68,15 +68,17 @@ protected:
     // The engine's picture of bytes, rows 0-383, painted here through the
     // same font files; the rest as the snapshot has it, which is checked
     // apart.
+    // utf8: the bytes are UTF-8, read by the engine's UTF-8 screen.
     platform::Framebuffer expected(std::string_view bytes, const platform::Framebuffer& actual,
-                                   const ansi::Look& look = {})
+                                   const ansi::Look& look = {}, bool utf8 = false)
     {
         openfont15("c:\\et3\\");
         ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
+        screen.set_utf8(utf8);
         screen.feed(bytes);
         platform::framebuffer().pixels.fill(0);
         for (int r = 0; r < 24; ++r)
-            ansi::paint_row(screen.row(r), r * 16, look);
+            ansi::paint_row(screen.row(r), screen.characters(r), r * 16, look);
         closefont15();
         platform::Framebuffer picture = platform::framebuffer();
         std::copy(actual.pixels.begin() + 384 * 640, actual.pixels.end(), picture.pixels.begin() + 384 * 640);
@@ -138,16 +140,43 @@ TEST_F(TermProgram, TheScreenIsTheEnginesPictureOfTheBytesWithTheStatusLineBelow
     EXPECT_GT(grey, 600);
 }
 
-TEST_F(TermProgram, Utf8IsShownThroughBig5AndCp437AsItsOwnGlyphs)
+// Big5-UAO codes that the eight files lack pair and show from the file of
+// our own; without it they are boxes, said once on standard error.
+TEST_F(TermProgram, CodesTheEightFilesLackWithoutTheirFileAreBoxesSaidOnce)
 {
-    // 中, two characters Big5-UAO lacks (an emoji, Thai ko kai).
+    const std::vector<std::string> command = {"--snapshot", snapshot(), "--", program_path("term_child"), "--print",
+                                              "\\x9d\\xba\\x9d\\xba\\xa4\\xa4\\r\\n\\x83\\xf2"};
+    RunResult r = testsupport::run_program(program_path("big5vga-term"), options(command));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto notes = [](const std::string& err) {
+        std::size_t n = 0;
+        for (std::size_t at = err.find("show as boxes"); at != std::string::npos; at = err.find("show as boxes", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(notes(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("big5vga-uao.15"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("big5vga-mkfont"), std::string::npos) << r.err;
+
+    testsupport::write_file(drive_.path() / "et3" / "big5vga-uao.15", std::string(5915 * 30, '\x55'));
+    r = testsupport::run_program(program_path("big5vga-term"), options(command));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(TermProgram, Utf8IsReadByTheEnginesUtf8ScreenAndCp437IsItsOwnGlyphs)
+{
+    // 中, two characters Big5-UAO lacks (an emoji, two cells: a box; Thai
+    // ko kai, one: '?'), as the engine's UTF-8 screen shows them, not
+    // converted to Big5 first.
     RunResult r = testsupport::run_program(
         program_path("big5vga-term"),
         options({"--encoding", "utf-8", "--snapshot", snapshot(), "--", program_path("term_child"), "--print",
                  "\\e[?25l\\xe4\\xb8\\xad|\\xf0\\x9f\\x98\\x80|\\xe0\\xb8\\x81"}));
     ASSERT_EQ(r.status, 0) << r.err;
     platform::Framebuffer actual = shot();
-    EXPECT_TRUE(testsupport::same_screen(actual, expected("\x1b[?25l\xa4\xa4|?|?", actual), "term-utf8"));
+    EXPECT_TRUE(testsupport::same_screen(
+        actual, expected("\x1b[?25l\xe4\xb8\xad|\xf0\x9f\x98\x80|\xe0\xb8\x81", actual, {}, true), "term-utf8"));
 
     r = testsupport::run_program(program_path("big5vga-term"),
                                  options({"--encoding", "cp437", "--snapshot", snapshot(), "--",

@@ -368,6 +368,55 @@ TEST(View, SelectionKeepsCharactersWholeAndDropsTrailingSpaces)
     EXPECT_EQ(text(), "");
 }
 
+// --encoding utf-8: a copy gives back the characters the command wrote,
+// whatever was drawn for them (a box, '?', a glyph narrowed from Big5,
+// nothing for a mark), from the live screen and from what scrolled off;
+// a two-cell character is selected whole from either half.
+TEST(View, AUtf8CopyGivesBackTheCharactersWritten)
+{
+    termtool::View view{ansi::Look{}, true};
+    const std::string first = "a—“中”\U0001F600e\u0301\u0378!";
+    view.screen().feed(first + "\r\n");
+    const auto text = [&] {
+        return view.selected_text([](std::span<const ansi::Cell>, int, int) -> std::string {
+            ADD_FAILURE() << "a UTF-8 screen's cells went through the Big5 conversion";
+            return {};
+        });
+    };
+    view.select_from({0, 0});
+    view.select_to({0, 79});
+    EXPECT_EQ(text(), first);
+    // From the right half of 中 to the left half of the emoji.
+    view.select_from({0, 4});
+    view.select_to({0, 6});
+    EXPECT_EQ(text(), "中”\U0001F600");
+    view.select_none();
+    for (int i = 0; i < 30; ++i)
+        view.screen().feed("\r\n");
+    view.page_back();
+    int row = -1;
+    for (int r = 0; r < termtool::rows && row < 0; ++r)
+        if (view.shown_row(r)[0].byte == 'a')
+            row = r;
+    ASSERT_GE(row, 0);
+    view.select_from({row, 0});
+    view.select_to({row, 79});
+    EXPECT_EQ(text(), first);
+    view.to_live();
+
+    // A character written over a selected one goes with the selection even
+    // where both are drawn alike: two characters that are both '?'.
+    view.screen().feed("\x1b[H\u0378\u0379");
+    view.select_from({0, 0});
+    view.select_to({0, 0});
+    view.screen().feed("\x1b[H\u0378");
+    view.drop_changed_selection();
+    EXPECT_TRUE(view.selecting());
+    view.screen().feed("\x1b[H\u0379");
+    view.drop_changed_selection();
+    EXPECT_FALSE(view.selecting());
+}
+
 // xterm's rule: the selection goes when a cell it covers changes (written
 // over, or text scrolled under it), and stays while only others change.
 TEST(View, TheSelectionGoesWhenACellItCoversChanges)

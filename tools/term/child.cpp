@@ -1,5 +1,7 @@
 #include "tools/term/child.hpp"
 
+#include "tools/term/locale.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -116,6 +118,7 @@ bool Child::start(const ChildSetup& setup, std::string* error)
         if (!entry.starts_with("TERM=") && !entry.starts_with("COLUMNS=") && !entry.starts_with("LINES="))
             variables.emplace_back(entry);
     }
+    variables = with_locale(variables, ChildLocale{setup.lc_ctype});
     variables.push_back(std::string("TERM=") + setup.term);
     std::vector<char*> envp;
     for (std::string& variable : variables)

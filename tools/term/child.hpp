@@ -19,6 +19,9 @@ struct ChildSetup {
     unsigned char erase = 0x7F; // VERASE: what Backspace sends
     bool utf8 = false;          // IUTF8: the line editor erases whole UTF-8 characters
     const char* term = "screen";
+    // The command's LC_CTYPE (locale.hpp), LC_ALL then removed; empty: the
+    // caller's locale as it is.
+    std::string lc_ctype;
 };
 
 class Child {

@@ -17,6 +17,7 @@ namespace termtool {
 
 class Command {
 public:
+    // options: the erase character and the encoding the command gets.
     explicit Command(const Options& options);
     // A display lost under Xlib no longer ends the program through it.
     ~Command();
@@ -30,6 +31,10 @@ public:
     // ends with status 127. False with a reason in *error when no pty or
     // process can be had.
     bool start(const std::vector<std::string>& words, std::string* error);
+
+    // Whether a Big5 screen found no Big5 locale for the command, which
+    // then runs in the caller's (locale.hpp).
+    bool no_big5_locale() const { return no_big5_locale_; }
 
     // A display lost under Xlib ends the program with status 1 again.
     void stop_watching_display();
@@ -66,6 +71,7 @@ private:
     const Options& options_;
     Child child_;
     PtyChannel pty_;
+    bool no_big5_locale_ = false;
 };
 
 } // namespace termtool

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "font/fontfiles.hpp"
+#include "font/uaofont.hpp"
 #include "platform/files/wholefile.hpp"
 #include "platform/screen/display.hpp"
 #include "platform/screen/video.hpp"
@@ -81,6 +82,10 @@ int run(int argc, char** argv)
     if (!toolshared::font_set_opens(15))
         return toolshared::status_failure;
     openfont15("c:\\et3\\");
+    // The glyphs of the Big5-UAO codes the eight files lack; without the
+    // file they show as boxes, and the view says so the first time.
+    if (std::string why; options.encoding != Encoding::cp437)
+        openuaofont(15, "c:\\et3\\", &why);
 
     hold_signals();
     // A write to a connection that closed (the display's) fails instead of
@@ -94,6 +99,7 @@ int run(int argc, char** argv)
     auto window = open_window(title);
     const int status = options.play ? run_play(options, std::move(played), std::move(window))
                                     : run_command(options, std::move(window));
+    closeuaofont(15);
     closefont15();
     return status;
 }

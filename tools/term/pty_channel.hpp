@@ -18,6 +18,7 @@ inline constexpr std::size_t piece = 65536;
 
 class PtyChannel {
 public:
+    // A channel to no pty yet: nothing is read or written until open.
     PtyChannel();
 
     // Reads and writes go to master (the started command's) from now on;

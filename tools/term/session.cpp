@@ -50,7 +50,8 @@ ansi::Look look_of(const Options& options)
 class Session final : public InputHost {
 public:
     Session(const Options& options, std::unique_ptr<platform::EventWindow> window)
-        : options_(options), window_(std::move(window)), charset_(options.encoding), view_(look_of(options)),
+        : options_(options), window_(std::move(window)), charset_(options.encoding),
+          view_(look_of(options), options.encoding == Encoding::utf8),
           command_(options), start_(Clock::now()), status_(options.encoding), painting_(view_, window_.get(), start_),
           input_(options, window_.get(), view_, charset_, *this)
     {
@@ -66,6 +67,8 @@ public:
         std::string error;
         if (!command_.start(words, &error))
             return toolshared::failure(error);
+        if (command_.no_big5_locale())
+            note("no Big5 locale: local programs may write UTF-8");
         loop();
         command_.stop_watching_display();
         return finish(rerun_failed_ ? last_status_ : command_.status());
@@ -244,9 +247,15 @@ private:
         if (bytes.empty())
             return;
         quiet_since_ = Clock::now();
-        screen_bytes_.clear();
-        charset_.to_screen(bytes, &screen_bytes_);
-        view_.screen().feed(screen_bytes_);
+        if (options_.encoding == Encoding::utf8) {
+            // The screen reads UTF-8 itself, counting cells as the
+            // command's programs count them.
+            view_.screen().feed(bytes);
+        } else {
+            screen_bytes_.clear();
+            charset_.to_screen(bytes, &screen_bytes_);
+            view_.screen().feed(screen_bytes_);
+        }
         painting_.fresh();
     }
 

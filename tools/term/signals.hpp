@@ -16,6 +16,7 @@ void hold_signals();
 // said on standard error, fd() is -1 and no signal is heard.
 class Signals {
 public:
+    // Holds the signals (again) and opens their descriptor.
     Signals();
     // The signals are held as they were before (hold_signals keeps them).
     ~Signals();

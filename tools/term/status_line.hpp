@@ -26,6 +26,7 @@ struct StatusFacts {
 
 class StatusLine {
 public:
+    // encoding: the one the right side names and the left side is shown in.
     explicit StatusLine(Encoding encoding);
 
     // Sets the left side to the command line (or the played file's name),
