@@ -272,8 +272,10 @@ TEST_F(TermWindow, ANoteStaysThreeSecondsThoughAKeyComes)
 {
     ASSERT_TRUE(testsupport::bind_keysym(display(), "U0E01"));
     const std::string log = path("log");
-    testsupport::Spawned run(program_path("big5vga-term"),
-                             term({"--raw", "--log", log, "--ready", path("ready"), "--until", "q"}));
+    // CP437, whose child gets no note of a locale at its start.
+    RunOptions options = term({"--raw", "--log", log, "--ready", path("ready"), "--until", "q"});
+    options.args.insert(options.args.begin(), {"--encoding", "cp437"});
+    testsupport::Spawned run(program_path("big5vga-term"), options);
     ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
     const unsigned long id = window_id();
     ASSERT_NE(id, 0u);
@@ -282,7 +284,7 @@ TEST_F(TermWindow, ANoteStaysThreeSecondsThoughAKeyComes)
     const auto pressed = std::chrono::steady_clock::now();
     keys(id, {"U0E01", "a"});
     ASSERT_TRUE(logged(log, "a"));
-    EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 5s)) << "Big5 lacks it: a note";
+    EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 5s)) << "CP437 lacks it: a note";
     const auto shown = status_line(id);
     // Only when the machine let the test look in time: the note is still
     // there two seconds after the key, and gone a little after three.
