@@ -309,6 +309,111 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     EXPECT_EQ(r.status, 5) << r.err;
 }
 
+// A note on the status line stays three seconds though a key that would
+// clear it comes at once, and then goes.
+TEST_F(TermWindow, ANoteStaysThreeSecondsThoughAKeyComes)
+{
+    ASSERT_TRUE(testsupport::bind_keysym(display(), "U0E01"));
+    const std::string log = path("log");
+    // CP437, whose child gets no note of a locale at its start.
+    RunOptions options = term({"--raw", "--log", log, "--ready", path("ready"), "--until", "q"});
+    options.args.insert(options.args.begin(), {"--encoding", "cp437"});
+    testsupport::Spawned run(program_path("big5vga-term"), options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    const auto before = status_line(id);
+    ASSERT_FALSE(before.empty());
+    const auto pressed = std::chrono::steady_clock::now();
+    keys(id, {"U0E01", "a"});
+    ASSERT_TRUE(logged(log, "a"));
+    EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 5s)) << "CP437 lacks it: a note";
+    const auto shown = status_line(id);
+    // Only when the machine let the test look in time: the note is still
+    // there two seconds after the key, and gone a little after three.
+    if (std::chrono::steady_clock::now() - pressed < 2s) {
+        EXPECT_NE(shown, before) << "the key after it took the note away";
+    }
+    EXPECT_TRUE(eventually([&] { return status_line(id) == before; }, 8s)) << "the note stayed";
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, 3s);
+    keys(id, {"q"});
+    keys(id, {"space"});
+    ASSERT_TRUE(run.ended_within(10));
+    EXPECT_EQ(run.finish().status, 0);
+}
+
+// Enter after the command's end runs it again in a fresh pty on the same
+// screen: the modes the first run set are reset (the application cursor
+// keys, the bracketed paste, the alternate screen) and its text stays; any
+// other key then ends with the last run's status.
+TEST_F(TermWindow, EnterRunsTheCommandAgainOnTheSameScreen)
+{
+    const std::string log = path("log");
+    const std::string first = path("first");
+    const std::string script =
+        "if [ -e " + first + " ]; then exec " + program_path("term_child") + " --raw --log " + log + " --ready " +
+        path("ready") +
+        " --until q --status 2; fi; printf 'first run'; printf '\\033[?1h\\033[?2004h\\033[?1049hALT'; touch " + first +
+        "; exit 3";
+    RunOptions options = term({});
+    options.args = {"--snapshot", path("last.png"), "--", "sh", "-c", script};
+    testsupport::Spawned run(program_path("big5vga-term"), options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(first); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(500ms); // the terminal sees the end
+    EXPECT_FALSE(run.ended_within(0.2)) << "it waits for a key";
+
+    keys(id, {"Return"});
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); })) << "not run again";
+    ASSERT_EQ(tool("sh", {"-c", "printf x | xclip -i -selection clipboard >/dev/null 2>&1"}).status, 0);
+    keys(id, {"Up", "shift+Insert"});
+    EXPECT_TRUE(logged(log, "\x1b[Ax")) << testing::PrintToString(testsupport::read_file(log));
+
+    keys(id, {"q"});
+    std::this_thread::sleep_for(500ms);
+    keys(id, {"x"});
+    ASSERT_TRUE(run.ended_within(10));
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.status, 2) << r.err;
+    // The last run's screen: the first run's text at the top, on the main
+    // screen, and the alternate one's gone.
+    const auto last = testsupport::screen_from_png(path("last.png"));
+    ASSERT_TRUE(last);
+    const auto ink = [&](int column) {
+        int lit = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = column * 8; x < column * 8 + 8; ++x)
+                lit += last->at(x, y) != 0;
+        return lit;
+    };
+    EXPECT_GT(ink(0), 0) << "f of the first run";
+    EXPECT_GT(ink(8), 0) << "n of run, where the alternate screen had nothing";
+}
+
+// --dbcs-keys: on the row 中中 with the cursor on the second character's
+// first half, Backspace and Left go twice over the first, Delete and Right
+// twice over the second; other keys once.
+TEST_F(TermWindow, DoubleByteKeysGoTwice)
+{
+    const std::string log = path("log");
+    RunOptions options = term(
+        {"--print", "\\xa4\\xa4\\xa4\\xa4\\e[1;3H", "--raw", "--log", log, "--ready", path("ready"), "--until", "q"});
+    options.args.insert(options.args.begin(), "--dbcs-keys");
+    testsupport::Spawned run(program_path("big5vga-term"), options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(300ms);
+    keys(id, {"BackSpace", "Left", "Delete", "Right", "Up", "a"});
+    EXPECT_TRUE(logged(log, "\x7f\x7f\x1b[D\x1b[D\x1b[3~\x1b[3~\x1b[C\x1b[C\x1b[Aa"))
+        << testing::PrintToString(testsupport::read_file(log));
+    keys(id, {"q"});
+    keys(id, {"space"});
+    ASSERT_TRUE(run.ended_within(10));
+    EXPECT_EQ(run.finish().status, 0);
+}
+
 // ED 3 leaves nothing to page back to: Shift+PgUp shows no line from
 // before it, so the next key is not taken to bring the live screen back
 // and goes to the command.

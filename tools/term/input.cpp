@@ -272,7 +272,13 @@ void Input::key(const platform::WindowEvent& event)
         return;
     }
     if (host_.waiting_for_key()) {
-        host_.end();
+        // Enter held down from typing into the command repeats: not a
+        // choice made on the status line.
+        const bool enter = event.key == WindowKey::enter && !(event.modifiers & ~platform::key_shift);
+        if (enter && event.repeat)
+            return;
+        if (!(enter && host_.run_again()))
+            host_.end();
         return;
     }
     // Any other key only brings the live screen back.
@@ -300,7 +306,11 @@ void Input::key(const platform::WindowEvent& event)
     }
     if (!bytes.empty())
         host_.note(std::string());
-    host_.send(bytes);
+    const ansi::Screen& screen = view_.screen();
+    if (options_.dbcs_keys && dbcs_key_times(event, screen.row(screen.cursor_row()), screen.cursor_column()) == 2)
+        host_.send(bytes + bytes);
+    else
+        host_.send(bytes);
 }
 
 void Input::typed(std::string_view text)

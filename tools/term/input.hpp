@@ -38,6 +38,10 @@ public:
     virtual bool waiting_for_key() const = 0;
     // A key (or standard input's end) while waiting_for_key.
     virtual void end() = 0;
+    // Enter while waiting_for_key in the window: runs the command again, as
+    // BBS clients reconnect. False when there is none to run (a played
+    // file), and Enter ends as any key does.
+    virtual bool run_again() = 0;
 
 protected:
     // Never deleted through: the session that serves the input owns it.

@@ -28,6 +28,10 @@ const char usage[] = "Usage: big5vga-term [OPTIONS] [--] [COMMAND [ARG...]]\n"
                      "                       instead of running a command, then wait for a key\n"
                      "  --baud N             --play: as if over a modem of N bits a second,\n"
                      "                       10 a byte; 0 shows it at once             (0)\n"
+                     "  --dbcs-keys          Backspace and Left over a double-byte character\n"
+                     "                       before the cursor, Delete and Right over one\n"
+                     "                       the cursor stands on, are sent twice, for\n"
+                     "                       servers that count bytes\n"
                      "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
                      "                       the font files (default: $BIG5VGA_DRIVE_C, else\n"
                      "                       . when it holds et3/, else the fonts built or\n"
@@ -52,9 +56,12 @@ const char usage[] = "Usage: big5vga-term [OPTIONS] [--] [COMMAND [ARG...]]\n"
                      "ask for the mouse (modes 9, 1000, 1002, 1003; 1006, 1015) get its\n"
                      "reports; Shift with the mouse is then the terminal's own. The wheel\n"
                      "scrolls back, or sends Up and Down on the alternate screen.\n"
+                     "When the command ends, Enter runs it again on the same screen; any\n"
+                     "other key ends.\n"
                      "\n"
                      "Without a desktop (or with BIG5VGA_VIDEO=headless) standard input is\n"
-                     "passed to the command as it is, its end as the end-of-file character,\n"
+                     "passed to the command as it is, its end as the end-of-file character\n"
+                     "(again after each quiet second in canonical mode, at most three times),\n"
                      "and with BIG5VGA_SNAPSHOTS set the screen is saved as screen-N.png each\n"
                      "time it has been still for half a second.\n"
                      "\n"
@@ -74,7 +81,7 @@ const char* encoding_label(Encoding encoding)
 
 namespace {
 
-constexpr std::array<toolshared::OptionSpec, 7> specs{{
+constexpr std::array<toolshared::OptionSpec, 8> specs{{
     {"--escape-key", "", true},
     {"--encoding", "", true},
     {"--backspace", "", true},
@@ -82,6 +89,7 @@ constexpr std::array<toolshared::OptionSpec, 7> specs{{
     {"--play", "", true},
     {"--baud", "", true},
     {"--drive-c", "", true},
+    {"--dbcs-keys", "", false},
 }};
 
 bool takes_value(std::string_view arg)
@@ -160,6 +168,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
                 return false;
             }
             options->escape_key = static_cast<char>((value[1] & 0x1F));
+        } else if (given.name == "--dbcs-keys") {
+            options->dbcs_keys = true;
         }
     }
     if (options->play && !options->command.empty()) {

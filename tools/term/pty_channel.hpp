@@ -21,7 +21,8 @@ public:
     // A channel to no pty yet: nothing is read or written until open.
     PtyChannel();
 
-    // Reads and writes go to master (the started command's) from now on.
+    // Reads and writes go to master (the started command's) from now on;
+    // what waited to be written to an earlier one is dropped.
     void open(int master);
     // Whether the master is still read: false until open, and once no
     // process holds the slave side open any more.
