@@ -2,15 +2,21 @@
 
 #include <array>
 
-#include "font/big5index.hpp"
+#include "text/big5uao.hpp"
 
 namespace ansi {
 
 namespace {
 
+// Big5 as BBSes write it (Big5-UAO): whatever the font files hold, so that
+// a code the eight files lack still takes its two cells and the bytes
+// after it pair as they were written.
 bool pair(const Cell& lead, const Cell& trail)
 {
-    return ((lead.flags | trail.flags) & cellflag::line_drawing) == 0 && big5index(lead.byte, trail.byte) != 0;
+    const unsigned flags = lead.flags | trail.flags;
+    if ((flags & (cellflag::line_drawing | cellflag::utf8_cell)) == 0)
+        return platform::big5_lead(lead.byte) && platform::big5_trail(trail.byte);
+    return (lead.flags & cellflag::left_half) != 0 && (trail.flags & cellflag::right_half) != 0;
 }
 
 // DEC special graphics 0x5F-0x7E as code page 437 glyphs; where the code
@@ -64,7 +70,7 @@ bool pairs_at(std::span<const Cell> row, int column)
     return c == column && pair(row[c], row[c + 1]);
 }
 
-bool may_lead(std::uint8_t byte) { return byte >= 0xA1 && byte <= 0xF9; }
+bool may_lead(std::uint8_t byte) { return platform::big5_lead(byte); }
 
 bool line_drawing_byte(std::uint8_t byte)
 {

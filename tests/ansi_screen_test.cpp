@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,7 +57,8 @@ void check(const std::vector<Case>& cases, LineFeed mode, int columns = 10, int 
     }
 }
 
-const std::string csi = "\x1b[";
+const std::string esc = "\x1b";
+const std::string csi = esc + "[";
 
 // On a screen of 10 columns and 5 rows, in a terminal's line-feed mode.
 TEST(AnsiScreen, CursorMoves)
@@ -122,6 +127,103 @@ TEST(AnsiScreen, ScrollingAndMargins)
           LineFeed::terminal);
 }
 
+// A restored cursor under origin mode stays within the margins: saved at
+// the top of the screen, restored under margins of 5 to 10, it is at the
+// top margin and its report says row 1, never -3.
+TEST(AnsiScreen, OriginModeKeepsTheCursorWithinTheMargins)
+{
+    const struct {
+        std::string bytes;
+        std::string report;
+    } cases[] = {
+        {csi + "H" + csi + "s" + csi + "5;10r" + csi + "?6h" + csi + "u", "\x1b[1;1R"},
+        {csi + "24;80H" + csi + "s" + csi + "5;10r" + csi + "?6h" + csi + "u", "\x1b[6;80R"},
+        {csi + "5;10r" + csi + "?6h" + esc + "7" + csi + "r" + csi + "15;20r" + esc + "8", "\x1b[1;1R"},
+        {csi + "5;10r" + csi + "?6h" + csi + "99;99H", "\x1b[6;80R"},
+        {csi + "5;10r" + csi + "?6h" + csi + "99d" + csi + "9A", "\x1b[1;1R"},
+    };
+    for (const auto& c : cases) {
+        Screen s(80, 24, LineFeed::terminal);
+        std::string answer;
+        s.on_answer = [&](std::string_view a) { answer = a; };
+        s.feed(c.bytes + csi + "6n");
+        EXPECT_EQ(answer, c.report) << testing::PrintToString(c.bytes);
+    }
+}
+
+// Random moves, margins, origin mode, saves and restores: after each, the
+// cursor report says where the cursor is, counted from the top margin
+// under origin mode, always on the screen, and under origin mode the
+// cursor is within the margins.
+TEST(AnsiScreen, EveryCursorReportSaysWhereTheCursorIs)
+{
+    constexpr int columns = 20, rows = 12;
+    std::mt19937 random(20270101);
+    const auto number = [&](int high) { return std::to_string(std::uniform_int_distribution<int>(0, high)(random)); };
+    const std::vector<std::function<std::string()>> steps = {
+        [&] { return csi + number(rows + 3) + ";" + number(columns + 3) + "H"; },
+        [&] { return csi + number(rows + 3) + "d"; },
+        [&] { return csi + number(columns + 3) + "G"; },
+        [&] { return csi + number(rows + 3) + "r"; },
+        [&] { return csi + number(rows + 3) + ";" + number(rows + 3) + "r"; },
+        [&] { return csi + "r"; },
+        [&] { return csi + "?6h"; },
+        [&] { return csi + "?6l"; },
+        [&] { return csi + "s"; },
+        [&] { return csi + "u"; },
+        [&] { return esc + "7"; },
+        [&] { return esc + "8"; },
+        [&] { return csi + "?1049h"; },
+        [&] { return csi + "?1049l"; },
+        [&] { return csi + "?1048h"; },
+        [&] { return csi + "?1048l"; },
+        [&] { return csi + number(rows + 3) + std::string(1, "ABEFCD"[random() % 6]); },
+        [&] { return std::string(1, "\n\r\b\t"[random() % 4]); },
+        [&] { return esc + (random() % 2 ? "M" : "D"); },
+        [&] { return random() % 2 ? esc + "E" : std::string("x"); },
+        [&] { return csi + number(3) + std::string(1, "LMST"[random() % 4]); },
+        [&] { return csi + "2J"; },
+        [&] { return esc + "c"; },
+    };
+    Screen s(columns, rows, LineFeed::terminal);
+    std::string answer;
+    s.on_answer = [&](std::string_view a) { answer = a; };
+    int top = 0, bottom = rows - 1; // the margins, as the test keeps them
+    std::string sent;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string step = steps[random() % steps.size()]();
+        sent += step;
+        if (step == esc + "c") {
+            top = 0;
+            bottom = rows - 1;
+        } else if (step.back() == 'r') {
+            int t = 0, b = 0;
+            const int fields = std::sscanf(step.c_str(), "\x1b[%d;%d", &t, &b);
+            const int new_top = std::max(1, fields >= 1 ? t : 1) - 1;
+            const int new_bottom = std::min(rows, fields == 2 && b != 0 ? b : rows) - 1;
+            if (new_top < new_bottom) {
+                top = new_top;
+                bottom = new_bottom;
+            }
+        }
+        s.feed(step + csi + "6n");
+        int r = 0, c = 0;
+        ASSERT_EQ(std::sscanf(answer.c_str(), "\x1b[%d;%dR", &r, &c), 2) << testing::PrintToString(answer);
+        const bool origin = s.modes().origin;
+        SCOPED_TRACE(testing::PrintToString(sent.substr(sent.size() > 200 ? sent.size() - 200 : 0)));
+        ASSERT_GE(r, 1);
+        ASSERT_LE(r, rows);
+        ASSERT_GE(c, 1);
+        ASSERT_LE(c, columns);
+        ASSERT_EQ(c, s.cursor_column() + 1);
+        ASSERT_EQ(r, s.cursor_row() - (origin ? top : 0) + 1);
+        if (origin) {
+            ASSERT_GE(s.cursor_row(), top);
+            ASSERT_LE(s.cursor_row(), bottom);
+        }
+    }
+}
+
 TEST(AnsiScreen, WrapWaitsForTheNextCharacter)
 {
     check({
@@ -186,6 +288,51 @@ TEST(AnsiScreen, ABytePairsWithTheLeadThatIsLeft)
     // Line drawing never pairs.
     s.feed("\r\n\xA4\x1b(0q\x1b(B");
     EXPECT_FALSE(ansi::pairs_at(s.row(2), 0));
+}
+
+// Big5 as BBSes write it (Big5-UAO): every lead 0x81-0xFE with every trail
+// 0x40-0x7E, 0xA1-0xFE is one character, whether the eight font files hold
+// it or not, so that what follows a code they lack still pairs as written.
+TEST(AnsiScreen, EveryLeadOfBig5UaoPairsAndTheTextAfterItStaysWhole)
+{
+    // Which cells begin a character: 1 a pair's lead, 0 a byte alone, - a
+    // pair's trail.
+    const auto starts = [](const std::string& bytes) {
+        Screen s(80, 5, LineFeed::terminal);
+        s.feed(bytes);
+        std::string out;
+        for (std::size_t c = 0; c < bytes.size(); ++c) {
+            const bool lead = ansi::pairs_at(s.row(0), static_cast<int>(c));
+            out += lead ? "1-" : "0";
+            c += lead ? 1 : 0;
+        }
+        return out;
+    };
+    struct Pairing {
+        const char* name;
+        std::string bytes;
+        std::string starts;
+    };
+    const Pairing cases[] = {
+        // 参 (a simplified character, lead 83) before 中文測試，
+        {"83-before-big5", "\x83\xF2\xA4\xA4\xA4\xE5\xB4\xFA\xB8\xD5\xA1\x43", "1-1-1-1-1-1-"},
+        // A nickname of ☁☁☁☂ (9D), then ASCII.
+        {"9d-nickname", "\x9D\xBA\x9D\xBA\x9D\xBA\x9D\xBC:hi", "1-1-1-1-000"},
+        {"first-and-last-lead", "\x81\x40\xFE\xFE" "a", "1-1-0"},
+        {"every-trail-range-edge", "\xA0\x40\xA0\x7E\xA0\xA1\xA0\xFE", "1-1-1-1-"},
+        // ETEN's and UAO's leads FA-FE, and A3C0 and C8D4, which the
+        // eight files lack too.
+        {"fa-fe-and-the-holes", "\xFA\x40\xFE\xA1\xA3\xC0\xC8\xD4" "x", "1-1-1-1-0"},
+        // What does not pair: lead 80 or FF, trails 7F, 80, A0, FF, and
+        // control bytes.
+        {"no-pairs", "\x80\x40\xFF\x40\x81\x7F\x81\x80\x81\xA0\x81\xFF", "000000000000"},
+    };
+    for (const Pairing& c : cases)
+        EXPECT_EQ(starts(c.bytes), c.starts) << c.name;
+    // A UAO lead in the last column goes whole to the next row with its
+    // trail.
+    check({{"uao-lead-in-the-last-column", "012345678\x9D\xBA" "a", {"012345678", "\x9D\xBA" "a"}, 1, 3}},
+          LineFeed::terminal);
 }
 
 TEST(AnsiScreen, TabStops)
@@ -359,11 +506,77 @@ TEST(AnsiScreen, ModesAndTheAlternateScreen)
     }
 }
 
+// DECCOLM, either way: a VT100 clears the screen, resets the margins and
+// homes the cursor, and conformance tests start their screens with it. The
+// screen keeps its width.
+TEST(AnsiScreen, ColumnModeClearsResetsTheMarginsAndHomes)
+{
+    for (const char* mode : {"h", "l"}) {
+        Screen s(10, 4, LineFeed::terminal);
+        s.feed("one\r\ntwo" + csi + "2;3r" + csi + "?6h" + csi + "2;5H" + csi + "?3" + mode);
+        EXPECT_EQ(rows_of(s), Rows{}) << mode;
+        EXPECT_EQ(s.cursor_row(), 0) << mode;
+        EXPECT_EQ(s.cursor_column(), 0) << mode;
+        EXPECT_EQ(s.columns(), 10) << mode;
+        EXPECT_EQ(s.skipped().count, 0u) << mode;
+        s.feed("a\r\nb\r\nc\r\nd\r\ne");
+        EXPECT_EQ(rows_of(s), (Rows{"b", "c", "d", "e"})) << mode << ": the whole screen scrolls";
+    }
+}
+
+// DECSCNM: a mode of the whole screen, which every row shows.
+TEST(AnsiScreen, ReverseVideoIsAModeOfTheWholeScreen)
+{
+    Screen s(10, 3, LineFeed::terminal);
+    s.feed("x");
+    s.clear_changes();
+    s.feed(csi + "?5h");
+    EXPECT_TRUE(s.modes().reverse_video);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(s.row_changed(r)) << r;
+    EXPECT_EQ(s.at(0, 0), (Cell{'x', 7, 0, 0})) << "the cells keep their own colours";
+    s.clear_changes();
+    s.feed(csi + "?5h");
+    EXPECT_FALSE(s.row_changed(0)) << "set again: nothing to repaint";
+    s.feed(csi + "?5l");
+    EXPECT_FALSE(s.modes().reverse_video);
+    EXPECT_TRUE(s.row_changed(2));
+    s.feed(csi + "?5h\x1b" + "c");
+    EXPECT_FALSE(s.modes().reverse_video) << "a full reset ends it";
+}
+
+// A command run again on the same screen starts from a new screen's modes
+// with the old text still there, on a row of its own.
+TEST(AnsiScreen, ResetModesKeepsTheTextAndStartsANewRow)
+{
+    Screen s(10, 4, LineFeed::terminal);
+    s.feed("main" + csi + "?1049h" + csi + "?1h" + csi + "?25l" + csi + "?2004h" + csi + "?5h" + csi + "4h\x1b=" + csi +
+           "2;3r" + csi + "?6h" + csi + "31;44m\x1b(0" + "alt" + csi + "?7l" + "\x1b[12");
+    s.clear_changes();
+    s.reset_modes();
+    EXPECT_EQ(s.modes(), ansi::Modes{});
+    EXPECT_EQ(rows_of(s), Rows{"main"}) << "the main screen is back, its text kept";
+    EXPECT_EQ(s.cursor_row(), 1);
+    EXPECT_EQ(s.cursor_column(), 0);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_TRUE(s.row_changed(r)) << r;
+    s.feed("qq\r\na\r\nb\r\nc");
+    EXPECT_EQ(rows_of(s), (Rows{"qq", "a", "b", "c"})) << "the pen, the character set and the margins as new";
+    EXPECT_EQ(s.at(0, 0), (Cell{'q', 7, 0, 0}));
+
+    // At a row's start already, the cursor stays.
+    Screen start(10, 4, LineFeed::terminal);
+    start.feed("x\r\n");
+    start.reset_modes();
+    EXPECT_EQ(start.cursor_row(), 1);
+    EXPECT_EQ(start.cursor_column(), 0);
+}
+
 TEST(AnsiScreen, RowsScrolledOffTheTopAreHandedOn)
 {
     Screen s(4, 3, LineFeed::file);
     std::vector<std::string> off;
-    s.on_scroll_off = [&](std::span<const Cell> row) {
+    s.on_scroll_off = [&](std::span<const Cell> row, std::span<const ansi::Character>) {
         std::string t;
         for (const Cell& c : row)
             t += static_cast<char>(c.byte);
@@ -407,7 +620,7 @@ TEST(AnsiScreen, ReportsAreAnsweredOnlyWhenSomeoneListens)
     std::vector<std::string> answers;
     s.on_answer = [&](std::string_view a) { answers.emplace_back(a); };
     s.feed(csi + "3;4H" + csi + "6n" + csi + "c" + csi + "0c" + csi + "5n" + csi + ">c");
-    EXPECT_EQ(answers, (std::vector<std::string>{"\x1b[3;4R", "\x1b[?1;2c", "\x1b[?1;2c"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"\x1b[3;4R", "\x1b[?1;2c", "\x1b[?1;2c", "\x1b[0n"}));
     EXPECT_EQ(s.skipped().count, 0u);
 
     Screen file(10, 5, LineFeed::file);

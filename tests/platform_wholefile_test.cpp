@@ -611,6 +611,12 @@ TEST(Quoted, PathsAreQuotedOnlyWhenTheyNeedIt)
         {"a\nb", "'a'$'\\n''b'"},
         {"\ttab", "$'\\t''tab'"},
         {"end\x1b", "'end'$'\\033'"},
+        // C1 controls, in UTF-8 and as lone bytes; UTF-8 whose continuation
+        // bytes look like them (文 is E6 96 87) is plain.
+        {"a\xC2\x9Bz", "'a'$'\\302\\233''z'"},
+        {"\x9Bn", "$'\\233''n'"},
+        {"\xE6\x96\x87.png", "\xE6\x96\x87.png"},
+        {"\xE6\x96\x87 x\x1b", "'\xE6\x96\x87 x'$'\\033'"},
         {"x*", "'x*'"},
     };
     for (const auto& c : cases)

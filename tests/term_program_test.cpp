@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -67,15 +68,17 @@ protected:
     // The engine's picture of bytes, rows 0-383, painted here through the
     // same font files; the rest as the snapshot has it, which is checked
     // apart.
+    // utf8: the bytes are UTF-8, read by the engine's UTF-8 screen.
     platform::Framebuffer expected(std::string_view bytes, const platform::Framebuffer& actual,
-                                   const ansi::Look& look = {})
+                                   const ansi::Look& look = {}, bool utf8 = false)
     {
         openfont15("c:\\et3\\");
         ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
+        screen.set_utf8(utf8);
         screen.feed(bytes);
         platform::framebuffer().pixels.fill(0);
         for (int r = 0; r < 24; ++r)
-            ansi::paint_row(screen.row(r), r * 16, look);
+            ansi::paint_row(screen.row(r), screen.characters(r), r * 16, look);
         closefont15();
         platform::Framebuffer picture = platform::framebuffer();
         std::copy(actual.pixels.begin() + 384 * 640, actual.pixels.end(), picture.pixels.begin() + 384 * 640);
@@ -105,6 +108,18 @@ protected:
         return true;
     }
 
+    // Waits until file holds bytes.
+    static bool logged_within(const std::string& file, const std::string& bytes, std::chrono::milliseconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (testsupport::read_file(file) != bytes) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
     testsupport::DriveC drive_;
     testsupport::TempDir work_;
 };
@@ -125,16 +140,43 @@ TEST_F(TermProgram, TheScreenIsTheEnginesPictureOfTheBytesWithTheStatusLineBelow
     EXPECT_GT(grey, 600);
 }
 
-TEST_F(TermProgram, Utf8IsShownThroughBig5AndCp437AsItsOwnGlyphs)
+// Big5-UAO codes that the eight files lack pair and show from the file of
+// our own; without it they are boxes, said once on standard error.
+TEST_F(TermProgram, CodesTheEightFilesLackWithoutTheirFileAreBoxesSaidOnce)
 {
-    // 中, a character Big5 lacks, é.
+    const std::vector<std::string> command = {"--snapshot", snapshot(), "--", program_path("term_child"), "--print",
+                                              "\\x9d\\xba\\x9d\\xba\\xa4\\xa4\\r\\n\\x83\\xf2"};
+    RunResult r = testsupport::run_program(program_path("big5vga-term"), options(command));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto notes = [](const std::string& err) {
+        std::size_t n = 0;
+        for (std::size_t at = err.find("show as boxes"); at != std::string::npos; at = err.find("show as boxes", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(notes(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("big5vga-uao.15"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("big5vga-mkfont"), std::string::npos) << r.err;
+
+    testsupport::write_file(drive_.path() / "et3" / "big5vga-uao.15", std::string(5915 * 30, '\x55'));
+    r = testsupport::run_program(program_path("big5vga-term"), options(command));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(TermProgram, Utf8IsReadByTheEnginesUtf8ScreenAndCp437IsItsOwnGlyphs)
+{
+    // 中, two characters Big5-UAO lacks (an emoji, two cells: a box; Thai
+    // ko kai, one: '?'), as the engine's UTF-8 screen shows them, not
+    // converted to Big5 first.
     RunResult r = testsupport::run_program(
         program_path("big5vga-term"),
         options({"--encoding", "utf-8", "--snapshot", snapshot(), "--", program_path("term_child"), "--print",
-                 "\\e[?25l\\xe4\\xb8\\xad|\\xf0\\x9f\\x98\\x80|\\xc3\\xa9"}));
+                 "\\e[?25l\\xe4\\xb8\\xad|\\xf0\\x9f\\x98\\x80|\\xe0\\xb8\\x81"}));
     ASSERT_EQ(r.status, 0) << r.err;
     platform::Framebuffer actual = shot();
-    EXPECT_TRUE(testsupport::same_screen(actual, expected("\x1b[?25l\xa4\xa4|?|?", actual), "term-utf8"));
+    EXPECT_TRUE(testsupport::same_screen(
+        actual, expected("\x1b[?25l\xe4\xb8\xad|\xf0\x9f\x98\x80|\xe0\xb8\x81", actual, {}, true), "term-utf8"));
 
     r = testsupport::run_program(program_path("big5vga-term"),
                                  options({"--encoding", "cp437", "--snapshot", snapshot(), "--",
@@ -191,6 +233,48 @@ TEST_F(TermProgram, StandardInputReachesTheChildAsItIsThenEndOfFile)
     EXPECT_EQ(testsupport::read_file(log), typed + "\x04");
 }
 
+// The end of standard input as a person's Ctrl+D once the command is
+// quiet, then again after each quiet second in canonical mode: a line
+// without a newline needs two (wc -c of "abc"), and readline, which starts
+// after the input came, takes none that came before it.
+TEST_F(TermProgram, TheEndOfInputReachesALineEditorAndALineWithoutANewline)
+{
+    const std::string log = path("log");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    } cases[] = {
+        {"a child in canonical mode", {"--", program_path("term_child"), "--log", log}, "abc"},
+        {"wc -c", {"sh", "-c", "wc -c"}, "abc"},
+        {"bash -i", {"bash", "--norc", "--noprofile", "-i"}, "echo hi\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = options(c.args, c.input);
+        run.timeout_seconds = 30;
+        const RunResult r = testsupport::run_program(program_path("big5vga-term"), run);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(testsupport::read_file(log), "abc");
+}
+
+// A raw-mode program takes 0x04 as a key: it gets the one end-of-file
+// character of the input's end and no more.
+TEST_F(TermProgram, ARawProgramGetsTheEndOfInputOnce)
+{
+    const std::string log = path("log");
+    testsupport::Spawned term(program_path("big5vga-term"), options(child({"--raw", "--log", log, "--until", "Z"})));
+    term.write_input("abc");
+    term.close_input();
+    EXPECT_TRUE(logged_within(log, "abc\x04", 10s));
+    std::this_thread::sleep_for(4500ms); // past three more quiet seconds
+    EXPECT_EQ(testsupport::read_file(log), "abc\x04");
+    term.send_signal(SIGTERM);
+    const RunResult r = term.finish();
+    EXPECT_EQ(r.status, 128 + SIGHUP) << r.err;
+}
+
 TEST_F(TermProgram, ReportsAreAnswered)
 {
     const std::string log = path("log");
@@ -219,6 +303,37 @@ TEST_F(TermProgram, TheChildsEndGivesTheStatus)
         const RunResult r = testsupport::run_program(program_path("big5vga-term"), options(c.args));
         EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
     }
+}
+
+// What --help says of the exit statuses is what a run gives: a command
+// that cannot be run is 127, as a shell has it.
+TEST_F(TermProgram, TheHelpGivesTheStatusesARunGives)
+{
+    RunResult help = testsupport::run_program(program_path("big5vga-term"), options({"--help"}));
+    ASSERT_EQ(help.status, 0);
+    std::replace(help.out.begin(), help.out.end(), '\n', ' ');
+    EXPECT_NE(help.out.find("127 when it cannot be run;"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("1 when a font file cannot be opened"), std::string::npos) << help.out;
+    const RunResult missing =
+        testsupport::run_program(program_path("big5vga-term"), options({"--", path("no-such-program")}));
+    EXPECT_EQ(missing.status, 127) << missing.err;
+}
+
+// A font file that cannot be opened: the stand-in's one line on standard
+// error, nothing on standard output (the demo's "Cannot open" is the
+// demo's), status 1, and no command started.
+TEST_F(TermProgram, AFontFileThatCannotBeOpenedIsOneLine)
+{
+    const fs::path font = drive_.path() / "et3" / "SPCFONT.15";
+    fs::rename(font, drive_.path() / "moved");
+    const std::string log = path("log");
+    const RunResult r = testsupport::run_program(program_path("big5vga-term"), options(child({"--env", "--log", log})));
+    fs::rename(drive_.path() / "moved", font);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "big5vga-term: c:\\et3\\SPCFONT.15 is " + font.string() +
+                         " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n");
+    EXPECT_FALSE(fs::exists(log));
 }
 
 TEST_F(TermProgram, SignalsHangTheChildUpAndAStubbornOneIsKilled)
@@ -287,6 +402,20 @@ TEST_F(TermProgram, AFloodNeitherHangsNorGrowsItAndAStillScreenCostsNothing)
     }
     ASSERT_GT(peak[0], 0);
     EXPECT_LT(peak[1], peak[0] + 16 * 1024) << "peak " << peak[0] << " KiB still, " << peak[1] << " KiB flooded";
+}
+
+// DECSCNM: every cell shown as SGR 7 shows it, a reversed one normal; the
+// status line and the rows below the screen as they are.
+TEST_F(TermProgram, ReverseVideoShowsTheWholeScreenReversed)
+{
+    const RunResult r =
+        testsupport::run_program(program_path("big5vga-term"), options(child({"--print", "\\e[?25l\\e[?5hA\\e[7mB"})));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const platform::Framebuffer actual = shot();
+    EXPECT_TRUE(testsupport::same_screen(
+        actual, expected("\x1b[?25l\x1b[47m\x1b[2J\x1b[H\x1b[30;47mA\x1b[37;40mB", actual), "term-reverse-video"));
+    for (int x = 0; x < 640; ++x)
+        ASSERT_EQ(actual.at(x, 400), 0) << x;
 }
 
 TEST_F(TermProgram, StillScreensAreSavedAsSnapshots)
@@ -359,6 +488,16 @@ public:
     void set_primary(std::string_view) override {}
     std::string clipboard() override { return clipboard_; }
     std::string primary() override { return ""; }
+    platform::SelectionText clipboard_text(std::size_t) override
+    {
+        platform::SelectionText got;
+        got.text = clipboard_;
+        return got;
+    }
+    platform::SelectionText primary_text(std::size_t) override { return {}; }
+    void set_title(std::string_view text) override { titles.emplace_back(text); }
+
+    std::vector<std::string> titles; // every title set, in order
 
 private:
     std::vector<std::vector<platform::WindowEvent>> batches_;
@@ -401,7 +540,7 @@ TEST_F(TermProgram, KeysAndTheTextTheyTypeMakeTheBytesInOrder)
         {{pressed(WindowKey::other, platform::key_alt | platform::key_shift, '1'), typed("!")}, "\x1b!"},
         {{pressed(WindowKey::b, platform::key_alt, 'b')}, "\x1b" "b"},
         {{pressed(WindowKey::c, platform::key_ctrl, 'c'), typed("c")}, "\x03"},
-        {{typed("\xc3\xa9x")}, "x"},
+        {{typed("\xe0\xb8\x81x")}, "x"}, // ko kai: Big5-UAO lacks it
         {{pressed(WindowKey::insert, platform::key_shift)}, "p\xa4\xa4\r"},
         {{pressed(WindowKey::enter)}, "\r"},
     };

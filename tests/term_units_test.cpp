@@ -1,8 +1,10 @@
 // big5vga-term's parts alone: the key table, the encodings, the options,
-// the view's selection and scrollback, and what --play shows.
+// the view's selection and scrollback, the status line's notes, and what
+// --play shows.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -12,7 +14,8 @@
 #include "tools/term/charset.hpp"
 #include "tools/term/keymap.hpp"
 #include "tools/term/options.hpp"
-#include "tools/term/session.hpp"
+#include "tools/term/playback.hpp"
+#include "tools/term/status_line.hpp"
 #include "tools/term/view.hpp"
 
 namespace {
@@ -178,6 +181,35 @@ TEST(Keys, BackspaceSendsTheChosenByte)
     EXPECT_EQ(termtool::key_bytes(key(WindowKey::backspace, platform::key_alt), false, 0x08), "\x1b\x08");
 }
 
+// --dbcs-keys: on the row "a中b", the cursor at each column; Backspace and
+// Left go twice over a whole character before the cursor, Delete and
+// Right over one the cursor stands on the first half of.
+TEST(Keys, DoubleByteKeysGoTwiceOverAWholeCharacter)
+{
+    termtool::View view{ansi::Look{}};
+    view.screen().feed("a\xa4\xa4" "b\xa4");
+    const auto row = view.screen().row(0);
+    const struct {
+        WindowKey key;
+        unsigned modifiers;
+        std::vector<int> times; // at columns 0 to 5
+    } cases[] = {
+        {WindowKey::backspace, 0, {1, 1, 1, 2, 1, 1}},
+        {WindowKey::left, 0, {1, 1, 1, 2, 1, 1}},
+        {WindowKey::left, platform::key_shift, {1, 1, 1, 2, 1, 1}},
+        {WindowKey::del, 0, {1, 2, 1, 1, 1, 1}},
+        {WindowKey::right, 0, {1, 2, 1, 1, 1, 1}},
+        {WindowKey::right, platform::key_ctrl, {1, 1, 1, 1, 1, 1}},
+        {WindowKey::left, platform::key_alt, {1, 1, 1, 1, 1, 1}},
+        {WindowKey::up, 0, {1, 1, 1, 1, 1, 1}},
+        {WindowKey::home, 0, {1, 1, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases)
+        for (int column = 0; column < 6; ++column)
+            EXPECT_EQ(termtool::dbcs_key_times(key(c.key, c.modifiers), row, column), c.times[column])
+                << static_cast<int>(c.key) << " with " << c.modifiers << " at column " << column;
+}
+
 TEST(Keys, TheTableHasOneRowForEachKeyAndModifier)
 {
     const auto table = termtool::key_table();
@@ -261,12 +293,14 @@ TEST(Options, TheCommandBeginsAtTheFirstOperand)
         std::vector<std::string> args;
         std::vector<std::string> command;
         Encoding encoding;
+        bool dbcs_keys = false;
     };
     const Case cases[] = {
         {{"ssh", "-p", "22", "bbs@host"}, {"ssh", "-p", "22", "bbs@host"}, Encoding::big5},
         {{"--encoding", "utf-8", "telnet", "host"}, {"telnet", "host"}, Encoding::utf8},
         {{"--encoding=cp437", "--", "--odd", "x"}, {"--odd", "x"}, Encoding::cp437},
         {{}, {}, Encoding::big5},
+        {{"--dbcs-keys", "telnet", "--dbcs-keys"}, {"telnet", "--dbcs-keys"}, Encoding::big5, true},
     };
     for (const Case& c : cases) {
         termtool::Options options;
@@ -274,15 +308,24 @@ TEST(Options, TheCommandBeginsAtTheFirstOperand)
         ASSERT_TRUE(termtool::parse_options(c.args, &options, &error)) << error;
         EXPECT_EQ(options.command, c.command);
         EXPECT_EQ(options.encoding, c.encoding);
+        EXPECT_EQ(options.dbcs_keys, c.dbcs_keys);
     }
 }
 
 TEST(Options, MistakesAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--encoding", "latin1"}, {"--backspace", "9"}, {"--play", "art.ans", "ls"},
-        {"--baud", "9600", "sh"}, {"--baud", "-1", "--play", "x"}, {"--bogus"}, {"--snapshot"},
-        {"--snapshot", ""}, {"--play", ""}, {"--drive-c", ""},
+        {"--encoding", "latin1"},
+        {"--backspace", "9"},
+        {"--play", "art.ans", "ls"},
+        {"--baud", "9600", "sh"},
+        {"--baud", "-1", "--play", "x"},
+        {"--bogus"},
+        {"--snapshot"},
+        {"--snapshot", ""},
+        {"--play", ""},
+        {"--drive-c", ""},
+        {"--dbcs-keys=yes"},
     };
     for (const auto& args : cases) {
         termtool::Options options;
@@ -325,6 +368,119 @@ TEST(View, SelectionKeepsCharactersWholeAndDropsTrailingSpaces)
     EXPECT_EQ(text(), "");
 }
 
+// --encoding utf-8: a copy gives back the characters the command wrote,
+// whatever was drawn for them (a box, '?', a glyph narrowed from Big5,
+// nothing for a mark), from the live screen and from what scrolled off;
+// a two-cell character is selected whole from either half.
+TEST(View, AUtf8CopyGivesBackTheCharactersWritten)
+{
+    termtool::View view{ansi::Look{}, true};
+    const std::string first = "a—“中”\U0001F600e\u0301\u0378!";
+    view.screen().feed(first + "\r\n");
+    const auto text = [&] {
+        return view.selected_text([](std::span<const ansi::Cell>, int, int) -> std::string {
+            ADD_FAILURE() << "a UTF-8 screen's cells went through the Big5 conversion";
+            return {};
+        });
+    };
+    view.select_from({0, 0});
+    view.select_to({0, 79});
+    EXPECT_EQ(text(), first);
+    // From the right half of 中 to the left half of the emoji.
+    view.select_from({0, 4});
+    view.select_to({0, 6});
+    EXPECT_EQ(text(), "中”\U0001F600");
+    view.select_none();
+    for (int i = 0; i < 30; ++i)
+        view.screen().feed("\r\n");
+    view.page_back();
+    int row = -1;
+    for (int r = 0; r < termtool::rows && row < 0; ++r)
+        if (view.shown_row(r)[0].byte == 'a')
+            row = r;
+    ASSERT_GE(row, 0);
+    view.select_from({row, 0});
+    view.select_to({row, 79});
+    EXPECT_EQ(text(), first);
+    view.to_live();
+
+    // A character written over a selected one goes with the selection even
+    // where both are drawn alike: two characters that are both '?'.
+    view.screen().feed("\x1b[H\u0378\u0379");
+    view.select_from({0, 0});
+    view.select_to({0, 0});
+    view.screen().feed("\x1b[H\u0378");
+    view.drop_changed_selection();
+    EXPECT_TRUE(view.selecting());
+    view.screen().feed("\x1b[H\u0379");
+    view.drop_changed_selection();
+    EXPECT_FALSE(view.selecting());
+}
+
+// xterm's rule: the selection goes when a cell it covers changes (written
+// over, or text scrolled under it), and stays while only others change.
+TEST(View, TheSelectionGoesWhenACellItCoversChanges)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool stays;
+    } cases[] = {
+        {"another row written", "\x1b[5;1Hzzz", true},
+        {"a cell after it written", "\x1b[3;9Hz", true},
+        {"the same byte in the same colours", "\x1b[2;3Ha", true},
+        {"a cell written over", "\x1b[2;3Hz", false},
+        {"a colour changed", "\x1b[2;3H\x1b[31ma", false},
+        {"scrolled under it", "\x1b[24;1H\n", false},
+        {"the row erased", "\x1b[2;1H\x1b[2K", false},
+        {"the second half of a selected character", "\x1b[3;6Hz", false},
+    };
+    for (const auto& c : cases) {
+        termtool::View view{ansi::Look{}};
+        view.screen().feed("\r\n  abcde\r\nxx\xa4\xa4\xa4\xa4\r\n");
+        // Row 1 from column 2 to row 2's first half of the second character,
+        // which widens to its whole.
+        view.select_from({1, 2});
+        view.select_to({2, 4});
+        view.screen().feed(c.bytes);
+        view.drop_changed_selection();
+        EXPECT_EQ(view.selecting(), c.stays) << c.name;
+    }
+}
+
+// A note stays at least three seconds though a key asks it to go at once,
+// and a newer note takes its place at once.
+TEST(StatusLine, ANoteStaysThreeSecondsOrUntilANewerOne)
+{
+    using namespace std::chrono_literals;
+    termtool::StatusLine status(Encoding::big5);
+    const termtool::Clock::time_point t0{};
+    EXPECT_FALSE(status.next_due());
+    status.set_note("Big5 lacks a character typed: not sent", t0);
+    status.set_note("", t0 + 1s);
+    EXPECT_TRUE(status.noting()) << "asked to go after a second";
+    ASSERT_TRUE(status.next_due());
+    EXPECT_EQ(*status.next_due(), t0 + 3s);
+    EXPECT_FALSE(status.expire(t0 + 2999ms));
+    EXPECT_TRUE(status.noting());
+    EXPECT_TRUE(status.expire(t0 + 3s));
+    EXPECT_FALSE(status.noting());
+    EXPECT_FALSE(status.next_due());
+
+    status.set_note("first", t0);
+    status.set_note("second", t0 + 500ms);
+    status.set_note("", t0 + 2s);
+    EXPECT_TRUE(status.noting()) << "the second's three seconds run from when it came";
+    EXPECT_FALSE(status.expire(t0 + 3200ms));
+    EXPECT_TRUE(status.expire(t0 + 3500ms));
+
+    status.set_note("old", t0);
+    status.set_note("", t0 + 5s);
+    EXPECT_FALSE(status.noting()) << "shown long enough: it goes at once";
+    status.set_note("", t0 + 6s);
+    EXPECT_FALSE(status.next_due());
+}
+
 TEST(View, PagesThroughWhatScrolledOff)
 {
     termtool::View view{ansi::Look{}};
@@ -354,6 +510,39 @@ TEST(View, PagesThroughWhatScrolledOff)
     view.page_forward();
     EXPECT_FALSE(view.paged_back());
     EXPECT_EQ(first(22), "more");
+}
+
+// ED 3 forgets what scrolled off, as xterm does: a program that clears a
+// screen of secrets expects them gone; the screen itself stays, and a view
+// paged back goes live.
+TEST(View, EraseSavedLinesForgetsWhatScrolledOff)
+{
+    termtool::View view{ansi::Look{}};
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "secret " + std::to_string(i) + "\r\n";
+    view.screen().feed(lines);
+    ASSERT_EQ(view.scrollback_size(), 37u);
+    view.page_back();
+    ASSERT_TRUE(view.paged_back());
+    view.screen().feed("\x1b[3J");
+    EXPECT_EQ(view.scrollback_size(), 0u);
+    EXPECT_FALSE(view.paged_back());
+    view.page_back();
+    EXPECT_FALSE(view.paged_back());
+    // What is shown is the live screen, untouched; later lines are kept
+    // again.
+    const auto text = [&](int r) {
+        std::string t;
+        for (const ansi::Cell& cell : view.shown_row(r))
+            t.push_back(static_cast<char>(cell.byte));
+        return t.substr(0, t.find_last_not_of(' ') + 1);
+    };
+    for (int r = 0; r < termtool::rows - 1; ++r)
+        EXPECT_EQ(text(r), "secret " + std::to_string(37 + r));
+    view.screen().feed("x\r\n" + lines);
+    EXPECT_EQ(view.scrollback_size(), 61u);
+    EXPECT_EQ(view.screen().skipped().count, 0u);
 }
 
 } // namespace

@@ -143,13 +143,13 @@ TEST(ToolCharset, Utf8ToBig5CharacterByCharacter)
         seen.emplace_back(character, lacking);
         return true;
     };
-    // 中, A, é (not in Big5), an emoji (not in Big5), 文.
-    auto stop = converter.convert("\xE4\xB8\xAD" "A\xC3\xA9\xF0\x9F\x98\x80\xE6\x96\x87", true, &big5, each);
-    EXPECT_EQ(stop.used, 13u);
+    // 中, A, Thai ko kai and an emoji (neither in Big5-UAO), 文.
+    auto stop = converter.convert("\xE4\xB8\xAD" "A\xE0\xB8\x81\xF0\x9F\x98\x80\xE6\x96\x87", true, &big5, each);
+    EXPECT_EQ(stop.used, 14u);
     EXPECT_FALSE(stop.malformed);
     EXPECT_EQ(big5, "x\xA4\xA4" "A??\xA4\xE5");
     const std::vector<std::pair<std::string, bool>> expected = {
-        {"\xE4\xB8\xAD", false}, {"A", false}, {"\xC3\xA9", true}, {"\xF0\x9F\x98\x80", true},
+        {"\xE4\xB8\xAD", false}, {"A", false}, {"\xE0\xB8\x81", true}, {"\xF0\x9F\x98\x80", true},
         {"\xE6\x96\x87", false}};
     EXPECT_EQ(seen, expected);
 
@@ -174,6 +174,41 @@ TEST(ToolCharset, Utf8ToBig5CharacterByCharacter)
     EXPECT_EQ(stop.used, 2u);
     EXPECT_FALSE(stop.malformed);
     EXPECT_EQ(big5, "ab");
+}
+
+// The Big5-UAO tables, whole for the ANSI engine and cut to leads A1-F9
+// for the system's writers.
+TEST(ToolCharset, Utf8ToBig5ReachesWhatItsReaderDraws)
+{
+    struct Case {
+        const char* character;
+        const char* uao;     // every code
+        const char* writers; // leads A1-F9
+    };
+    const Case cases[] = {
+        {"\xE2\x95\x90", "\xF9\xF9", "\xF9\xF9"}, // ═: the tables' ETEN form, not A2A4
+        {"\xE2\x95\x9E", "\xF9\xE9", "\xF9\xE9"}, // ╞
+        {"\xE2\x98\x81", "\x9D\xBA", "?"},          // ☁
+        {"\xC3\xA9", "\xA0\xC1", "?"},               // é
+        {"\xE5\x8F\x82", "\x83\xF2", "?"},          // 参
+        {"\xE2\x82\xAC", "\xA3\xE1", "\xA3\xE1"}, // €
+        {"\xC2\xA9", "?", "?"},                        // ©: only "c " in the tables
+        {"\xE8\xA8\xB1", "\xB3\x5C", "\xB3\x5C"}, // 許
+    };
+    for (const Case& c : cases) {
+        for (const auto reach : {toolshared::Big5Reach::uao, toolshared::Big5Reach::writers}) {
+            toolshared::Utf8ToBig5 converter(reach);
+            std::string big5;
+            bool lacked = false;
+            converter.convert(c.character, true, &big5, [&](std::string_view, bool lacking) {
+                lacked = lacking;
+                return true;
+            });
+            const std::string want = reach == toolshared::Big5Reach::uao ? c.uao : c.writers;
+            EXPECT_EQ(big5, want) << c.character;
+            EXPECT_EQ(lacked, want == "?") << c.character;
+        }
+    }
 }
 
 TEST(ToolCharset, OneCharacterFromALegacyEncoding)

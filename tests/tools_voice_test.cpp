@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -73,6 +74,54 @@ TEST(ToolVoice, AUsageErrorIsOneLineNamingTheOptionAndStatusTwo)
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, tool + ": " + c.line + " (try --help)\n");
         }
+    }
+}
+
+// Whether text, written to a terminal, holds anything the terminal would
+// act on other than the line ends between messages: a C0 control, DEL, or
+// a C1 control in UTF-8 or in 8-bit form.
+bool holds_controls(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F && (i == 0 || text[i - 1] == '\xC2')))
+            return true;
+    }
+    return false;
+}
+
+// What a command line says goes back into the tools' messages with its
+// controls written out, as the notes of skipped sequences write them, and
+// a path in quoted()'s form: a hostile argument neither acts on the user's
+// terminal nor breaks the message's line.
+TEST(ToolVoice, AnArgumentEchoedInAMessageCannotSpeakToTheTerminal)
+{
+    const std::string title = "\x1b]0;owned\x07";
+    const std::string clear = "\x1b[2J\x1b[6n";
+    const std::string clipboard = "\x1b]52;c;aGk\x07\xC2\x9BJ";
+    const struct {
+        std::string tool;
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {"big5vga-type", {"--bogus" + title, "x"}, "unknown option '--bogusESC]0;owned^G'"},
+        {"big5vga-mkfont", {"--bogus" + clear}, "unknown option '--bogusESC[2JESC[6n'"},
+        {"big5vga-export", {"--bogus" + clipboard}, "unknown option '--bogusESC]52;c;aGk^G\\x9BJ'"},
+        {"big5vga-term", {"--bogus" + title}, "unknown option '--bogusESC]0;owned^G'"},
+        {"big5vga-type", {"--x", clear}, "--x takes a whole number from -32768 to 32767, not 'ESC[2JESC[6n'"},
+        {"big5vga-type", {"--from", title}, "not 'ESC]0;owned^G'"},
+        {"big5vga-term", {"--encoding", clipboard}, "not 'ESC]52;c;aGk^G\\x9BJ'"},
+        // A path keeps quoted()'s form, which pastes back into a shell.
+        {"big5vga-type", {"/nonexistent/" + clear}, "'/nonexistent/'$'\\033''[2J'$'\\033''[6n'"},
+        {"big5vga-term", {"--play", "/nonexistent/" + title}, "'/nonexistent/'$'\\033'']0;owned'$'\\a'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool + " " + testing::PrintToString(c.args));
+        const RunResult r = run(c.tool, c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_FALSE(holds_controls(r.err)) << testing::PrintToString(r.err);
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
 

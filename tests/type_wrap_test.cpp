@@ -199,9 +199,9 @@ TEST(TypeWrap, TheRulesReadTheInputsOwnCharacters)
     ASSERT_TRUE(unicode.ok()) << unicode.error();
     std::u32string out;
     // C4 followed by no trail byte and 80 are single bytes; A3E1 is the
-    // euro sign; iconv has no character for A3C0.
+    // euro sign; the Big5-UAO tables give A3C0 the symbol for NUL.
     unicode.decode("a\xA4\x40\xC4\x80\xA3\xE1\xA3\xC0 ", 0, false, &out);
-    EXPECT_EQ(out, (std::u32string{U'a', U'\u4E00', U'\u2500', U'\u00C7', U'\u20AC', U'\u3013', U' '}));
+    EXPECT_EQ(out, (std::u32string{U'a', U'\u4E00', U'\u2500', U'\u00C7', U'\u20AC', U'\u2400', U' '}));
     unicode.decode("\xEF\xBB\xBF" "a\xF0\x9F\x98\x80\xE4\xB8\x80", 3, true, &out);
     EXPECT_EQ(out, (std::u32string{U'a', U'\U0001F600', U'\u4E00'}));
 

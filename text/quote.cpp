@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "text/controls.hpp"
+
 namespace platform {
 namespace {
 
@@ -16,8 +18,6 @@ bool is_plain(unsigned char c)
             return true;
     return false;
 }
-
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 // The $'...' form of one control character.
 void append_control(std::string* out, unsigned char c)
@@ -46,10 +46,12 @@ std::string quoted(std::string_view name)
     bool control = false;
     bool apostrophe = false;
     bool double_special = false; // what double quotes would not keep as it is
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        plain = plain && is_plain(c);
-        control = control || is_control(c);
+    for (std::string_view rest = name; !rest.empty();) {
+        const TextCharacter character = first_character(rest);
+        const auto c = static_cast<unsigned char>(rest[0]);
+        rest.remove_prefix(character.size);
+        control = control || character.control;
+        plain = plain && !character.control && is_plain(c);
         apostrophe = apostrophe || c == '\'';
         double_special = double_special || c == '"' || c == '$' || c == '`' || c == '\\' || c == '!';
     }
@@ -67,20 +69,26 @@ std::string quoted(std::string_view name)
     }
     std::string out;
     bool open = false; // inside '...'
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (is_control(c)) {
+    bool in_controls = false; // inside $'...'
+    for (std::string_view rest = name; !rest.empty();) {
+        const TextCharacter character = first_character(rest);
+        const std::string_view bytes = rest.substr(0, character.size);
+        rest.remove_prefix(character.size);
+        if (character.control) {
             if (open)
                 out += '\'';
             open = false;
-            out += "$'";
-            for (; i < name.size() && is_control(static_cast<unsigned char>(name[i])); ++i)
-                append_control(&out, static_cast<unsigned char>(name[i]));
-            --i;
-            out += '\'';
+            if (!in_controls)
+                out += "$'";
+            in_controls = true;
+            for (const char b : bytes)
+                append_control(&out, static_cast<unsigned char>(b));
             continue;
         }
-        if (c == '\'') {
+        if (in_controls)
+            out += '\'';
+        in_controls = false;
+        if (bytes == "'") {
             if (open)
                 out += '\'';
             open = false;
@@ -90,8 +98,10 @@ std::string quoted(std::string_view name)
         if (!open)
             out += '\'';
         open = true;
-        out += name[i];
+        out += bytes;
     }
+    if (in_controls)
+        out += '\'';
     if (open)
         out += '\'';
     if (out.empty())

@@ -10,8 +10,8 @@
 #include <deque>
 #include <vector>
 
-#include "text/report.hpp"
 #include "platform/keyboard/terminal.hpp"
+#include "text/report.hpp"
 
 namespace platform {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/screen/snapshot.hpp"
 
+#include "platform/files/wholefile.hpp"
 #include "platform/screen/framebuffer.hpp"
 #include "platform/screen/pngencode.hpp"
-#include "platform/files/wholefile.hpp"
 
 namespace platform {
 

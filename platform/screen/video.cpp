@@ -13,9 +13,9 @@
 
 #include "platform/screen/display.hpp"
 #include "platform/screen/framebuffer.hpp"
+#include "platform/screen/snapshot.hpp"
 #include "text/quote.hpp"
 #include "text/report.hpp"
-#include "platform/screen/snapshot.hpp"
 
 namespace platform {
 namespace {

@@ -7,19 +7,19 @@
 // the X connection and pumps SDL's events when that is readable; where no
 // descriptor can be had it wakes in short steps to pump them.
 
+#include "platform/window/window_display.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/window/window_display.hpp"
+#include "platform/keyboard/keysource.hpp"
 #include "platform/screen/display.hpp"
 #include "platform/screen/framebuffer.hpp"
-#include "platform/keyboard/keysource.hpp"
-#include "text/report.hpp"
 #include "platform/window/sdlfunctions.hpp"
 #include "platform/window/sdlwindow.hpp"
 #include "platform/window/windowkeys.hpp"
+#include "text/report.hpp"
 
 namespace platform {
 namespace {
@@ -106,6 +106,10 @@ private:
             SDL_Event event;
             while (window_ && SDL_PollEvent(&event) == 1)
                 handle(event);
+            if (window_ && window_destroyed) {
+                closed(); // gone from outside, as with the close button
+                return;
+            }
             if (!window_ || !repaint_)
                 return;
             // Painting talks to the display, which may queue further events.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "text/cp437.hpp"
 #include "platform/keyboard/doskeys.hpp"
+#include "text/cp437.hpp"
 #include "text/utf8.hpp"
 
 namespace platform {

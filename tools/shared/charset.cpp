@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/big5uao.hpp"
+
 namespace toolshared {
 
 Iconv::Iconv(const char* to, const char* from) : cd_(iconv_open(to, from))
@@ -57,10 +59,12 @@ std::optional<char32_t> CharDecoder::decode(std::string_view bytes)
 
 bool Utf8ToBig5::append(std::string_view character, std::string* big5)
 {
-    const std::optional<std::string> out = iconv_.convert(character);
-    if (!out || out->empty())
+    const std::uint16_t code = platform::uao_encode(platform::utf8_decode(character));
+    const auto lead = static_cast<std::uint8_t>(code >> 8);
+    if (code == 0 || (reach_ == Big5Reach::writers && (lead < 0xA1 || lead > 0xF9)))
         return false;
-    big5->append(*out);
+    big5->push_back(static_cast<char>(lead));
+    big5->push_back(static_cast<char>(code & 0xFF));
     return true;
 }
 

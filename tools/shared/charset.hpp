@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,15 +51,22 @@ private:
     Iconv iconv_;
 };
 
-// Converts UTF-8 text to Big5 through iconv's "BIG5" converter as it
-// comes, piece by piece and character by character, so that the caller
-// knows which character became what.
+// Which Big5 codes a conversion to Big5 may give.
+enum class Big5Reach : std::uint8_t {
+    uao,     // every double-byte code of Big5-UAO (leads 0x81-0xFE): the ANSI engine pairs them all
+    writers, // leads 0xA1-0xF9 only, which the system's writers draw; any other character Big5 lacks
+};
+
+// Converts UTF-8 text to Big5 through the Big5-UAO tables
+// (text/big5uao.hpp) as it comes, piece by piece and character by
+// character, so that the caller knows which character became what.
 class Utf8ToBig5 {
 public:
-    Utf8ToBig5() : iconv_("BIG5", "UTF-8") {}
+    explicit Utf8ToBig5(Big5Reach reach = Big5Reach::uao) : reach_(reach) { }
 
-    bool ok() const { return iconv_.ok(); }
-    const std::string& error() const { return iconv_.error(); }
+    // The tables are built in: always ok, for callers that ask.
+    bool ok() const { return true; }
+    const std::string& error() const { return error_; }
 
     // Where a call of convert stopped: the bytes of the piece it used, and
     // whether it stopped at a byte that begins no well-formed character.
@@ -67,13 +75,6 @@ public:
         bool malformed;
     };
 
-    // Converts piece, UTF-8 text that follows the pieces before it,
-    // appending its Big5 form to *big5, a character Big5 lacks becoming one
-    // '?'. After each character's bytes are appended it calls
-    // each(character, lacking), which returns whether to go on. It stops at
-    // a byte that begins no well-formed character (platform/utf8.hpp); a
-    // character cut short by the piece's end is left unused, for the caller
-    // to give again with what follows, unless at_end makes it malformed.
     template <typename Each>
     Stop convert(std::string_view piece, bool at_end, std::string* big5, Each each)
     {
@@ -100,10 +101,11 @@ public:
 
 private:
     // Appends the Big5 form of one character; false, appending nothing,
-    // when Big5 lacks it.
+    // when Big5 (within reach_) lacks it.
     bool append(std::string_view character, std::string* big5);
 
-    Iconv iconv_;
+    Big5Reach reach_;
+    std::string error_;
 };
 
 } // namespace toolshared

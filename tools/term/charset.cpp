@@ -1,5 +1,6 @@
 #include "tools/term/charset.hpp"
 
+#include "text/big5uao.hpp"
 #include "text/cp437.hpp"
 #include "text/utf8.hpp"
 
@@ -24,8 +25,6 @@ bool c1_control(std::string_view character)
 
 Charset::Charset(Encoding encoding) : encoding_(encoding)
 {
-    if (!big5_to_utf8_.ok())
-        error_ = big5_to_utf8_.error();
     if (!to_big5_.ok())
         error_ = to_big5_.error();
 }
@@ -121,10 +120,8 @@ std::string Charset::cells_to_utf8(std::span<const ansi::Cell> row, int first, i
             continue;
         }
         if (ansi::pairs_at(row, c)) {
-            const char two[2] = {static_cast<char>(cell.byte),
-                                 static_cast<char>(row[static_cast<std::size_t>(c) + 1].byte)};
-            const auto converted = big5_to_utf8_.convert(std::string_view(two, 2));
-            text += converted ? *converted : "?";
+            const auto code = static_cast<std::uint16_t>(cell.byte << 8 | row[static_cast<std::size_t>(c) + 1].byte);
+            platform::append_utf8(platform::uao_decode(code), &text);
             ++c;
             continue;
         }

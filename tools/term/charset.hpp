@@ -41,7 +41,6 @@ private:
     std::string error_;
     std::string held_; // the start of a UTF-8 character cut by a read
     toolshared::Utf8ToBig5 to_big5_;
-    toolshared::Iconv big5_to_utf8_{"UTF-8", "BIG5"};
 };
 
 } // namespace termtool

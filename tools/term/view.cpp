@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "font/uaofont.hpp"
 #include "platform/screen/framebuffer.hpp"
+#include "text/report.hpp"
 
 namespace termtool {
 namespace {
@@ -43,41 +45,75 @@ bool before(const CellPlace& a, const CellPlace& b)
 
 } // namespace
 
-View::View(const ansi::Look& look) : look_(look), screen_(columns, rows, ansi::LineFeed::terminal)
+View::View(const ansi::Look& look, bool utf8)
+    : look_(look), utf8_(utf8), screen_(columns, rows, ansi::LineFeed::terminal)
 {
-    screen_.on_scroll_off = [this](std::span<const ansi::Cell> row) { scrolled_off(row); };
+    screen_.set_utf8(utf8);
+    screen_.on_scroll_off = [this](std::span<const ansi::Cell> row, std::span<const ansi::Character> characters) {
+        scrolled_off(row, characters);
+    };
+    screen_.on_clear_saved_lines = [this] { clear_scrollback(); };
     touch_all();
 }
 
-void View::scrolled_off(std::span<const ansi::Cell> row)
+void View::scrolled_off(std::span<const ansi::Cell> row, std::span<const ansi::Character> characters)
 {
     if (scrollback_.size() < scrollback_lines) {
         scrollback_.emplace_back();
+        if (utf8_)
+            scrollback_characters_.emplace_back();
         if (back_ != 0)
             ++back_; // the view stays on the lines it shows
     } else {
         // Full: the oldest line's cells take the new one, no allocation.
         scrollback_.push_back(std::move(scrollback_.front()));
         scrollback_.pop_front();
+        if (utf8_) {
+            scrollback_characters_.push_back(std::move(scrollback_characters_.front()));
+            scrollback_characters_.pop_front();
+        }
     }
     std::vector<ansi::Cell>& line = scrollback_.back();
     line.assign(row.begin(), row.end());
     line.resize(columns);
+    if (utf8_) {
+        std::vector<ansi::Character>& text = scrollback_characters_.back();
+        text.assign(characters.begin(), characters.end());
+        text.resize(columns);
+    }
     back_ = std::min(back_, scrollback_.size());
 }
 
-void View::page_back()
+void View::clear_scrollback()
 {
-    const std::size_t next = std::min(back_ + rows, scrollback_.size());
+    scrollback_.clear();
+    scrollback_.shrink_to_fit();
+    scrollback_characters_.clear();
+    scrollback_characters_.shrink_to_fit();
+    if (back_ != 0) {
+        back_ = 0;
+        select_none();
+        touch_all();
+    }
+}
+
+void View::page_back() { scroll_back(rows); }
+
+void View::page_forward() { scroll_forward(rows); }
+
+void View::scroll_back(int lines)
+{
+    const std::size_t next = std::min(back_ + static_cast<std::size_t>(lines), scrollback_.size());
     if (next != back_) {
         back_ = next;
         touch_all();
     }
 }
 
-void View::page_forward()
+void View::scroll_forward(int lines)
 {
-    const std::size_t next = back_ > static_cast<std::size_t>(rows) ? back_ - rows : 0;
+    const auto count = static_cast<std::size_t>(lines);
+    const std::size_t next = back_ > count ? back_ - count : 0;
     if (next != back_) {
         back_ = next;
         touch_all();
@@ -92,6 +128,27 @@ void View::to_live()
     }
 }
 
+std::string View::link_text() const
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(rows * columns));
+    for (int r = 0; r < rows; ++r) {
+        const std::span<const ansi::Cell> row = shown_row(r);
+        for (int c = 0; c < columns; ++c) {
+            const bool cell = c < static_cast<int>(row.size());
+            if (cell && ansi::pairs_at(row, c)) {
+                text += "\x80\x80";
+                ++c;
+                continue;
+            }
+            const std::uint8_t byte = cell ? row[static_cast<std::size_t>(c)].byte : ' ';
+            const bool drawing = cell && (row[static_cast<std::size_t>(c)].flags & ansi::cellflag::line_drawing);
+            text.push_back(byte >= 0x80 || drawing ? '\x80' : static_cast<char>(byte));
+        }
+    }
+    return text;
+}
+
 std::span<const ansi::Cell> View::shown_row(int r) const
 {
     if (back_ == 0)
@@ -102,10 +159,23 @@ std::span<const ansi::Cell> View::shown_row(int r) const
     return screen_.row(static_cast<int>(index - scrollback_.size()));
 }
 
+std::span<const ansi::Character> View::shown_characters(int r) const
+{
+    if (!utf8_)
+        return {};
+    if (back_ == 0)
+        return screen_.characters(r);
+    const std::size_t index = scrollback_.size() - back_ + static_cast<std::size_t>(r);
+    if (index < scrollback_.size())
+        return scrollback_characters_[index];
+    return screen_.characters(static_cast<int>(index - scrollback_.size()));
+}
+
 void View::select_from(CellPlace place)
 {
     select_none();
-    selection_ = Selection{place, place};
+    selection_ = Selection{place, place, {}, {}, {}};
+    remember_selected_cells();
     dirty_[static_cast<std::size_t>(place.row)] = true;
 }
 
@@ -116,8 +186,48 @@ void View::select_to(CellPlace place)
     const int top = std::min({selection_->anchor.row, selection_->end.row, place.row});
     const int bottom = std::max({selection_->anchor.row, selection_->end.row, place.row});
     selection_->end = place;
+    remember_selected_cells();
     for (int r = top; r <= bottom; ++r)
         dirty_[static_cast<std::size_t>(r)] = true;
+}
+
+void View::remember_selected_cells()
+{
+    selection_->range = selected_range();
+    selection_->cells.clear();
+    selection_->characters.clear();
+    const auto [from, to] = selection_->range;
+    for (int r = from.row; r <= to.row; ++r) {
+        const std::span<const ansi::Cell> row = shown_row(r);
+        const int first = r == from.row ? from.column : 0;
+        const int last = r == to.row ? to.column : columns - 1;
+        selection_->cells.insert(selection_->cells.end(), row.begin() + first, row.begin() + last + 1);
+        if (utf8_) {
+            const std::span<const ansi::Character> text = shown_characters(r);
+            selection_->characters.insert(selection_->characters.end(), text.begin() + first,
+                                          text.begin() + last + 1);
+        }
+    }
+}
+
+void View::drop_changed_selection()
+{
+    if (!selection_)
+        return;
+    const auto [from, to] = selection_->range;
+    std::size_t i = 0;
+    for (int r = from.row; r <= to.row; ++r) {
+        const std::span<const ansi::Cell> row = shown_row(r);
+        const int first = r == from.row ? from.column : 0;
+        const int last = r == to.row ? to.column : columns - 1;
+        const std::span<const ansi::Character> text = shown_characters(r);
+        for (int c = first; c <= last; ++c, ++i)
+            if (row[static_cast<std::size_t>(c)] != selection_->cells[i] ||
+                (utf8_ && text[static_cast<std::size_t>(c)] != selection_->characters[i])) {
+                select_none();
+                return;
+            }
+    }
 }
 
 void View::select_none()
@@ -201,6 +311,11 @@ void View::paint_row(int r, int first, int last)
     std::array<ansi::Cell, columns> cells{};
     const std::span<const ansi::Cell> source = shown_row(r);
     std::copy_n(source.begin(), std::min<std::size_t>(source.size(), columns), cells.begin());
+    // Reverse video (DECSCNM) shows every cell as SGR 7 would, and the
+    // selection and the cursor then stand out of that.
+    if (screen_.modes().reverse_video)
+        for (ansi::Cell& cell : cells)
+            std::swap(cell.foreground, cell.background);
     if (selection_) {
         const auto range = selected_range();
         for (int c = 0; c < columns; ++c) {
@@ -215,7 +330,14 @@ void View::paint_row(int r, int first, int last)
     ansi::Look look = look_;
     look.blink_on = blink_on_;
     const int y = r * cell_height;
-    ansi::paint_row(cells, y, look, first, last);
+    const ansi::Boxes boxes = ansi::paint_row(cells, shown_characters(r), y, look, first, last);
+    if (boxes.count != 0 && !boxes_noted_ && !uaofontopen(15)) {
+        boxes_noted_ = true;
+        platform::report("characters that the eight font files lack show as boxes: c:\\et3\\%s cannot be "
+                         "opened (font files from an older big5vga-mkfont, which made only the eight); run "
+                         "big5vga-mkfont into their directory again to make it",
+                         uaofontfile(15).name);
+    }
     if (cursor_drawn_.row == r) {
         const ansi::Cell& cell = cells[static_cast<std::size_t>(cursor_drawn_.column)];
         platform::Framebuffer& screen = platform::framebuffer();
@@ -228,6 +350,7 @@ void View::paint_row(int r, int first, int last)
 
 void View::paint(bool blink_on, bool cursor_on)
 {
+    drop_changed_selection();
     if (back_ == 0) {
         for (int r = 0; r < rows; ++r)
             if (screen_.row_changed(r))

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "ansi/cell.hpp"
+#include "ansi/characters.hpp"
 #include "ansi/painter.hpp"
 #include "ansi/screen.hpp"
 
 // What the terminal shows: the command's screen (or, paged back, the lines
-// that scrolled off its top), a selection over it in reverse, the cursor,
-// and the status line; painted into the framebuffer a changed row at a
+// that scrolled off its top), all of it reversed while the command has
+// reverse video on, a selection over it in reverse, the cursor, and the
+// status line; painted into the framebuffer a changed row at a
 // time, so that the window repaints only those.
 //
 //   pixel rows   0-383   24 text rows of 16 (8x16 cells, 15-dot glyphs)
@@ -45,8 +47,9 @@ struct Band {
 
 class View {
 public:
-    // look: how cells are painted (cp437 for code page 437).
-    explicit View(const ansi::Look& look);
+    // look: how cells are painted (cp437 for code page 437); utf8: the
+    // command writes UTF-8, read by the screen itself (Screen::set_utf8).
+    explicit View(const ansi::Look& look, bool utf8 = false);
 
     ansi::Screen& screen() { return screen_; }
     const ansi::Screen& screen() const { return screen_; }
@@ -55,9 +58,15 @@ public:
     // While paged back, what comes keeps the view where it is.
     void page_back();
     void page_forward();
+    // The same by a number of lines (the wheel's notches).
+    void scroll_back(int lines);
+    void scroll_forward(int lines);
     void to_live();
     bool paged_back() const { return back_ != 0; }
     std::size_t scrollback_size() const { return scrollback_.size(); }
+    // Forgets every line that scrolled off (ED 3 asks it); a view paged
+    // back goes live.
+    void clear_scrollback();
 
     // The selection: from where the drag began to where it is now, in
     // reading order, a double-byte character always whole.
@@ -67,8 +76,13 @@ public:
     bool selecting() const { return selection_.has_value(); }
     // Whether the selection covers more than the cell it began in.
     bool selection_spans() const;
-    // The selected text, converted by to_utf8, rows joined by newlines,
-    // each row's trailing spaces dropped.
+    // Drops the selection when any cell it covers has changed since it was
+    // made, as xterm does: what scrolled or was written under it is not
+    // what was selected. paint does this first.
+    void drop_changed_selection();
+    // The selected text, converted by to_utf8 (on a UTF-8 screen, the
+    // characters the cells keep), rows joined by newlines, each row's
+    // trailing spaces dropped.
     template <typename ToUtf8>
     std::string selected_text(ToUtf8 to_utf8) const;
 
@@ -90,13 +104,24 @@ public:
 
     // The cells shown on view row r.
     std::span<const ansi::Cell> shown_row(int r) const;
+    // The shown rows one after another, for link_at: ASCII as it is, the
+    // halves of a double-byte character and every byte beyond ASCII 0x80.
+    std::string link_text() const;
+    // Their Characters on a UTF-8 screen; else empty.
+    std::span<const ansi::Character> shown_characters(int r) const;
 
 private:
     struct Selection {
         CellPlace anchor;
         CellPlace end;
+        // The covered cells as they were when it was made, from
+        // selected_range() then, reading order.
+        std::pair<CellPlace, CellPlace> range;
+        std::vector<ansi::Cell> cells;
+        std::vector<ansi::Character> characters; // UTF-8: theirs too
     };
-    void scrolled_off(std::span<const ansi::Cell> row);
+    void remember_selected_cells();
+    void scrolled_off(std::span<const ansi::Cell> row, std::span<const ansi::Character> characters);
     // The selection's first and last cell, in reading order, widened to
     // whole characters.
     std::pair<CellPlace, CellPlace> selected_range() const;
@@ -105,14 +130,17 @@ private:
     void mark(int top, int bottom);
 
     ansi::Look look_;
+    bool utf8_;
     ansi::Screen screen_;
     std::deque<std::vector<ansi::Cell>> scrollback_;
+    std::deque<std::vector<ansi::Character>> scrollback_characters_; // UTF-8: one a line of scrollback_
     std::size_t back_ = 0; // lines paged back
     std::optional<Selection> selection_;
     std::array<bool, rows> dirty_{};
     bool status_dirty_ = true;
     std::array<ansi::Cell, columns> status_{};
     bool blink_on_ = true;
+    bool boxes_noted_ = false; // the boxes for want of big5vga-uao.15 were told of
     CellPlace cursor_drawn_{-1, -1};
     std::vector<Band> bands_;
 };
@@ -127,7 +155,8 @@ std::string View::selected_text(ToUtf8 to_utf8) const
     for (int r = from.row; r <= to.row; ++r) {
         const int first = r == from.row ? from.column : 0;
         const int last = r == to.row ? to.column : columns - 1;
-        std::string line = to_utf8(shown_row(r), first, last);
+        std::string line = utf8_ ? ansi::copied_text(shown_row(r), shown_characters(r), first, last)
+                                 : to_utf8(shown_row(r), first, last);
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         if (r != from.row)

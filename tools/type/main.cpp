@@ -13,6 +13,8 @@
 #include "ansi/painter.hpp"
 #include "ansi/screen.hpp"
 #include "font/fontfiles.hpp"
+#include "font/uaofont.hpp"
+#include "text/big5uao.hpp"
 #include "text/cp437.hpp"
 #include "platform/screen/framebuffer.hpp"
 #include "platform/screen/graphics.hpp"
@@ -21,6 +23,7 @@
 #include "render/writers.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/shared/charset.hpp"
+#include "tools/shared/fontcheck.hpp"
 #include "tools/type/ansiinput.hpp"
 #include "tools/type/art.hpp"
 #include "tools/type/linebreaks.hpp"
@@ -57,22 +60,28 @@ void note(const Loss& loss, const std::string& what)
 }
 
 // Sets drive C: and the headless screen up, and opens the one font set
-// that draws, so that a user with one set can use it.
-void open_fonts(const Options& options)
+// that draws, so that a user with one set can use it. False, with the one
+// line that says which file and why, when a file of the set cannot be
+// opened.
+bool open_fonts(const Options& options)
 {
     if (options.drive_c)
         setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
     // A picture is all this program makes: it never opens a window.
     setenv("BIG5VGA_VIDEO", "headless", 1);
+    if (!toolshared::font_set_opens(options.dots))
+        return false;
     if (options.dots == 24)
         openfont24("c:\\et3\\");
     else
         openfont15("c:\\et3\\");
+    return true;
 }
 
 // Read-only streams: a failing close loses nothing of the pictures.
 void close_fonts(const Options& options)
 {
+    closeuaofont(options.dots);
     if (options.dots == 24)
         closefont24();
     else
@@ -103,14 +112,7 @@ std::string shown_field(const std::string& bytes, bool cp437)
         }
         return text;
     }
-    toolshared::Iconv to_utf8("UTF-8", "BIG5");
-    if (const std::optional<std::string> text = to_utf8.convert(bytes))
-        return *text;
-    std::string ascii = bytes;
-    for (char& c : ascii)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-            c = '?';
-    return ascii;
+    return platform::big5_to_utf8(bytes);
 }
 
 void note_sauce(const Sauce& sauce, bool cp437)
@@ -137,7 +139,13 @@ int run_ansi(const Options& options)
     std::string error;
     if (!input.open(options.input, &error))
         return toolshared::failure(error, status_input);
-    open_fonts(options);
+    if (!open_fonts(options))
+        return toolshared::status_failure;
+    // The glyphs of the codes the eight files lack; without the file they
+    // are boxes, and the note at the end says which run makes it.
+    std::string uao_missing;
+    if (!cp437)
+        openuaofont(options.dots, "c:\\et3\\", &uao_missing);
 
     ansi::Look look;
     look.dots = options.dots;
@@ -160,7 +168,7 @@ int run_ansi(const Options& options)
     ScreenFiles files(options.output);
     ArtPictures pictures(look, options.screens, grid.columns, rows, files);
     int status = 0;
-    screen.on_scroll_off = [&](std::span<const ansi::Cell> row) {
+    screen.on_scroll_off = [&](std::span<const ansi::Cell> row, std::span<const ansi::Character>) {
         if (status == 0 && !pictures.add(row, &error))
             status = toolshared::status_failure;
     };
@@ -202,6 +210,14 @@ int run_ansi(const Options& options)
     if (!options.quiet) {
         note(input.lacking(), plural(input.lacking().count, "character", "characters") +
                                   " that Big5 lacks drawn as ?");
+        if (const ArtPictures::Boxed& boxed = pictures.boxed(); boxed.count != 0) {
+            platform::report("%s that no font file has a glyph for drawn as boxes, the first at row %zu, column %d",
+                             plural(boxed.count, "character", "characters").c_str(), boxed.row, boxed.column);
+            if (!uao_missing.empty())
+                platform::report("%s: the font files come from an older big5vga-mkfont, which made only the eight; "
+                                 "run big5vga-mkfont into their directory again to make %s",
+                                 uao_missing.c_str(), uaofontfile(options.dots).name);
+        }
         const ansi::Skipped& skipped = screen.skipped();
         if (skipped.count != 0)
             platform::report("%s skipped, %s%s at line %zu, column %zu",
@@ -241,7 +257,8 @@ int run_text(const Options& options)
     if (options.wrap && !breaker.emplace().ok())
         return toolshared::failure(breaker->error());
 
-    open_fonts(options);
+    if (!open_fonts(options))
+        return toolshared::status_failure;
 
     const WriterCall writer = chosen_writer(options);
     const std::size_t per_screen = lines_per_screen(options.dots, options.y, options.leading);

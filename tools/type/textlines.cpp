@@ -9,6 +9,7 @@
 
 #include "font/big5index.hpp"
 #include "font/fontlayout.hpp"
+#include "text/big5uao.hpp"
 #include "text/cp437.hpp"
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
@@ -194,9 +195,11 @@ void UnicodeCharacters::decode(const std::string& input, std::size_t start, bool
                 character = platform::utf8_decode(std::string_view(input).substr(i, length));
         } else {
             length = big5_length(input, i);
-            if (length == 2)
-                character = big5_.decode(std::string_view(input).substr(i, 2)).value_or(geta_mark);
-            else if (const char32_t drawn = platform::cp437[static_cast<unsigned char>(input[i])])
+            if (length == 2) {
+                const char32_t decoded = platform::uao_decode(static_cast<std::uint16_t>(
+                    static_cast<unsigned char>(input[i]) << 8 | static_cast<unsigned char>(input[i + 1])));
+                character = decoded != 0 ? decoded : geta_mark;
+            } else if (const char32_t drawn = platform::cp437[static_cast<unsigned char>(input[i])])
                 character = drawn;
         }
         out->push_back(character.value_or(replacement));

@@ -122,18 +122,16 @@ struct PreparedLine {
 // byte as the code page 437 character the font draws for it.
 class UnicodeCharacters {
 public:
-    UnicodeCharacters() : big5_("BIG5") {}
-
-    // False, with one line in error(), when iconv lacks a converter.
-    bool ok() const { return big5_.ok(); }
-    const std::string& error() const { return big5_.error(); }
+    // The Big5-UAO tables are built in: always ok, for callers that ask.
+    bool ok() const { return true; }
+    const std::string& error() const { return error_; }
 
     // The characters of input from byte start on into *out, split as
     // prepare_line splits them; input is well-formed when utf8.
     void decode(const std::string& input, std::size_t start, bool utf8, std::u32string* out);
 
 private:
-    toolshared::CharDecoder big5_;
+    std::string error_;
 };
 
 // The input as lines ready for a writer, in Big5, decoded as from says
@@ -167,7 +165,7 @@ private:
     Encoding from_;
     int tabs_;
     bool characters_;
-    toolshared::Utf8ToBig5 converter_;
+    toolshared::Utf8ToBig5 converter_{toolshared::Big5Reach::writers}; // what the writers draw
     std::optional<UnicodeCharacters> unicode_;
     std::string raw_;
     bool guessed_ = false; // UTF-8 by the look of the input, not by a byte order mark or --from
