@@ -715,6 +715,33 @@ TEST_F(TermWindow, CtrlClickOpensALinkWithXdgOpen)
     EXPECT_EQ(r.status, 128 + 1) << r.err;
 }
 
+// Without xdg-open on PATH a Ctrl+click on a link says so on the status
+// line, and the terminal goes on.
+TEST_F(TermWindow, ALinkWithoutXdgOpenIsANote)
+{
+    const fs::path empty = work_.path() / "empty";
+    fs::create_directories(empty);
+    const std::string log = path("log");
+    RunOptions run_options =
+        term({"--print", "see http://example.com/", "--raw", "--log", log, "--ready", path("ready")});
+    run_options.env["PATH"] = empty.string();
+    testsupport::Spawned run(program_path("big5vga-term"), run_options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(300ms);
+    const auto before = status_line(id);
+    ASSERT_FALSE(before.empty());
+    mouse(id, {"keydown", "ctrl", "at", "0", "8", "click", "1", "keyup", "ctrl"});
+    EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 5s));
+    keys(id, {"x"});
+    EXPECT_TRUE(logged(log, "x"));
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.status, 128 + 1) << r.err;
+}
+
 // The title follows OSC 0 and 2 in the encoding, controls left out, and
 // goes back to the command's name when the command ends.
 TEST_F(TermWindow, TheTitleFollowsTheCommand)
