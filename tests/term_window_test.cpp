@@ -571,7 +571,8 @@ TEST_F(TermWindow, ADisplayThatEndsHangsTheChildUp)
 }
 
 // The mouse reports a command asks for, as xterm writes them: the cell
-// under the pointer from 1, Ctrl as 16, the wheel as 64 and 65; Shift keeps
+// under the pointer from 1, Ctrl as 16, the wheel as 64 and 65, motion
+// once a cell; Shift keeps
 // the mouse for the terminal's own selection. With no mode on, the wheel
 // on the alternate screen is three arrow presses a notch.
 TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
@@ -586,7 +587,8 @@ TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
         {"1002 in SGR: a Ctrl+click, the wheel, a drag",
          "\\e[?1002h\\e[?1006h",
          {"keydown", "ctrl", "at", "2", "5", "click", "1", "keyup", "ctrl", "click", "4", "mousedown", "1", "at",
-          "2", "7", "mouseup", "1", "keydown", "shift", "click", "1", "keyup", "shift"},
+          "2", "7", "mousemove_relative", "--sync", "2", "1", "mouseup", "1", "keydown", "shift", "click", "1",
+          "keyup", "shift"},
          "\x1b[<16;6;3M\x1b[<16;6;3m\x1b[<64;6;3M\x1b[<0;6;3M\x1b[<32;8;3M\x1b[<0;8;3m"},
         {"1000 in the default form: the middle button, the wheel toward the user",
          "\\e[?1000h",

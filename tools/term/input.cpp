@@ -140,8 +140,14 @@ void Input::report_mouse(const platform::WindowEvent& event)
     case Kind::release:
         report.action = event.kind == Kind::press ? MouseAction::press : MouseAction::release;
         report.button = event.button - 1;
+        reported_motion_ = place;
         break;
     case Kind::motion:
+        // Motion is reported as xterm does it, once a cell: the window's
+        // events come a pixel at a time.
+        if (place == reported_motion_)
+            return;
+        reported_motion_ = place;
         report.action = MouseAction::motion;
         report.button = 3;
         for (const int button : {platform::mousebutton::left, platform::mousebutton::middle,
