@@ -15,7 +15,7 @@ namespace cellflag {
 inline constexpr std::uint8_t blink = 1;        // SGR 5 or 6
 inline constexpr std::uint8_t conceal = 2;      // SGR 8: drawn in its background
 inline constexpr std::uint8_t line_drawing = 4; // written in DEC line drawing (ESC ( 0): never pairs
-inline constexpr std::uint8_t underline = 8;    // SGR 4: the cell's bottom pixel row in the foreground
+inline constexpr std::uint8_t underline = 8;    // SGR 4: the pixel row above the cell's bottom one, in the foreground
 } // namespace cellflag
 
 struct Cell {

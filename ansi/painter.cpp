@@ -144,6 +144,13 @@ void paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y
     putnarrow24(part, static_cast<std::int16_t>(left ? x : x + 8), top, colour);
 }
 
+// The underline's pixel row in its cell: above the last, so that a row of
+// the cell's own background always lies under it. On the last row, the
+// underline of a reversed cell, in the glyph's colour, which is the
+// background of the cells around it, ran into the cell below and was not
+// seen.
+int underline_row(const Grid& grid) { return grid.cell_height - 2; }
+
 // What one cell shows: its background, and whether its glyph and
 // underline are drawn.
 struct Shown {
@@ -180,7 +187,7 @@ void paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& l
         if (glyph != ' ')
             paint_single(glyph, x, y, look, a.foreground);
         if (a.flags & cellflag::underline)
-            fill(x, y + grid.cell_height - 1, grid.cell_width, 1, a.foreground);
+            fill(x, y + underline_row(grid), grid.cell_width, 1, a.foreground);
         return;
     }
     const Cell& b = row[static_cast<std::size_t>(u.column + 1)];
@@ -195,9 +202,9 @@ void paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& l
             paint_double(a.byte, b.byte, Half::right, x, y, look, b.foreground);
     }
     if (sa.ink && (a.flags & cellflag::underline))
-        fill(x, y + grid.cell_height - 1, grid.cell_width, 1, a.foreground);
+        fill(x, y + underline_row(grid), grid.cell_width, 1, a.foreground);
     if (sb.ink && (b.flags & cellflag::underline))
-        fill(x + grid.cell_width, y + grid.cell_height - 1, grid.cell_width, 1, b.foreground);
+        fill(x + grid.cell_width, y + underline_row(grid), grid.cell_width, 1, b.foreground);
 }
 
 bool pair(const Cell& lead, const Cell& trail)

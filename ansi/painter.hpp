@@ -9,8 +9,9 @@
 // font set in its foreground. A double-byte character whose halves differ
 // in colour is painted as two halves, each in its own colours. A space
 // paints no glyph; a cell in line drawing paints the code page 437 glyph of
-// its character (line_drawing_glyph); an underlined cell gets its bottom
-// pixel row in its foreground; a concealed one shows only its background.
+// its character (line_drawing_glyph); an underlined cell gets its pixel
+// row above the bottom one in its foreground, the glyph's colour, with its
+// background under it; a concealed one shows only its background.
 //
 // At 15 dots a glyph has 15 rows in a cell of 16. With join, the 16th row
 // of box drawing, blocks and triangles (Big5 A15A, A262-A2AE and the ETEN

@@ -38,13 +38,17 @@
 //                   reverse, 8 conceal, 21 underline, 22 23 24 25 27 28 off,
 //                   30-37 39 40-47 49, 90-97 100-107 bright, 38 48 with
 //                   their arguments taken and not used
-//   CSI ... h l     modes: 4 insert; ? 1 cursor keys, ? 6 origin, ? 7 wrap,
-//                   ? 25 cursor, ? 47 ? 1047 ? 1049 alternate screen, ? 1048
+//   CSI ... h l     modes: 4 insert; ? 1 cursor keys, ? 3 132 columns (the
+//                   screen keeps its width; the screen is cleared, the
+//                   margins reset and the cursor homed, as a VT100 does on
+//                   either), ? 5 reverse video, ? 6 origin, ? 7 wrap, ? 25
+//                   cursor, ? 47 ? 1047 ? 1049 alternate screen, ? 1048
 //                   save cursor, ? 2004 bracketed paste; others accepted
 //   CSI s / u       save / restore the cursor's position
-//   CSI 6 n, CSI c  cursor position report, device attributes (answered
-//                   through on_answer when it is set); CSI 5 n and the
-//                   secondary attributes (CSI > c) are accepted, unanswered
+//   CSI 5 n, 6 n, c status ("ESC[0n": working), cursor position report,
+//                   device attributes (answered through on_answer when it is
+//                   set); the secondary attributes (CSI > c) are accepted,
+//                   unanswered
 //   OSC 0 1 2       the title (to on_title)
 // Anything else is skipped whole and counted.
 namespace ansi {
@@ -121,6 +125,29 @@ void Screen::finish()
 {
     parser_.finish(*this);
     release_held();
+}
+
+void Screen::reset_modes()
+{
+    parser_.finish(*this);
+    release_held();
+    if (modes_.alternate) {
+        switch_screen(false, false);
+        if (saved_alternate_.set)
+            restore_cursor(saved_alternate_);
+    }
+    modes_ = Modes{};
+    pen_ = Pen{};
+    pen_changed();
+    top_ = 0;
+    bottom_ = rows_ - 1;
+    line_drawing_[0] = line_drawing_[1] = false;
+    shift_ = 0;
+    saved_ = saved_alternate_ = saved_position_ = Saved{};
+    if (column_ != 0 || pending_wrap_)
+        new_line();
+    pending_wrap_ = false;
+    changed_all();
 }
 
 bool Screen::ended() const { return ended_; }
@@ -621,6 +648,19 @@ bool Screen::set_modes(const Sequence& s, bool on)
         case 1:
             modes_.application_cursor = on;
             break;
+        case 3:
+            // Programs set the column mode to start from a known screen;
+            // what it clears and resets is kept, the width is not.
+            erase_rows(0, rows_ - 1);
+            top_ = 0;
+            bottom_ = rows_ - 1;
+            move_to(0, 0);
+            break;
+        case 5:
+            if (modes_.reverse_video != on)
+                changed_all();
+            modes_.reverse_video = on;
+            break;
         case 6:
             modes_.origin = on;
             move_to(on ? top_ : 0, 0);
@@ -910,6 +950,8 @@ bool Screen::control(const Sequence& s)
         return true;
     case 'n': {
         const int kind = s.parameter(0, 0);
+        if (kind == 5 && on_answer)
+            on_answer("\x1b[0n");
         if (kind == 6 && on_answer) {
             char answer[32];
             std::snprintf(answer, sizeof answer, "\x1b[%d;%dR", row_ - origin_top + 1, column_ + 1);

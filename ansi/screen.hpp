@@ -43,6 +43,9 @@ struct Modes {
     bool insert = false;         // IRM 4: characters push the rest of the row right
     bool origin = false;         // DECOM ?6: rows counted from the top margin
     bool application_keypad = false; // ESC = (ESC > ends it)
+    bool reverse_video = false;      // DECSCNM ?5: the whole screen is shown reversed
+
+    friend bool operator==(const Modes&, const Modes&) = default;
 };
 
 // Sequences skipped, and the first of them as it came and where.
@@ -69,6 +72,13 @@ public:
     void feed(std::string_view bytes, std::span<const std::uint32_t> columns = {});
     // Ends the stream: a sequence left open is skipped.
     void finish();
+    // The modes, pen, margins, character sets and saved cursors as a new
+    // screen has them, its text kept, for a new stream on the same screen
+    // (a command run again): the main screen is shown again (the cursor
+    // back where the alternate one was entered from, when it was saved),
+    // a sequence begun is forgotten, and the cursor goes to the start of
+    // the next row unless it is at a row's start already.
+    void reset_modes();
     // Whether SUB has ended a file: later bytes are not looked at.
     bool ended() const;
 
@@ -87,7 +97,7 @@ public:
     // ED 3 (CSI 3 J): the lines kept from what scrolled off are to be
     // forgotten, as xterm forgets them; the screen itself stays.
     std::function<void()> on_clear_saved_lines;
-    // Answers to reports (DSR 6n, DA c), to be written back to whoever
+    // Answers to reports (DSR 5n and 6n, DA c), to be written back to whoever
     // sent the bytes; unset in a file, where nobody reads them.
     std::function<void(std::string_view)> on_answer;
     // The title an OSC 0, 1 or 2 string sets; unset in a file.

@@ -38,7 +38,8 @@ function(big5vga_install_fonts)
 endfunction()
 
 # big5vga_install_documents()
-# The README, the licence notices and the changelog, in share/doc/big5vga/.
+# The README and its pages (docs/), the licence notices and the changelog,
+# in share/doc/big5vga/.
 # The notices are one machine-readable Debian copyright file: the
 # project's LICENSE and the licences of the fonts whose glyphs the font
 # files hold. The changelog, in Debian's format, must have an entry for
@@ -71,4 +72,7 @@ function(big5vga_install_documents)
 
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The pages the README links to, where its links find them.
+  file(GLOB pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 endfunction()

@@ -88,7 +88,7 @@ struct Model {
             glyph("ASCFONT" + suffix(), static_cast<int>(byte), x, y, 0, look.dots == 24 ? 15 : 7,
                   look.join ? sixteenth_single(byte) : Sixteenth::blank, cell.foreground);
         if (cell.flags & cellflag::underline)
-            box(x, y + height() - 1, width(), 1, cell.foreground);
+            box(x, y + height() - 2, width(), 1, cell.foreground);
     }
     // One half of a pair: left (0) or right (1).
     void half(const Cell& lead, const Cell& trail, int side, int column, int y, std::uint8_t background, bool ink)
@@ -106,7 +106,7 @@ struct Model {
               side == 0 ? width() - 1 : 2 * width() - 1, look.join ? sixteenth_double(code) : Sixteenth::blank,
               own.foreground);
         if (own.flags & cellflag::underline)
-            box(x, y + height() - 1, width(), 1, own.foreground);
+            box(x, y + height() - 2, width(), 1, own.foreground);
     }
 };
 
@@ -214,6 +214,26 @@ TEST_F(AnsiPainter, EveryKindOfCellAt15Dots)
                 check(sampler(), look,
                       std::string("cells-15") + (join ? "-join" : "") + (ice ? "-ice" : "") + (on ? "" : "-off"));
             }
+}
+
+// A reversed underlined cell (black on grey) over a black row: the
+// underline must show, in black with grey under it, not on the cell's last
+// row, where it would run into the black below.
+TEST_F(AnsiPainter, AnUnderlineHasTheCellsBackgroundUnderIt)
+{
+    for (const int dots : {15, 24}) {
+        SCOPED_TRACE(dots);
+        ansi::Look look;
+        look.dots = dots;
+        const int height = dots == 24 ? 24 : 16;
+        cleardevice();
+        const std::vector<Cell> row{cell(' ', 0, 7, cellflag::underline)};
+        ansi::paint_row(row, 0, look);
+        const Framebuffer& screen = platform::framebuffer();
+        for (int y = 0; y < height; ++y)
+            EXPECT_EQ(screen.at(3, y), y == height - 2 ? 0x0 : 0x7) << "pixel row " << y;
+        EXPECT_EQ(screen.at(3, height), 0x0);
+    }
 }
 
 TEST_F(AnsiPainter, EveryKindOfCellAt24Dots)

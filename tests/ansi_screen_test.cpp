@@ -506,6 +506,72 @@ TEST(AnsiScreen, ModesAndTheAlternateScreen)
     }
 }
 
+// DECCOLM, either way: a VT100 clears the screen, resets the margins and
+// homes the cursor, and conformance tests start their screens with it. The
+// screen keeps its width.
+TEST(AnsiScreen, ColumnModeClearsResetsTheMarginsAndHomes)
+{
+    for (const char* mode : {"h", "l"}) {
+        Screen s(10, 4, LineFeed::terminal);
+        s.feed("one\r\ntwo" + csi + "2;3r" + csi + "?6h" + csi + "2;5H" + csi + "?3" + mode);
+        EXPECT_EQ(rows_of(s), Rows{}) << mode;
+        EXPECT_EQ(s.cursor_row(), 0) << mode;
+        EXPECT_EQ(s.cursor_column(), 0) << mode;
+        EXPECT_EQ(s.columns(), 10) << mode;
+        EXPECT_EQ(s.skipped().count, 0u) << mode;
+        s.feed("a\r\nb\r\nc\r\nd\r\ne");
+        EXPECT_EQ(rows_of(s), (Rows{"b", "c", "d", "e"})) << mode << ": the whole screen scrolls";
+    }
+}
+
+// DECSCNM: a mode of the whole screen, which every row shows.
+TEST(AnsiScreen, ReverseVideoIsAModeOfTheWholeScreen)
+{
+    Screen s(10, 3, LineFeed::terminal);
+    s.feed("x");
+    s.clear_changes();
+    s.feed(csi + "?5h");
+    EXPECT_TRUE(s.modes().reverse_video);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(s.row_changed(r)) << r;
+    EXPECT_EQ(s.at(0, 0), (Cell{'x', 7, 0, 0})) << "the cells keep their own colours";
+    s.clear_changes();
+    s.feed(csi + "?5h");
+    EXPECT_FALSE(s.row_changed(0)) << "set again: nothing to repaint";
+    s.feed(csi + "?5l");
+    EXPECT_FALSE(s.modes().reverse_video);
+    EXPECT_TRUE(s.row_changed(2));
+    s.feed(csi + "?5h\x1b" + "c");
+    EXPECT_FALSE(s.modes().reverse_video) << "a full reset ends it";
+}
+
+// A command run again on the same screen starts from a new screen's modes
+// with the old text still there, on a row of its own.
+TEST(AnsiScreen, ResetModesKeepsTheTextAndStartsANewRow)
+{
+    Screen s(10, 4, LineFeed::terminal);
+    s.feed("main" + csi + "?1049h" + csi + "?1h" + csi + "?25l" + csi + "?2004h" + csi + "?5h" + csi + "4h\x1b=" + csi +
+           "2;3r" + csi + "?6h" + csi + "31;44m\x1b(0" + "alt" + csi + "?7l" + "\x1b[12");
+    s.clear_changes();
+    s.reset_modes();
+    EXPECT_EQ(s.modes(), ansi::Modes{});
+    EXPECT_EQ(rows_of(s), Rows{"main"}) << "the main screen is back, its text kept";
+    EXPECT_EQ(s.cursor_row(), 1);
+    EXPECT_EQ(s.cursor_column(), 0);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_TRUE(s.row_changed(r)) << r;
+    s.feed("qq\r\na\r\nb\r\nc");
+    EXPECT_EQ(rows_of(s), (Rows{"qq", "a", "b", "c"})) << "the pen, the character set and the margins as new";
+    EXPECT_EQ(s.at(0, 0), (Cell{'q', 7, 0, 0}));
+
+    // At a row's start already, the cursor stays.
+    Screen start(10, 4, LineFeed::terminal);
+    start.feed("x\r\n");
+    start.reset_modes();
+    EXPECT_EQ(start.cursor_row(), 1);
+    EXPECT_EQ(start.cursor_column(), 0);
+}
+
 TEST(AnsiScreen, RowsScrolledOffTheTopAreHandedOn)
 {
     Screen s(4, 3, LineFeed::file);
@@ -554,7 +620,7 @@ TEST(AnsiScreen, ReportsAreAnsweredOnlyWhenSomeoneListens)
     std::vector<std::string> answers;
     s.on_answer = [&](std::string_view a) { answers.emplace_back(a); };
     s.feed(csi + "3;4H" + csi + "6n" + csi + "c" + csi + "0c" + csi + "5n" + csi + ">c");
-    EXPECT_EQ(answers, (std::vector<std::string>{"\x1b[3;4R", "\x1b[?1;2c", "\x1b[?1;2c"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"\x1b[3;4R", "\x1b[?1;2c", "\x1b[?1;2c", "\x1b[0n"}));
     EXPECT_EQ(s.skipped().count, 0u);
 
     Screen file(10, 5, LineFeed::file);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/fontfixture.hpp"
 #include "tests/support/program.hpp"
@@ -72,6 +73,51 @@ TEST_F(InstalledDemo, FindsItsFontsFromAnyDirectory)
     fs::rename(prefix.path() / "moved-share", moved / "share");
     const RunResult relocated = run_demo(moved / "bin" / "big5vga", prefix.path());
     EXPECT_EQ(relocated.status, 0) << relocated.out << relocated.err;
+}
+
+// Every program in a build tree of its own, DIR/PROGRAM with the font
+// files in DIR/share/big5vga/c/et3/ as the build makes them, run from
+// another directory without BIG5VGA_DRIVE_C, as the README's examples
+// run from a fresh clone; the installed place, one level up, is looked
+// at second.
+TEST(BuildTree, EveryProgramFindsTheFontsBesideIt)
+{
+    TempDir tree;
+    TempDir elsewhere;
+    testsupport::write_file(elsewhere.path() / "text.txt", "ab\n");
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"big5vga", {}},
+        {"big5vga-type", {"-o", (elsewhere.path() / "text.png").string(), "text.txt"}},
+        {"big5vga-term", {"--", "true"}},
+        {"big5vga-export", {"--sheet", (elsewhere.path() / "sheet.png").string()}},
+    };
+    for (const char* place : {"build", "prefix/bin"}) {
+        fs::remove_all(tree.path() / "build");
+        fs::remove_all(tree.path() / "prefix");
+        const fs::path bin = tree.path() / place;
+        fs::create_directories(bin);
+        testsupport::write_font_set((place == std::string("build") ? bin : bin.parent_path()) / "share" / "big5vga" /
+                                    "c");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(place) + "/" + c.program);
+            std::error_code linked;
+            fs::create_hard_link(testsupport::program_path(c.program), bin / c.program, linked);
+            if (linked)
+                fs::copy_file(testsupport::program_path(c.program), bin / c.program);
+            RunOptions o;
+            o.args = c.args;
+            o.env["BIG5VGA_VIDEO"] = "headless";
+            o.cwd = elsewhere.str();
+            o.timeout_seconds = 30;
+            const RunResult r = testsupport::run_program((bin / c.program).string(), o);
+            EXPECT_EQ(r.status, 0) << r.out << r.err;
+            EXPECT_EQ(r.err.find("Cannot open"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("Cannot open"), std::string::npos) << r.out;
+        }
+    }
 }
 
 // The line the stand-in writes when STDFONT.15, the first file, cannot be
@@ -138,8 +184,8 @@ TEST_F(InstalledDemo, TheVariableAndAFontFolderHereComeFirst)
     const RunResult missing = run_demo(program(), elsewhere.path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "\nCannot open STDFONT.15\n");
-    EXPECT_EQ(missing.err,
-              first_file_line(installed, "et3", "drive C: is the installed fonts' directory; set BIG5VGA_DRIVE_C"));
+    EXPECT_EQ(missing.err, first_file_line(installed, "et3",
+                                           "drive C: is the fonts' directory beside the program; set BIG5VGA_DRIVE_C"));
 
     fs::remove_all(prefix.path() / "share");
     const RunResult uninstalled = run_demo(program(), elsewhere.path());
@@ -235,7 +281,9 @@ TEST_F(FontPlace, TheTypeToolRefusesAFifoToo)
     const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-type"), o);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\nCannot open SPCFONT.24\n");
+    EXPECT_EQ(r.out, "") << "the demo's own message is the demo's";
+    EXPECT_EQ(r.err, "big5vga-type: c:\\et3\\SPCFONT.24 is " + font("SPCFONT.24").string() +
+                         " (drive C: is BIG5VGA_DRIVE_C): Not a regular file (a FIFO)\n");
     EXPECT_TRUE(fs::is_empty(out.path()));
 }
 

@@ -382,13 +382,21 @@ TEST(ExportProgram, WithoutDirTheFontsAreDriveCsEt3Folder)
          "big5vga-export: cannot read c:\\et3 is " + elsewhere.str() +
              "/et3 (drive C: is the current directory; set BIG5VGA_DRIVE_C): No such file or directory\n"},
     };
+    // A copy of the program with no fonts beside it, as the build tree has
+    // them, nor installed above it.
+    TempDir alone;
+    const fs::path program = alone.path() / "big5vga-export";
+    std::error_code linked;
+    fs::create_hard_link(testsupport::program_path("big5vga-export"), program, linked);
+    if (linked)
+        fs::copy_file(testsupport::program_path("big5vga-export"), program);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunOptions o;
         o.args = {"--quiet", "--bdf", out.str() + "/f"};
         o.env["BIG5VGA_DRIVE_C"] = c.variable;
         o.cwd = c.cwd;
-        const RunResult r = testsupport::run_program(testsupport::program_path("big5vga-export"), o);
+        const RunResult r = testsupport::run_program(program.string(), o);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.says);
         EXPECT_EQ(fs::exists(out.path() / "f-24.bdf"), c.status == 0);

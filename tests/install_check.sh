@@ -56,6 +56,9 @@ TABLE
 documents() {
   doc=$prefix/share/doc/big5vga
   [ -f "$doc/README.md" ] || fail "no share/doc/big5vga/README.md"
+  for page in terminal tools developers; do
+    [ -f "$doc/docs/$page.md" ] || fail "no share/doc/big5vga/docs/$page.md, which the README links to"
+  done
   for licence in Expat Arphic-1999 OFL-1.1; do
     grep -q "^License: $licence\$" "$doc/copyright" 2>/dev/null || fail "share/doc/big5vga/copyright lacks the $licence licence"
   done

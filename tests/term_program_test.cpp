@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -221,6 +222,37 @@ TEST_F(TermProgram, TheChildsEndGivesTheStatus)
     }
 }
 
+// What --help says of the exit statuses is what a run gives: a command
+// that cannot be run is 127, as a shell has it.
+TEST_F(TermProgram, TheHelpGivesTheStatusesARunGives)
+{
+    RunResult help = testsupport::run_program(program_path("big5vga-term"), options({"--help"}));
+    ASSERT_EQ(help.status, 0);
+    std::replace(help.out.begin(), help.out.end(), '\n', ' ');
+    EXPECT_NE(help.out.find("127 when it cannot be run;"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("1 when a font file cannot be opened"), std::string::npos) << help.out;
+    const RunResult missing =
+        testsupport::run_program(program_path("big5vga-term"), options({"--", path("no-such-program")}));
+    EXPECT_EQ(missing.status, 127) << missing.err;
+}
+
+// A font file that cannot be opened: the stand-in's one line on standard
+// error, nothing on standard output (the demo's "Cannot open" is the
+// demo's), status 1, and no command started.
+TEST_F(TermProgram, AFontFileThatCannotBeOpenedIsOneLine)
+{
+    const fs::path font = drive_.path() / "et3" / "SPCFONT.15";
+    fs::rename(font, drive_.path() / "moved");
+    const std::string log = path("log");
+    const RunResult r = testsupport::run_program(program_path("big5vga-term"), options(child({"--env", "--log", log})));
+    fs::rename(drive_.path() / "moved", font);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "big5vga-term: c:\\et3\\SPCFONT.15 is " + font.string() +
+                         " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n");
+    EXPECT_FALSE(fs::exists(log));
+}
+
 TEST_F(TermProgram, SignalsHangTheChildUpAndAStubbornOneIsKilled)
 {
     struct Case {
@@ -287,6 +319,20 @@ TEST_F(TermProgram, AFloodNeitherHangsNorGrowsItAndAStillScreenCostsNothing)
     }
     ASSERT_GT(peak[0], 0);
     EXPECT_LT(peak[1], peak[0] + 16 * 1024) << "peak " << peak[0] << " KiB still, " << peak[1] << " KiB flooded";
+}
+
+// DECSCNM: every cell shown as SGR 7 shows it, a reversed one normal; the
+// status line and the rows below the screen as they are.
+TEST_F(TermProgram, ReverseVideoShowsTheWholeScreenReversed)
+{
+    const RunResult r =
+        testsupport::run_program(program_path("big5vga-term"), options(child({"--print", "\\e[?25l\\e[?5hA\\e[7mB"})));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const platform::Framebuffer actual = shot();
+    EXPECT_TRUE(testsupport::same_screen(
+        actual, expected("\x1b[?25l\x1b[47m\x1b[2J\x1b[H\x1b[30;47mA\x1b[37;40mB", actual), "term-reverse-video"));
+    for (int x = 0; x < 640; ++x)
+        ASSERT_EQ(actual.at(x, 400), 0) << x;
 }
 
 TEST_F(TermProgram, StillScreensAreSavedAsSnapshots)

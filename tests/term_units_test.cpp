@@ -13,8 +13,8 @@
 #include "tools/term/charset.hpp"
 #include "tools/term/keymap.hpp"
 #include "tools/term/options.hpp"
+#include "tools/term/playback.hpp"
 #include "tools/term/playfile.hpp"
-#include "tools/term/session.hpp"
 #include "tools/term/view.hpp"
 
 namespace {
@@ -178,6 +178,35 @@ TEST(Keys, BackspaceSendsTheChosenByte)
 {
     EXPECT_EQ(termtool::key_bytes(key(WindowKey::backspace), false, 0x08), "\x08");
     EXPECT_EQ(termtool::key_bytes(key(WindowKey::backspace, platform::key_alt), false, 0x08), "\x1b\x08");
+}
+
+// --dbcs-keys: on the row "a中b", the cursor at each column; Backspace and
+// Left go twice over a whole character before the cursor, Delete and
+// Right over one the cursor stands on the first half of.
+TEST(Keys, DoubleByteKeysGoTwiceOverAWholeCharacter)
+{
+    termtool::View view{ansi::Look{}};
+    view.screen().feed("a\xa4\xa4" "b\xa4");
+    const auto row = view.screen().row(0);
+    const struct {
+        WindowKey key;
+        unsigned modifiers;
+        std::vector<int> times; // at columns 0 to 5
+    } cases[] = {
+        {WindowKey::backspace, 0, {1, 1, 1, 2, 1, 1}},
+        {WindowKey::left, 0, {1, 1, 1, 2, 1, 1}},
+        {WindowKey::left, platform::key_shift, {1, 1, 1, 2, 1, 1}},
+        {WindowKey::del, 0, {1, 2, 1, 1, 1, 1}},
+        {WindowKey::right, 0, {1, 2, 1, 1, 1, 1}},
+        {WindowKey::right, platform::key_ctrl, {1, 1, 1, 1, 1, 1}},
+        {WindowKey::left, platform::key_alt, {1, 1, 1, 1, 1, 1}},
+        {WindowKey::up, 0, {1, 1, 1, 1, 1, 1}},
+        {WindowKey::home, 0, {1, 1, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases)
+        for (int column = 0; column < 6; ++column)
+            EXPECT_EQ(termtool::dbcs_key_times(key(c.key, c.modifiers), row, column), c.times[column])
+                << static_cast<int>(c.key) << " with " << c.modifiers << " at column " << column;
 }
 
 TEST(Keys, TheTableHasOneRowForEachKeyAndModifier)
@@ -394,6 +423,37 @@ TEST(View, SelectionKeepsCharactersWholeAndDropsTrailingSpaces)
     EXPECT_EQ(text(), "\xe6\x96\x87 a");
     view.select_none();
     EXPECT_EQ(text(), "");
+}
+
+// xterm's rule: the selection goes when a cell it covers changes (written
+// over, or text scrolled under it), and stays while only others change.
+TEST(View, TheSelectionGoesWhenACellItCoversChanges)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool stays;
+    } cases[] = {
+        {"another row written", "\x1b[5;1Hzzz", true},
+        {"a cell after it written", "\x1b[3;9Hz", true},
+        {"the same byte in the same colours", "\x1b[2;3Ha", true},
+        {"a cell written over", "\x1b[2;3Hz", false},
+        {"a colour changed", "\x1b[2;3H\x1b[31ma", false},
+        {"scrolled under it", "\x1b[24;1H\n", false},
+        {"the row erased", "\x1b[2;1H\x1b[2K", false},
+        {"the second half of a selected character", "\x1b[3;6Hz", false},
+    };
+    for (const auto& c : cases) {
+        termtool::View view{ansi::Look{}};
+        view.screen().feed("\r\n  abcde\r\nxx\xa4\xa4\xa4\xa4\r\n");
+        // Row 1 from column 2 to row 2's first half of the second character,
+        // which widens to its whole.
+        view.select_from({1, 2});
+        view.select_to({2, 4});
+        view.screen().feed(c.bytes);
+        view.drop_changed_selection();
+        EXPECT_EQ(view.selecting(), c.stays) << c.name;
+    }
 }
 
 TEST(View, PagesThroughWhatScrolledOff)

@@ -391,6 +391,24 @@ TEST_F(TermWindow, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture
     EXPECT_EQ(r.err, "");
 }
 
+// With no window manager, xdotool windowclose destroys the window itself:
+// a close as with the close button (the child hung up, its status), with
+// no word of Xlib's about the requests that then fail.
+TEST_F(TermWindow, AWindowDestroyedFromOutsideIsAClose)
+{
+    testsupport::Spawned run(program_path("big5vga-term"),
+                             term({"--art", "--ready", path("ready"), "--sleep", "60000"}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(tool("xdotool", {"windowclose", std::to_string(id)}).status, 0);
+    ASSERT_TRUE(run.ended_within(10));
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.status, 128 + 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(TermWindow, ADisplayThatEndsHangsTheChildUp)
 {
     testsupport::Spawned run(program_path("big5vga-term"),

@@ -344,21 +344,17 @@ TEST_F(Type, WrappedLinesAreLinesOfTheirOwnFromX)
     }
 }
 
-// Only the set that draws is opened; a missing file of it ends the run as
-// the demo's does, before anything is written.
+// Only the set that draws is opened; a missing file of it ends the run
+// with status 1, as the demo's does, before anything is written.
 TEST_F(Type, FontFilesAreOpenedAsTheDemoOpensThem)
 {
     const struct {
         const char* missing;
         int dots;
         int status;
-        const char* out;
     } cases[] = {
-        {"STDFONT.24", 24, 1, "\nCannot open STDFONT.24\n"},
-        {"SPCFSUPP.24", 24, 1, "\nCannot open SPCSUPP.24\n"},
-        {"ASCFONT.15", 15, 1, "\nCannot open ASCFONT.15\n"},
-        {"STDFONT.24", 15, 0, ""},
-        {"SPCFONT.15", 24, 0, ""},
+        {"STDFONT.24", 24, 1}, {"SPCFSUPP.24", 24, 1}, {"ASCFONT.15", 15, 1},
+        {"STDFONT.24", 15, 0}, {"SPCFONT.15", 24, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.missing) + " with --dots " + std::to_string(c.dots));
@@ -369,7 +365,9 @@ TEST_F(Type, FontFilesAreOpenedAsTheDemoOpensThem)
         const RunResult r = run(run_options(s, "text\n"));
         fs::rename(drive.path() / "moved", font);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
+        // The demo's own "Cannot open" line is the demo's: the tool says
+        // its one line on standard error alone.
+        EXPECT_EQ(r.out, "");
         const std::string says = "big5vga-type: c:\\et3\\" + std::string(c.missing) + " is " + font.string() +
                                  " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n";
         EXPECT_EQ(r.err, c.status == 0 ? "" : says);
@@ -383,7 +381,12 @@ TEST_F(Type, DriveCComesFromTheOptionBeforeTheEnvironment)
     TempDir empty;
     RunOptions o = run_options(Settings{}, "x");
     o.env["BIG5VGA_DRIVE_C"] = empty.str();
-    EXPECT_EQ(run(o).out, "\nCannot open STDFONT.24\n");
+    const RunResult without = run(o);
+    EXPECT_EQ(without.status, 1);
+    EXPECT_EQ(without.out, "");
+    EXPECT_EQ(without.err, "big5vga-type: c:\\et3\\STDFONT.24 is " +
+                               (fs::canonical(empty.path()) / "et3" / "STDFONT.24").string() +
+                               " (drive C: is BIG5VGA_DRIVE_C): No such file or directory\n");
     o.args.insert(o.args.end(), {"--drive-c", drive.str()});
     const RunResult r = run(o);
     EXPECT_EQ(r.status, 0) << r.err;

@@ -536,6 +536,25 @@ TEST_F(Window, ClosingTheWindowEndsTheRunNormallyWithTheTerminalRestored)
     }
 }
 
+// xdotool windowclose with no window manager destroys the window itself:
+// the same as its close button, and no word of Xlib's about the requests
+// on the window that then fail.
+TEST_F(Window, AWindowDestroyedFromOutsideIsClosed)
+{
+    TerminalRun run(program_path("big5vga"), window_env("1"), scratch_.path());
+    run.type("x");
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u) << run.err();
+    ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)) && run.in_key_mode(); }));
+    ASSERT_EQ(tool("xdotool", {"windowclose", id_text(id)}).status, 0);
+    ASSERT_TRUE(run.ends_within(20s)) << "still running after the window was destroyed";
+    EXPECT_EQ(run.exit_status(), 0);
+    EXPECT_EQ(run.out(), "");
+    EXPECT_EQ(run.err(), "");
+    EXPECT_TRUE(run.terminal_as_before());
+    EXPECT_TRUE(window_gone());
+}
+
 TEST_F(Window, ASignalEndsTheRunByThatSignalWithNoWindowLeft)
 {
     for (const int signal_number : {SIGTERM, SIGINT}) {

@@ -52,24 +52,28 @@ bool dosfindentry(const std::string& directory, const std::string& name, std::st
 
 namespace {
 
-// The installed drive C: beside the executable: PREFIX/share/big5vga/c for
-// PREFIX/bin/big5vga, wherever PREFIX has been moved to. "" when there is
-// none.
+// The font folder's drive C: found from the executable's place:
+// share/big5vga/c beside it, as the build tree has it (build/big5vga and
+// build/share/big5vga/c), else PREFIX/share/big5vga/c for
+// PREFIX/bin/big5vga, as installed, wherever PREFIX has been moved to. ""
+// when there is neither.
 std::string installed_drive_c()
 {
     char exe[4096];
     const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof exe)
         return "";
-    std::string prefix(exe, static_cast<std::size_t>(length));
+    std::string directory(exe, static_cast<std::size_t>(length));
     for (int up = 0; up < 2; ++up) {
-        const std::size_t slash = prefix.rfind('/');
+        const std::size_t slash = directory.rfind('/');
         if (slash == std::string::npos)
             return "";
-        prefix.erase(slash);
+        directory.erase(slash);
+        const std::string root = directory + "/share/big5vga/c";
+        if (is_directory(root))
+            return root;
     }
-    const std::string root = prefix + "/share/big5vga/c";
-    return is_directory(root) ? root : "";
+    return "";
 }
 
 // Where drive C: came from, for the messages.
@@ -198,7 +202,7 @@ std::string failure_text(const char* dospath, const HostPath& host, const char* 
     switch (host.root.origin) {
     case Origin::variable: origin = "drive C: is BIG5VGA_DRIVE_C"; break;
     case Origin::current_directory: origin = "drive C: is the current directory; set BIG5VGA_DRIVE_C"; break;
-    case Origin::installed: origin = "drive C: is the installed fonts' directory; set BIG5VGA_DRIVE_C"; break;
+    case Origin::installed: origin = "drive C: is the fonts' directory beside the program; set BIG5VGA_DRIVE_C"; break;
     case Origin::no_drive: origin = "a path without a drive is in the current directory"; break;
     }
     return std::string(dospath) + " is " + platform::quoted(host.shown()) + " (" + origin + "): " + why;

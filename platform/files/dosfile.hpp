@@ -8,7 +8,8 @@
 //   path       "c:\et3\STDFONT.24" is $BIG5VGA_DRIVE_C/et3/STDFONT.24; without a drive, relative to the
 //              current directory; from a leading backslash, drive C:'s root; only drive C: exists
 //   drive C:   $BIG5VGA_DRIVE_C; else the current directory when it holds et3 (any case); else
-//              PREFIX/share/big5vga/c of an executable in PREFIX/bin/ when it exists; else the current directory
+//              share/big5vga/c beside the executable (the build tree), or PREFIX/share/big5vga/c of an
+//              executable in PREFIX/bin/ (installed), the first that exists; else the current directory
 //   names      split at \ or /, matched without regard to ASCII case; "." and ".." never above the root
 //   files      regular ones only: a directory is EISDIR, a FIFO, device or socket ENXIO, none blocking
 //   reading    a file opened for reading only is read whole (up to 64 MiB) and served from memory: it

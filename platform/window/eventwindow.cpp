@@ -75,6 +75,11 @@ public:
         SDL_Event event;
         while (window_ && SDL_PollEvent(&event) == 1)
             handle(event, events);
+        if (window_ && window_destroyed && !destroyed_said_) {
+            // Gone from outside: closed, as with the close button.
+            destroyed_said_ = true;
+            events.push_back(event_of(WindowEvent::Kind::close));
+        }
         if (repaint_ && shown_)
             present(0, screen_height);
     }
@@ -237,6 +242,7 @@ private:
 
     bool video_ = false;
     SDL_Window* window_ = nullptr;
+    bool destroyed_said_ = false;
     WindowPicture picture_;
     FullScreenSwitch full_screen_;
     int x11_fd_ = -1;

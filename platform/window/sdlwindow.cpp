@@ -41,6 +41,29 @@ int on_display_lost(::Display*)
     std::exit(display_lost_ending ? display_lost_ending() : 1);
 }
 
+// The X window made, and the error handler that was Xlib's before ours
+// (SDL's, which hands on to Xlib's own).
+unsigned long watched_window = 0;
+::Display* watched_display = nullptr;
+int (*earlier_error_handler)(::Display*, XErrorEvent*) = nullptr;
+decltype(&XSync) sync_display = nullptr;
+
+// Xlib's handler of an error that a request caused. A window destroyed from
+// outside (xdotool windowclose with no window manager) makes each later
+// request on it fail with BadWindow or BadDrawable: that is the window's
+// end, which its next events say as a close, not the program's, which
+// Xlib's own handler would end with its raw message. Every other error is
+// handed on.
+int on_x_error(::Display* display, XErrorEvent* error)
+{
+    if (watched_window != 0 && error->resourceid == watched_window &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        window_destroyed = true;
+        return 0;
+    }
+    return earlier_error_handler ? earlier_error_handler(display, error) : 0;
+}
+
 } // namespace
 
 void prepare_sdl_hints()
@@ -174,11 +197,13 @@ VideoStart start_video(std::string* error)
 }
 
 bool display_lost = false;
+bool window_destroyed = false;
 
 void set_display_lost_ending(int (*ending)()) { display_lost_ending = ending; }
 
-// Puts on_display_lost in place of Xlib's own handler, for an X11 window.
-// Xlib's functions are found in the library SDL has loaded.
+// Puts on_display_lost in place of Xlib's own handler of a lost
+// connection, and on_x_error before the handler of errors, for an X11
+// window. Xlib's functions are found in the library SDL has loaded.
 void watch_display_connection(const SDL_SysWMinfo& info)
 {
     if (info.subsystem != SDL_SYSWM_X11)
@@ -188,9 +213,20 @@ void watch_display_connection(const SDL_SysWMinfo& info)
         return;
     const auto set_handler =
         reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    const auto set_error_handler = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+    sync_display = reinterpret_cast<decltype(&XSync)>(dlsym(xlib, "XSync"));
     dlclose(xlib); // SDL keeps it loaded
     if (set_handler)
         set_handler(on_display_lost);
+    watched_window = info.info.x11.window;
+    watched_display = info.info.x11.display;
+    window_destroyed = false;
+    if (set_error_handler) {
+        const auto earlier = set_error_handler(on_x_error);
+        // A window made again keeps the handler that was there first.
+        if (earlier != on_x_error)
+            earlier_error_handler = earlier;
+    }
 }
 
 // Whether the display's connection has ended (the server went): poll says
@@ -419,8 +455,16 @@ void close_window(SDL_Window** window, WindowPicture& picture, bool* video)
 {
     if (display_lost)
         return;
-    if (*window)
+    if (*window) {
         SDL_DestroyWindow(*window);
+        // The requests that destroy a window already gone fail too: their
+        // errors are taken here, while on_x_error is the handler, not when
+        // SDL closes the display after putting Xlib's own back.
+        if (window_destroyed && watched_display && sync_display)
+            sync_display(watched_display, False);
+        watched_display = nullptr;
+        watched_window = 0;
+    }
     *window = nullptr;
     picture.release();
     if (*video)

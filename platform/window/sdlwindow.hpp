@@ -55,8 +55,14 @@ int fitting_scale(int width, int height);
 // that fits the desktop, in real pixels on a HiDPI desktop.
 void size_to_scale(SDL_Window* window, int asked);
 
+// Set when requests on the X11 window failed because it is gone (destroyed
+// from outside, with no window manager to ask first): the window is to be
+// taken as closed. Xlib's errors of that window are then not said.
+extern bool window_destroyed;
+
 // Has Xlib say a lost connection in one line of ours before the program
-// ends, for an X11 window.
+// ends, and take the errors of a window destroyed from outside as its
+// close (window_destroyed), for an X11 window.
 void watch_display_connection(const SDL_SysWMinfo& info);
 
 // Whether the display's connection on fd has ended (the server went).

@@ -106,6 +106,10 @@ private:
             SDL_Event event;
             while (window_ && SDL_PollEvent(&event) == 1)
                 handle(event);
+            if (window_ && window_destroyed) {
+                closed(); // gone from outside, as with the close button
+                return;
+            }
             if (!window_ || !repaint_)
                 return;
             // Painting talks to the display, which may queue further events.

@@ -101,4 +101,17 @@ std::string key_bytes(const platform::WindowEvent& key, bool application_cursor,
     return prefix + std::string(bytes);
 }
 
+int dbcs_key_times(const platform::WindowEvent& key, std::span<const ansi::Cell> row, int cursor_column)
+{
+    if (key.modifiers & (key_ctrl | key_alt))
+        return 1;
+    switch (key.key) {
+    case WindowKey::backspace:
+    case WindowKey::left: return ansi::pairs_at(row, cursor_column - 2) ? 2 : 1;
+    case WindowKey::del:
+    case WindowKey::right: return ansi::pairs_at(row, cursor_column) ? 2 : 1;
+    default: return 1;
+    }
+}
+
 } // namespace termtool

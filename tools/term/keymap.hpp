@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ansi/cell.hpp"
 #include "platform/window/eventwindow.hpp"
 
 // What each key sends to the command: the keys of the terminfo entry the
@@ -33,5 +34,13 @@ std::span<const KeyRow> key_table();
 // itself: a character typed without Ctrl or Alt comes as text instead.
 // backspace: the byte Backspace sends.
 std::string key_bytes(const platform::WindowEvent& key, bool application_cursor, unsigned char backspace);
+
+// How many times a key's bytes go with --dbcs-keys, as Big5 BBS clients
+// send them, so that a server that counts bytes moves over a whole
+// double-byte character: 2 for Backspace and Left when the two cells
+// before the cursor are one double-byte character, and for Delete and
+// Right when the cursor stands on the first half of one; 1 for every other
+// key, and with Ctrl or Alt held. row: the cursor's row of the screen.
+int dbcs_key_times(const platform::WindowEvent& key, std::span<const ansi::Cell> row, int cursor_column);
 
 } // namespace termtool

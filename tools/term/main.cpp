@@ -10,16 +10,19 @@
 #include <vector>
 
 #include "font/fontfiles.hpp"
+#include "platform/files/wholefile.hpp"
 #include "platform/screen/display.hpp"
+#include "platform/screen/video.hpp"
 #include "platform/window/eventwindow.hpp"
 #include "text/controls.hpp"
 #include "text/quote.hpp"
 #include "text/report.hpp"
-#include "platform/screen/video.hpp"
-#include "platform/files/wholefile.hpp"
 #include "tools/shared/arguments.hpp"
+#include "tools/shared/fontcheck.hpp"
 #include "tools/term/options.hpp"
+#include "tools/term/playback.hpp"
 #include "tools/term/session.hpp"
+#include "tools/term/signals.hpp"
 
 using namespace termtool;
 
@@ -75,6 +78,8 @@ int run(int argc, char** argv)
     platform::video_check_snapshots();
     if (options.drive_c)
         setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
+    if (!toolshared::font_set_opens(15))
+        return toolshared::status_failure;
     openfont15("c:\\et3\\");
 
     hold_signals();

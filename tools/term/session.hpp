@@ -12,11 +12,6 @@
 // the signals, never spinning.
 namespace termtool {
 
-// Holds the signals a run waits on (SIGCHLD, SIGINT, SIGTERM, SIGHUP) for
-// its descriptor, before any thread is started (SDL's): a thread that has
-// them open would take one and die of it. The command gets none held.
-void hold_signals();
-
 // Runs options.command and returns big5vga-term's exit status: the
 // command's (128 + N when signal N ended it), or status_failure when it
 // cannot be started. window: the window to show it in; nullptr runs
@@ -26,9 +21,5 @@ int run_command(const Options& options, std::unique_ptr<platform::EventWindow> w
 // Shows bytes (a file's) as if they came at options.baud, then waits for
 // a key; returns 0.
 int run_play(const Options& options, std::string bytes, std::unique_ptr<platform::EventWindow> window);
-
-// What a played file shows: a SAUCE record (and the Ctrl+Z before it) cut
-// off, every LF a CR LF as a pty's output processing makes it.
-std::string played_bytes(std::string file);
 
 } // namespace termtool

@@ -117,7 +117,8 @@ std::span<const ansi::Cell> View::shown_row(int r) const
 void View::select_from(CellPlace place)
 {
     select_none();
-    selection_ = Selection{place, place};
+    selection_ = Selection{place, place, {}, {}};
+    remember_selected_cells();
     dirty_[static_cast<std::size_t>(place.row)] = true;
 }
 
@@ -128,8 +129,40 @@ void View::select_to(CellPlace place)
     const int top = std::min({selection_->anchor.row, selection_->end.row, place.row});
     const int bottom = std::max({selection_->anchor.row, selection_->end.row, place.row});
     selection_->end = place;
+    remember_selected_cells();
     for (int r = top; r <= bottom; ++r)
         dirty_[static_cast<std::size_t>(r)] = true;
+}
+
+void View::remember_selected_cells()
+{
+    selection_->range = selected_range();
+    selection_->cells.clear();
+    const auto [from, to] = selection_->range;
+    for (int r = from.row; r <= to.row; ++r) {
+        const std::span<const ansi::Cell> row = shown_row(r);
+        const int first = r == from.row ? from.column : 0;
+        const int last = r == to.row ? to.column : columns - 1;
+        selection_->cells.insert(selection_->cells.end(), row.begin() + first, row.begin() + last + 1);
+    }
+}
+
+void View::drop_changed_selection()
+{
+    if (!selection_)
+        return;
+    const auto [from, to] = selection_->range;
+    std::size_t i = 0;
+    for (int r = from.row; r <= to.row; ++r) {
+        const std::span<const ansi::Cell> row = shown_row(r);
+        const int first = r == from.row ? from.column : 0;
+        const int last = r == to.row ? to.column : columns - 1;
+        for (int c = first; c <= last; ++c)
+            if (row[static_cast<std::size_t>(c)] != selection_->cells[i++]) {
+                select_none();
+                return;
+            }
+    }
 }
 
 void View::select_none()
@@ -213,6 +246,11 @@ void View::paint_row(int r, int first, int last)
     std::array<ansi::Cell, columns> cells{};
     const std::span<const ansi::Cell> source = shown_row(r);
     std::copy_n(source.begin(), std::min<std::size_t>(source.size(), columns), cells.begin());
+    // Reverse video (DECSCNM) shows every cell as SGR 7 would, and the
+    // selection and the cursor then stand out of that.
+    if (screen_.modes().reverse_video)
+        for (ansi::Cell& cell : cells)
+            std::swap(cell.foreground, cell.background);
     if (selection_) {
         const auto range = selected_range();
         for (int c = 0; c < columns; ++c) {
@@ -240,6 +278,7 @@ void View::paint_row(int r, int first, int last)
 
 void View::paint(bool blink_on, bool cursor_on)
 {
+    drop_changed_selection();
     if (back_ == 0) {
         for (int r = 0; r < rows; ++r)
             if (screen_.row_changed(r))

@@ -13,8 +13,9 @@
 #include "ansi/screen.hpp"
 
 // What the terminal shows: the command's screen (or, paged back, the lines
-// that scrolled off its top), a selection over it in reverse, the cursor,
-// and the status line; painted into the framebuffer a changed row at a
+// that scrolled off its top), all of it reversed while the command has
+// reverse video on, a selection over it in reverse, the cursor, and the
+// status line; painted into the framebuffer a changed row at a
 // time, so that the window repaints only those.
 //
 //   pixel rows   0-383   24 text rows of 16 (8x16 cells, 15-dot glyphs)
@@ -70,6 +71,10 @@ public:
     bool selecting() const { return selection_.has_value(); }
     // Whether the selection covers more than the cell it began in.
     bool selection_spans() const;
+    // Drops the selection when any cell it covers has changed since it was
+    // made, as xterm does: what scrolled or was written under it is not
+    // what was selected. paint does this first.
+    void drop_changed_selection();
     // The selected text, converted by to_utf8, rows joined by newlines,
     // each row's trailing spaces dropped.
     template <typename ToUtf8>
@@ -98,7 +103,12 @@ private:
     struct Selection {
         CellPlace anchor;
         CellPlace end;
+        // The covered cells as they were when it was made, from
+        // selected_range() then, reading order.
+        std::pair<CellPlace, CellPlace> range;
+        std::vector<ansi::Cell> cells;
     };
+    void remember_selected_cells();
     void scrolled_off(std::span<const ansi::Cell> row);
     // The selection's first and last cell, in reading order, widened to
     // whole characters.

@@ -22,6 +22,7 @@
 #include "render/writers.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/shared/charset.hpp"
+#include "tools/shared/fontcheck.hpp"
 #include "tools/type/ansiinput.hpp"
 #include "tools/type/art.hpp"
 #include "tools/type/linebreaks.hpp"
@@ -58,17 +59,22 @@ void note(const Loss& loss, const std::string& what)
 }
 
 // Sets drive C: and the headless screen up, and opens the one font set
-// that draws, so that a user with one set can use it.
-void open_fonts(const Options& options)
+// that draws, so that a user with one set can use it. False, with the one
+// line that says which file and why, when a file of the set cannot be
+// opened.
+bool open_fonts(const Options& options)
 {
     if (options.drive_c)
         setenv("BIG5VGA_DRIVE_C", options.drive_c->c_str(), 1);
     // A picture is all this program makes: it never opens a window.
     setenv("BIG5VGA_VIDEO", "headless", 1);
+    if (!toolshared::font_set_opens(options.dots))
+        return false;
     if (options.dots == 24)
         openfont24("c:\\et3\\");
     else
         openfont15("c:\\et3\\");
+    return true;
 }
 
 // Read-only streams: a failing close loses nothing of the pictures.
@@ -131,7 +137,8 @@ int run_ansi(const Options& options)
     std::string error;
     if (!input.open(options.input, &error))
         return toolshared::failure(error, status_input);
-    open_fonts(options);
+    if (!open_fonts(options))
+        return toolshared::status_failure;
 
     ansi::Look look;
     look.dots = options.dots;
@@ -235,7 +242,8 @@ int run_text(const Options& options)
     if (options.wrap && !breaker.emplace().ok())
         return toolshared::failure(breaker->error());
 
-    open_fonts(options);
+    if (!open_fonts(options))
+        return toolshared::status_failure;
 
     const WriterCall writer = chosen_writer(options);
     const std::size_t per_screen = lines_per_screen(options.dots, options.y, options.leading);

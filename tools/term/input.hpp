@@ -1,0 +1,82 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/eventwindow.hpp"
+#include "tools/term/charset.hpp"
+#include "tools/term/options.hpp"
+#include "tools/term/view.hpp"
+
+// What the person at the terminal does, turned into bytes for the command
+// and changes to the view: in the window, keys (keymap.hpp), typed text,
+// the mouse's selection (copied when the button is let go), the middle
+// button's and Shift+Insert's paste, paging through the scrollback;
+// headless, standard input as it comes, in raw mode when it is a terminal.
+namespace termtool {
+
+// What the input asks of the session it serves.
+class InputHost {
+public:
+    // Bytes for the command, as typed.
+    virtual void send(std::string_view bytes) = 0;
+    // Standard input ended, as a person pressing Ctrl+D.
+    virtual void input_ended() = 0;
+    // A note for the status line about what was typed or pasted; an empty
+    // one clears it.
+    virtual void note(std::string text) = 0;
+    // The view changed (a selection, a page of scrollback): paint it.
+    virtual void changed() = 0;
+    // The window's close button: the command is hung up.
+    virtual void hang_up() = 0;
+    // Whether the command ended or the played file is shown, so that a
+    // key ends the terminal.
+    virtual bool waiting_for_key() const = 0;
+    // A key (or standard input's end) while waiting_for_key.
+    virtual void end() = 0;
+
+protected:
+    // Never deleted through: the session that serves the input owns it.
+    ~InputHost() = default;
+};
+
+class Input {
+public:
+    // window: the window whose events come; nullptr reads standard input,
+    // which is put in raw mode when it is a terminal.
+    Input(const Options& options, platform::EventWindow* window, View& view, Charset& charset, InputHost& host);
+    // Standard input is put back as it was.
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Handles the window's events that came since the last call.
+    void take_events();
+
+    // Reads what standard input has now (headless).
+    void read_standard_input();
+    // Whether standard input has not ended (headless).
+    bool standard_input_open() const { return !stdin_done_; }
+
+private:
+    void handle(const platform::WindowEvent& event);
+    void key(const platform::WindowEvent& event);
+    void typed(std::string_view text);
+    std::string refusal(std::string_view text) const;
+    void paste(const std::string& text);
+    void send_alt_key();
+
+    const Options& options_;
+    platform::EventWindow* window_;
+    View& view_;
+    Charset& charset_;
+    InputHost& host_;
+    bool stdin_raw_ = false;
+    bool stdin_done_ = false;
+    bool text_belongs_to_key_ = false;
+    std::string alt_key_; // an Alt+character key whose text may follow
+    std::vector<platform::WindowEvent> events_;
+};
+
+} // namespace termtool
