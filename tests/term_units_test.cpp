@@ -323,15 +323,24 @@ TEST(Options, MistakesAreUsageErrors)
     }
 }
 
+// A whole file as --play shows it.
+std::string played_bytes(std::string_view file)
+{
+    termtool::PlayFile played;
+    played.append(file);
+    played.end();
+    return std::string(played.ready());
+}
+
 TEST(Play, ShowsTheFileAsCatInATerminalWould)
 {
-    EXPECT_EQ(termtool::played_bytes("a\nb\r\nc"), "a\r\nb\r\r\nc");
+    EXPECT_EQ(played_bytes("a\nb\r\nc"), "a\r\nb\r\r\nc");
     std::string sauce(128, ' ');
     sauce.replace(0, 7, "SAUCE00");
-    EXPECT_EQ(termtool::played_bytes("art\x1a" + sauce), "art");
-    EXPECT_EQ(termtool::played_bytes("art\x1a" "COMNTnote" + sauce), "art");
+    EXPECT_EQ(played_bytes("art\x1a" + sauce), "art");
+    EXPECT_EQ(played_bytes("art\x1a" "COMNTnote" + sauce), "art");
     // Without the record, Ctrl+Z is the art's own.
-    EXPECT_EQ(termtool::played_bytes("a\x1a" "b"), "a\x1a" "b");
+    EXPECT_EQ(played_bytes("a\x1a" "b"), "a\x1a" "b");
 }
 
 // What a file read in pieces of any size shows is what the whole file

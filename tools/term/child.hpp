@@ -19,6 +19,9 @@ struct ChildSetup {
     unsigned char erase = 0x7F; // VERASE: what Backspace sends
     bool utf8 = false;          // IUTF8: the line editor erases whole UTF-8 characters
     const char* term = "screen";
+    // Readable when the terminal is to end (its signals' descriptor): the
+    // wait for the command's exec ends then. -1: none.
+    int stop_fd = -1;
 };
 
 class Child {
@@ -28,10 +31,12 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // Starts the command. The master side is non-blocking and closed on
-    // exec. A program that cannot be run says so through the pty and ends
-    // with status 127, as a shell's would. False with a reason in *error
-    // when no pty or process can be had.
+    // Starts the command, with every signal at its default action and
+    // none blocked. The master side is non-blocking and closed on exec. A
+    // program that cannot be run says so through the pty and ends with
+    // status 127, as a shell's would. False with a reason in *error when
+    // no pty or process can be had. Returns early, the command perhaps not
+    // yet running, once setup.stop_fd is readable.
     bool start(const ChildSetup& setup, std::string* error);
 
     // Why the command could not be run (its status is then 127), or "".

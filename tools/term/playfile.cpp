@@ -124,13 +124,6 @@ void PlayFile::release(std::size_t n)
     }
 }
 
-void PlayFile::take(std::size_t n)
-{
-    taken_ = std::min(shown_.size(), taken_ + n);
-    if (taken_ == shown_.size()) {
-        shown_.clear();
-        taken_ = 0;
-    }
-}
+void PlayFile::take(std::size_t n) { taken_ = std::min(shown_.size(), taken_ + n); }
 
 } // namespace termtool

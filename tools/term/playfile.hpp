@@ -50,9 +50,10 @@ public:
     void append(std::string_view bytes);
     void end();
 
-    // The bytes ready to be shown, in order.
+    // The bytes ready to be shown, in order; valid until the next
+    // read_some, append or end.
     std::string_view ready() const { return std::string_view(shown_).substr(taken_); }
-    // n bytes of ready() have been shown.
+    // n bytes of ready() have been shown (what ready() gave stays valid).
     void take(std::size_t n);
     // The whole file has been read and shown.
     bool finished() const { return at_end_ && taken_ == shown_.size(); }
