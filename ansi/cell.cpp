@@ -13,8 +13,10 @@ namespace {
 // after it pair as they were written.
 bool pair(const Cell& lead, const Cell& trail)
 {
-    return ((lead.flags | trail.flags) & cellflag::line_drawing) == 0 && platform::big5_lead(lead.byte) &&
-           platform::big5_trail(trail.byte);
+    const unsigned flags = lead.flags | trail.flags;
+    if ((flags & (cellflag::line_drawing | cellflag::utf8_cell)) == 0)
+        return platform::big5_lead(lead.byte) && platform::big5_trail(trail.byte);
+    return (lead.flags & cellflag::left_half) != 0 && (trail.flags & cellflag::right_half) != 0;
 }
 
 // DEC special graphics 0x5F-0x7E as code page 437 glyphs; where the code

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -9,6 +11,11 @@
 // whatever wrote them: this is what gives a character two colours, and a
 // byte written over the second half of a character pairs with the lead
 // that is left.
+//
+// A screen that reads UTF-8 keeps a Character beside each cell, and marks
+// every cell it writes with one of single, left_half and right_half: such
+// cells pair only as the two halves of one character, never by their
+// bytes, so the Big5 rule above is not consulted for them.
 namespace ansi {
 
 namespace cellflag {
@@ -16,6 +23,14 @@ inline constexpr std::uint8_t blink = 1;        // SGR 5 or 6
 inline constexpr std::uint8_t conceal = 2;      // SGR 8: drawn in its background
 inline constexpr std::uint8_t line_drawing = 4; // written in DEC line drawing (ESC ( 0): never pairs
 inline constexpr std::uint8_t underline = 8;    // SGR 4: the pixel row above the cell's bottom one, in the foreground
+// UTF-8 screens only. single: a one-cell character, its byte a code page
+// 437 glyph (or a narrowed double-byte glyph, Character::narrow); left_half
+// and right_half: a two-cell character, the Big5 lead and trail bytes of its
+// glyph in the two cells, or 0 and 0 for a box where Big5 has no form.
+inline constexpr std::uint8_t single = 16;
+inline constexpr std::uint8_t left_half = 32;
+inline constexpr std::uint8_t right_half = 64;
+inline constexpr std::uint8_t utf8_cell = single | left_half | right_half;
 } // namespace cellflag
 
 struct Cell {
@@ -28,11 +43,27 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// What a cell of a UTF-8 screen holds beside its Cell: the characters the
+// program wrote there, given back when the cell is copied whatever was drawn,
+// and the double-byte glyph that a one-cell character is drawn narrowed from.
+struct Character {
+    static constexpr std::size_t max_marks = 2;
+    char32_t code = U' ';       // 0 in the right half of a two-cell character
+    std::uint16_t narrow = 0;   // a single cell drawn from this Big5 code's glyph, two columns of dots made one
+    std::uint8_t mark_count = 0; // how many of marks are held
+    // Characters of width 0 written after it (combining marks, joiners):
+    // joined to it and not drawn; past max_marks they are dropped.
+    std::array<char32_t, max_marks> marks{};
+
+    friend bool operator==(const Character&, const Character&) = default;
+};
+
 // Whether cells[column] and cells[column + 1] draw as one double-byte
 // character: a Big5-UAO lead (0x81-0xFE) and trail (0x40-0x7E, 0xA1-0xFE),
 // neither in line drawing, whether or not the eight font files hold the
-// code. Pairing runs from the row's first cell, so a cell that is
-// the second half of a pair never leads one.
+// code; in a UTF-8 screen, a left_half and the right_half after it.
+// Pairing runs from the row's first cell, so a cell that is the second
+// half of a pair never leads one.
 bool pairs_at(std::span<const Cell> row, int column);
 
 // Whether byte can begin a Big5-UAO double-byte code (0x81-0xFE): some

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "font/big5index.hpp"
+#include "font/fontlayout.hpp"
 #include "font/glyphfetch.hpp"
+#include "font/uaofont.hpp"
 #include "platform/screen/blockimage.hpp"
 #include "platform/screen/graphics.hpp"
 #include "render/strip.hpp"
@@ -103,18 +105,55 @@ void paint_single(std::uint8_t glyph_code, int x, int y, const Look& look, std::
         paint_strips16(glyph, 1, x, y, how, colour);
 }
 
+// A box filling the two cells of a character with no glyph (strip-major,
+// rows of a set's double-byte glyph): its edges one pixel inside the glyph,
+// so that boxes side by side stay apart.
+void box_glyph(int dots, std::uint8_t* glyph)
+{
+    const int width = dots == 24 ? 24 : 16;
+    const int height = dots == 24 ? 24 : 15;
+    std::memset(glyph, 0, static_cast<std::size_t>(width / 8 * height));
+    const auto set = [&](int x, int r) { glyph[x / 8 * height + r] |= static_cast<std::uint8_t>(0x80 >> x % 8); };
+    for (int x = 1; x <= width - 2; ++x) {
+        set(x, 1);
+        set(x, height - 2);
+    }
+    for (int r = 1; r <= height - 2; ++r) {
+        set(1, r);
+        set(width - 2, r);
+    }
+}
+
+// The glyph of a pair into glyph (strip-major): from the eight files where
+// they hold the code, else from the two files of our own, else a box.
+// Returns whether it is a box.
+bool fetch_double(std::uint8_t lead, std::uint8_t trail, int dots, std::uint8_t* glyph)
+{
+    const std::uint16_t index = big5index(lead, trail);
+    if (indexhasrecord(index)) {
+        if (dots == 15)
+            getwide15(index, glyph);
+        else
+            getwide24(index, glyph);
+        return false;
+    }
+    if (getuao(dots, static_cast<std::uint16_t>(lead << 8 | trail), glyph))
+        return false;
+    box_glyph(dots, glyph);
+    return true;
+}
+
 // Paints a double-byte glyph with its left edge at x: whole, or one half.
+// Returns whether it was drawn as a box.
 enum class Half { whole, left, right };
-void paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y, const Look& look,
-                  std::uint8_t colour)
+bool paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y, const Look& look, std::uint8_t colour)
 {
     std::uint8_t glyph[wide24bytes];
-    const std::uint16_t index = big5index(lead, trail);
+    const bool boxed = fetch_double(lead, trail, look.dots, glyph);
     const auto top = static_cast<std::int16_t>(y);
     if (look.dots == 15) {
         // Two strips of 15 rows: each half is one strip.
-        getwide15(index, glyph);
-        const Fill how = look.join ? fill_of_double(lead, trail) : Fill::blank;
+        const Fill how = look.join && !boxed ? fill_of_double(lead, trail) : Fill::blank;
         const std::uint8_t* first = half == Half::right ? glyph + 15 : glyph;
         const int left = half == Half::right ? x + 8 : x;
         const int strips = half == Half::whole ? 2 : 1;
@@ -124,15 +163,14 @@ void paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y
             putwide15(glyph, static_cast<std::int16_t>(x), top, colour);
         else
             putnarrow15(first, static_cast<std::int16_t>(left), top, colour);
-        return;
+        return boxed;
     }
     // Three strips of 24 rows: the halves meet after the middle strip's
     // fourth column, so each half is two strips with the other's bits of
     // the middle one masked off.
-    getwide24(index, glyph);
     if (half == Half::whole) {
         putwide24(glyph, static_cast<std::int16_t>(x), top, colour);
-        return;
+        return boxed;
     }
     std::uint8_t part[narrow24bytes];
     const bool left = half == Half::left;
@@ -142,6 +180,47 @@ void paint_double(std::uint8_t lead, std::uint8_t trail, Half half, int x, int y
         part[24 + r] = left ? static_cast<std::uint8_t>(middle & 0xF0) : glyph[48 + r];
     }
     putnarrow24(part, static_cast<std::int16_t>(left ? x : x + 8), top, colour);
+    return boxed;
+}
+
+// Two columns of dots made one: the 8 columns of a strip byte as 4, each
+// set where either of its two was.
+std::uint8_t fold(std::uint8_t strip)
+{
+    std::uint8_t four = 0;
+    for (int k = 0; k < 4; ++k)
+        if (strip & (0xC0 >> (2 * k)))
+            four = static_cast<std::uint8_t>(four | (0x8 >> k));
+    return four;
+}
+
+// A double-byte glyph narrowed to one cell, every two columns of dots
+// folded into one: 16 columns into a cell's 8 at 15 dots, 24 into 12 at 24.
+// Returns whether the glyph was a box (fetch_double).
+bool paint_narrowed(std::uint16_t code, int x, int y, const Look& look, std::uint8_t colour)
+{
+    const auto lead = static_cast<std::uint8_t>(code >> 8);
+    const auto trail = static_cast<std::uint8_t>(code & 0xFF);
+    std::uint8_t glyph[wide24bytes];
+    const bool boxed = fetch_double(lead, trail, look.dots, glyph);
+    std::uint8_t narrow[narrow24bytes]{};
+    const auto top = static_cast<std::int16_t>(y);
+    if (look.dots == 15) {
+        for (int r = 0; r < 15; ++r)
+            narrow[r] = static_cast<std::uint8_t>(fold(glyph[r]) << 4 | fold(glyph[15 + r]));
+        const Fill how = look.join && !boxed ? fill_of_double(lead, trail) : Fill::blank;
+        if (how == Fill::blank)
+            putnarrow15(narrow, static_cast<std::int16_t>(x), top, colour);
+        else
+            paint_strips16(narrow, 1, x, y, how, colour);
+        return boxed;
+    }
+    for (int r = 0; r < 24; ++r) {
+        narrow[r] = static_cast<std::uint8_t>(fold(glyph[r]) << 4 | fold(glyph[24 + r]));
+        narrow[24 + r] = static_cast<std::uint8_t>(fold(glyph[48 + r]) << 4);
+    }
+    putnarrow24(narrow, static_cast<std::int16_t>(x), top, colour);
+    return boxed;
 }
 
 // The underline's pixel row in its cell: above the last, so that a row of
@@ -175,36 +254,52 @@ struct Unit {
     bool pair;
 };
 
-void paint_glyphs(std::span<const Cell> row, const Unit& u, int y, const Look& look, const Grid& grid)
+// Returns whether a character was drawn as a box for want of its glyph
+// (a UTF-8 character that Big5 has no form of is a box of its own).
+bool paint_glyphs(std::span<const Cell> row, std::span<const Character> characters, const Unit& u, int y,
+                  const Look& look, const Grid& grid)
 {
     const int x = u.column * grid.cell_width;
     const Cell& a = row[static_cast<std::size_t>(u.column)];
     if (!u.pair) {
         const Shown s = shown_of(a, look);
         if (!s.ink)
-            return;
+            return false;
+        const std::uint16_t narrow = characters.empty() ? 0 : characters[static_cast<std::size_t>(u.column)].narrow;
         const std::uint8_t glyph = (a.flags & cellflag::line_drawing) ? line_drawing_glyph(a.byte) : a.byte;
-        if (glyph != ' ')
+        bool boxed = false;
+        if (a.flags & (cellflag::left_half | cellflag::right_half)) {
+            // Half of a two-cell character whose other half is gone: blank.
+        } else if (narrow != 0) {
+            boxed = paint_narrowed(narrow, x, y, look, a.foreground);
+        } else if (glyph != ' ') {
             paint_single(glyph, x, y, look, a.foreground);
+        }
         if (a.flags & cellflag::underline)
             fill(x, y + underline_row(grid), grid.cell_width, 1, a.foreground);
-        return;
+        return boxed;
     }
     const Cell& b = row[static_cast<std::size_t>(u.column + 1)];
     const Shown sa = shown_of(a, look);
     const Shown sb = shown_of(b, look);
-    if (sa.ink && sb.ink && a.foreground == b.foreground) {
-        paint_double(a.byte, b.byte, Half::whole, x, y, look, a.foreground);
+    bool boxed = false;
+    if ((a.flags & cellflag::left_half) && a.byte == 0) {
+        // A UTF-8 character of two cells with no Big5 form.
+        if (sa.ink)
+            paint_box(x, y, look, a.foreground);
+    } else if (sa.ink && sb.ink && a.foreground == b.foreground) {
+        boxed = paint_double(a.byte, b.byte, Half::whole, x, y, look, a.foreground);
     } else {
         if (sa.ink)
-            paint_double(a.byte, b.byte, Half::left, x, y, look, a.foreground);
+            boxed = paint_double(a.byte, b.byte, Half::left, x, y, look, a.foreground);
         if (sb.ink)
-            paint_double(a.byte, b.byte, Half::right, x, y, look, b.foreground);
+            boxed = paint_double(a.byte, b.byte, Half::right, x, y, look, b.foreground) || boxed;
     }
     if (sa.ink && (a.flags & cellflag::underline))
         fill(x, y + underline_row(grid), grid.cell_width, 1, a.foreground);
     if (sb.ink && (b.flags & cellflag::underline))
         fill(x + grid.cell_width, y + underline_row(grid), grid.cell_width, 1, b.foreground);
+    return boxed;
 }
 
 bool pair(const Cell& lead, const Cell& trail)
@@ -222,7 +317,23 @@ Grid grid_of(int dots)
     return {8, 16, 640 / 8};
 }
 
-void paint_row(std::span<const Cell> row, int y, const Look& look, int first, int last)
+void paint_box(int x, int y, const Look& look, std::uint8_t colour)
+{
+    std::uint8_t glyph[wide24bytes];
+    box_glyph(look.dots, glyph);
+    if (look.dots == 15)
+        putwide15(glyph, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), colour);
+    else
+        putwide24(glyph, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), colour);
+}
+
+Boxes paint_row(std::span<const Cell> row, int y, const Look& look, int first, int last)
+{
+    return paint_row(row, {}, y, look, first, last);
+}
+
+Boxes paint_row(std::span<const Cell> row, std::span<const Character> characters, int y, const Look& look, int first,
+                int last)
 {
     const Grid grid = grid_of(look.dots);
     const int size = std::min(static_cast<int>(row.size()), grid.columns);
@@ -239,8 +350,15 @@ void paint_row(std::span<const Cell> row, int y, const Look& look, int first, in
             units[count++] = {c, paired};
         c = end + 1;
     }
+    Boxes boxes;
+    const auto tally = [&boxes](bool boxed, int column) {
+        if (!boxed)
+            return;
+        if (boxes.count++ == 0)
+            boxes.first_column = column;
+    };
     if (count == 0)
-        return;
+        return boxes;
     if (look.dots == 24) {
         // A 24-dot single-byte glyph is 16 pixels wide in its 12: the next
         // cell's background covers its last 4 columns, as on the terminal
@@ -251,9 +369,9 @@ void paint_row(std::span<const Cell> row, int y, const Look& look, int first, in
             for (int k = 0; k < cells; ++k)
                 fill((u.column + k) * grid.cell_width, y, grid.cell_width, grid.cell_height,
                      shown_of(row[static_cast<std::size_t>(u.column + k)], look).background);
-            paint_glyphs(row, u, y, look, grid);
+            tally(paint_glyphs(row, characters, u, y, look, grid), u.column);
         }
-        return;
+        return boxes;
     }
     // 15 dots: every glyph stays in its cells, so the backgrounds go first,
     // a run of one colour at a time.
@@ -268,7 +386,8 @@ void paint_row(std::span<const Cell> row, int y, const Look& look, int first, in
         c = run;
     }
     for (std::size_t i = 0; i < count; ++i)
-        paint_glyphs(row, units[i], y, look, grid);
+        tally(paint_glyphs(row, characters, units[i], y, look, grid), units[i].column);
+    return boxes;
 }
 
 } // namespace ansi

@@ -38,12 +38,35 @@ struct Look {
     bool blink_on = true;   // the blink phase: off hides blinking glyphs
 };
 
+// Characters paint_row drew as boxes of their two cells: a pair that the
+// eight font files lack and the two files of our own (font/uaofont.hpp)
+// have no glyph for, its character in the Private Use Area or in no font,
+// or those files not open.
+struct Boxes {
+    int count = 0;
+    int first_column = -1;
+};
+
 // Paints cells first to last of row (all when last is -1) with the row's
 // top at pixel y and cell 0 at x 0. A pair cut by first or last is painted
 // whole. At 24 dots a single-byte glyph is 16 pixels wide in its 12: each
 // cell is painted whole before the next, whose background covers the 4
 // columns that reach into it, so the cell after last keeps them until it
-// is painted too.
-void paint_row(std::span<const Cell> row, int y, const Look& look, int first = 0, int last = -1);
+// is painted too. A pair that the eight files lack is drawn from the two
+// files of our own when they are open (font/uaofont.hpp), else as a box.
+Boxes paint_row(std::span<const Cell> row, int y, const Look& look, int first = 0, int last = -1);
+
+// The same for a row of a UTF-8 screen, with its Characters (one a cell,
+// or none): a single cell with a narrow code paints that double-byte glyph
+// narrowed to the cell, a pair of bytes 0 and 0 is a box of its two cells
+// (a character Big5 has no form of, not counted in Boxes), and half of a
+// two-cell character without its other half shows blank.
+Boxes paint_row(std::span<const Cell> row, std::span<const Character> characters, int y, const Look& look,
+                int first = 0, int last = -1);
+
+// The box of two cells with its top-left at (x, y) drawn for a character
+// that has no glyph: an outline a pixel inside the glyph's square, in
+// colour, the box of every character without a glyph.
+void paint_box(int x, int y, const Look& look, std::uint8_t colour);
 
 } // namespace ansi

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "text/controls.hpp"
+#include "text/cp437.hpp"
+#include "text/utf8.hpp"
 
 // What the screen carries out. Parameters are ECMA-48's: an empty or 0
 // count is 1, an empty position is 1.
@@ -43,7 +45,9 @@
 //                   margins reset and the cursor homed, as a VT100 does on
 //                   either), ? 5 reverse video, ? 6 origin, ? 7 wrap, ? 25
 //                   cursor, ? 47 ? 1047 ? 1049 alternate screen, ? 1048
-//                   save cursor, ? 2004 bracketed paste; others accepted
+//                   save cursor, ? 2004 bracketed paste, ? 9 ? 1000 ? 1002
+//                   ? 1003 mouse reports, ? 1006 ? 1015 their encoding;
+//                   others (? 1005 among them) accepted
 //   CSI s / u       save / restore the cursor's position
 //   CSI 5 n, 6 n, c status ("ESC[0n": working), cursor position report,
 //                   device attributes (answered through on_answer when it is
@@ -84,6 +88,10 @@ void Screen::reset()
     const Cell empty{};
     main_.cells.assign(static_cast<std::size_t>(columns_ * rows_), empty);
     alternate_.cells = main_.cells;
+    if (utf8_) {
+        main_.characters.assign(main_.cells.size(), Character{});
+        alternate_.characters = main_.characters;
+    }
     main_.lowest = alternate_.lowest = -1;
     tabs_.assign(static_cast<std::size_t>(columns_), false);
     if (tab_width_ > 0)
@@ -101,6 +109,16 @@ void Screen::reset()
     modes_ = Modes{};
     saved_ = saved_alternate_ = saved_position_ = Saved{};
     held_ = false;
+    partial_length_ = 0;
+}
+
+void Screen::set_utf8(bool on)
+{
+    utf8_ = on;
+    const std::size_t count = on ? main_.cells.size() : 0;
+    main_.characters.assign(count, Character{});
+    alternate_.characters.assign(count, Character{});
+    partial_length_ = 0;
 }
 
 // ---- The stream ----
@@ -118,12 +136,20 @@ void Screen::feed(std::string_view bytes, std::span<const std::uint32_t> columns
             columns = columns.subspan(0, std::min(columns.size(), end + 1));
         }
     }
-    parser_.feed(bytes, *this, columns);
+    if (utf8_)
+        parser_.feed(bytes, utf8_reader_, columns);
+    else
+        parser_.feed(bytes, *this, columns);
 }
 
 void Screen::finish()
 {
-    parser_.finish(*this);
+    if (utf8_) {
+        parser_.finish(utf8_reader_);
+        utf8_cut();
+    } else {
+        parser_.finish(*this);
+    }
     release_held();
 }
 
@@ -163,6 +189,14 @@ std::span<const Cell> Screen::row(int r) const
 const Cell& Screen::at(int r, int column) const
 {
     return shown().cells[static_cast<std::size_t>(r * columns_ + column)];
+}
+
+std::span<const Character> Screen::characters(int r) const
+{
+    if (!utf8_)
+        return {};
+    return std::span<const Character>(shown().characters)
+        .subspan(static_cast<std::size_t>(r * columns_), static_cast<std::size_t>(columns_));
 }
 int Screen::cursor_row() const { return row_; }
 int Screen::cursor_column() const { return column_; }
@@ -241,6 +275,8 @@ void Screen::erased(int r, int first, int last)
     if (first > last)
         return;
     std::fill_n(&cell(r, first), last - first + 1, e);
+    if (utf8_)
+        std::fill_n(characters_at(r, first), last - first + 1, Character{});
     changed_[static_cast<std::size_t>(r)] = true;
     if (e.background != 0)
         used(r);
@@ -325,6 +361,170 @@ void Screen::print(std::uint8_t byte)
     write(c);
 }
 
+// ---- UTF-8 ----
+
+void Screen::Utf8Reader::print(std::uint8_t byte) { screen_.utf8_byte(byte); }
+
+void Screen::Utf8Reader::execute(std::uint8_t control)
+{
+    screen_.utf8_cut();
+    screen_.execute(control);
+}
+
+void Screen::Utf8Reader::dispatch(const Sequence& sequence)
+{
+    screen_.utf8_cut();
+    screen_.dispatch(sequence);
+}
+
+void Screen::Utf8Reader::cancelled(const Sequence& sequence)
+{
+    screen_.utf8_cut();
+    screen_.cancelled(sequence);
+}
+
+// A character begun and cut off by a control or a sequence is one
+// malformed character.
+void Screen::utf8_cut()
+{
+    if (partial_length_ == 0)
+        return;
+    partial_length_ = 0;
+    put_character(U'\uFFFD');
+}
+
+void Screen::utf8_byte(std::uint8_t byte)
+{
+    if (partial_length_ == 0 && byte < 0x80) {
+        // DEL reaches here only in a file, where it is the house glyph.
+        put_character(byte == 0x7F ? platform::cp437[0x7F] : byte);
+        return;
+    }
+    partial_[partial_length_++] = static_cast<char>(byte);
+    const std::string_view bytes(partial_.data(), partial_length_);
+    if (platform::utf8_length(bytes.data(), bytes.size()) == partial_length_) {
+        partial_length_ = 0;
+        put_character(platform::utf8_decode(bytes));
+        return;
+    }
+    if (partial_length_ < partial_.size() && platform::utf8_could_begin(bytes))
+        return;
+    // Malformed: what came before this byte is one '?', and this byte
+    // begins again (a lone byte that begins nothing is a '?' of its own).
+    const bool alone = partial_length_ == 1;
+    partial_length_ = 0;
+    put_character(U'\uFFFD');
+    if (!alone)
+        utf8_byte(byte);
+}
+
+// Makes the character covering column of the cursor's row, when it is
+// half of a two-cell one, a blank of one cell there and in its other half:
+// what is written over half a character takes the whole of it.
+void Screen::unpair_at(int column)
+{
+    if (column < 0 || column >= columns_)
+        return;
+    Cell* line = &cell(row_, 0);
+    int left = -1;
+    if ((line[column].flags & cellflag::right_half) && column > 0 && (line[column - 1].flags & cellflag::left_half))
+        left = column - 1;
+    else if ((line[column].flags & cellflag::left_half) && column + 1 < columns_ &&
+             (line[column + 1].flags & cellflag::right_half))
+        left = column;
+    if (left < 0)
+        return;
+    Cell blank_cell{};
+    blank_cell.flags = cellflag::single;
+    line[left] = line[left + 1] = blank_cell;
+    Character* text = characters_at(row_, left);
+    text[0] = text[1] = Character{};
+}
+
+void Screen::place(const Cell* cells, const Character* characters, int count)
+{
+    if (pending_wrap_ && modes_.autowrap)
+        new_line();
+    pending_wrap_ = false;
+    if (column_ + count > columns_) {
+        // A two-cell character in the last column: it goes whole to the
+        // next row, or without autowrap nowhere.
+        if (!modes_.autowrap)
+            return;
+        new_line();
+    }
+    Cell* line = &cell(row_, 0);
+    Character* text = characters_at(row_, 0);
+    if (modes_.insert) {
+        unpair_at(column_);
+        std::copy_backward(line + column_, line + columns_ - count, line + columns_);
+        std::copy_backward(text + column_, text + columns_ - count, text + columns_);
+    } else {
+        unpair_at(column_);
+        unpair_at(column_ + count - 1);
+    }
+    std::copy_n(cells, count, line + column_);
+    std::copy_n(characters, count, text + column_);
+    used(row_);
+    blink_seen_ = blink_seen_ || (cells[0].flags & cellflag::blink) != 0;
+    if (column_ + count >= columns_) {
+        column_ = columns_ - 1;
+        pending_wrap_ = modes_.autowrap;
+    } else {
+        column_ += count;
+    }
+}
+
+void Screen::join(char32_t mark)
+{
+    int column = pending_wrap_ ? column_ : column_ - 1;
+    if (column < 0)
+        return; // nothing before it on the row: dropped
+    const Cell& c = cell(row_, column);
+    if ((c.flags & cellflag::right_half) && column > 0 && (cell(row_, column - 1).flags & cellflag::left_half))
+        --column;
+    Character& base = *characters_at(row_, column);
+    if (base.mark_count < Character::max_marks)
+        base.marks[base.mark_count++] = mark;
+}
+
+void Screen::put_character(char32_t code)
+{
+    if (ended_)
+        return;
+    Cell cells[2] = {pen_cell_, pen_cell_};
+    Character characters[2];
+    characters[0].code = code;
+    characters[1].code = 0;
+    if (code < 0x80 && line_drawing_[shift_] && line_drawing_byte(static_cast<std::uint8_t>(code))) {
+        cells[0].byte = static_cast<std::uint8_t>(code);
+        cells[0].flags |= cellflag::line_drawing | cellflag::single;
+        characters[0].code = platform::cp437[line_drawing_glyph(cells[0].byte)];
+        place(cells, characters, 1);
+        return;
+    }
+    const Drawing d = drawings_.of(code);
+    if (d.cells == 0) {
+        join(code);
+        return;
+    }
+    // C1 controls show as '?' and copy as what they show.
+    if (code >= 0x80 && code < 0xA0)
+        characters[0].code = U'?';
+    if (d.cells == 1) {
+        cells[0].byte = d.byte;
+        cells[0].flags |= cellflag::single;
+        characters[0].narrow = d.big5;
+        place(cells, characters, 1);
+        return;
+    }
+    cells[0].byte = static_cast<std::uint8_t>(d.big5 >> 8);
+    cells[1].byte = static_cast<std::uint8_t>(d.big5 & 0xFF);
+    cells[0].flags |= cellflag::left_half;
+    cells[1].flags |= cellflag::right_half;
+    place(cells, characters, 2);
+}
+
 // ---- Moves ----
 
 void Screen::move_to(int r, int column)
@@ -373,9 +573,13 @@ void Screen::scroll_up(int top, int bottom, int count, bool history)
     Buffer& b = shown();
     if (history && top == 0 && !modes_.alternate && on_scroll_off)
         for (int r = 0; r < count; ++r)
-            on_scroll_off(row(r));
+            on_scroll_off(row(r), characters(r));
     Cell* first = &cell(top, 0);
     std::copy(first + count * columns_, first + (bottom - top + 1) * columns_, first);
+    if (utf8_) {
+        Character* from = characters_at(top, 0);
+        std::copy(from + count * columns_, from + (bottom - top + 1) * columns_, from);
+    }
     const int lowest = b.lowest;
     if (lowest >= top && lowest <= bottom)
         b.lowest = std::max(top - 1, lowest - count);
@@ -390,6 +594,10 @@ void Screen::scroll_down(int top, int bottom, int count)
     Buffer& b = shown();
     Cell* first = &cell(top, 0);
     std::copy_backward(first, first + (bottom - top + 1 - count) * columns_, first + (bottom - top + 1) * columns_);
+    if (utf8_) {
+        Character* from = characters_at(top, 0);
+        std::copy_backward(from, from + (bottom - top + 1 - count) * columns_, from + (bottom - top + 1) * columns_);
+    }
     if (b.lowest >= top && b.lowest <= bottom)
         b.lowest = std::min(bottom, b.lowest + count);
     erase_rows(top, top + count - 1);
@@ -451,13 +659,13 @@ void Screen::switch_screen(bool alternate, bool clear)
     if (modes_.alternate == alternate)
         return;
     release_held();
-    if (clear && !alternate)
+    if (clear) {
         std::fill(alternate_.cells.begin(), alternate_.cells.end(), blank());
-    modes_.alternate = alternate;
-    if (clear && alternate) {
-        std::fill(alternate_.cells.begin(), alternate_.cells.end(), blank());
-        alternate_.lowest = -1;
+        std::fill(alternate_.characters.begin(), alternate_.characters.end(), Character{});
     }
+    modes_.alternate = alternate;
+    if (clear && alternate)
+        alternate_.lowest = -1;
     changed_all();
 }
 
@@ -468,7 +676,10 @@ void Screen::execute(std::uint8_t control)
     if (ended_)
         return;
     if (line_feed_ == LineFeed::file && !file_control(control)) {
-        print(control);
+        if (utf8_)
+            put_character(platform::cp437[control]);
+        else
+            print(control);
         return;
     }
     switch (control) {
@@ -479,7 +690,10 @@ void Screen::execute(std::uint8_t control)
         break;
     case '\t':
         if (tab_width_ == 0 && line_feed_ == LineFeed::file) {
-            print(control);
+            if (utf8_)
+                put_character(platform::cp437[control]);
+            else
+                print(control);
             break;
         }
         release_held();
@@ -582,8 +796,12 @@ bool Screen::escape(const Sequence& s)
     if (s.intermediate_count == 1 && s.intermediates[0] == '#' && s.final == '8') {
         Cell e{};
         e.byte = 'E';
+        Character ch;
+        ch.code = U'E';
         for (int r = 0; r < rows_; ++r) {
             std::fill_n(&cell(r, 0), columns_, e);
+            if (utf8_)
+                std::fill_n(characters_at(r, 0), columns_, ch);
             used(r);
         }
         move_to(0, 0);
@@ -697,6 +915,16 @@ bool Screen::set_modes(const Sequence& s, bool on)
             break;
         case 2004:
             modes_.bracketed_paste = on;
+            break;
+        case 9:
+        case 1000:
+        case 1002:
+        case 1003:
+            modes_.mouse_tracking = on ? mode : 0;
+            break;
+        case 1006:
+        case 1015:
+            modes_.mouse_encoding = on ? mode : 0;
             break;
         default:
             break; // accepted, of no use to a screen of cells
@@ -894,6 +1122,10 @@ bool Screen::control(const Sequence& s)
         Cell* line = &cell(row_, 0);
         const int moved = std::max(0, columns_ - column_ - n);
         std::copy_backward(line + column_, line + column_ + moved, line + columns_);
+        if (utf8_) {
+            Character* text = characters_at(row_, 0);
+            std::copy_backward(text + column_, text + column_ + moved, text + columns_);
+        }
         erased(row_, column_, std::min(columns_ - 1, column_ + n - 1));
         return true;
     }
@@ -902,6 +1134,10 @@ bool Screen::control(const Sequence& s)
         Cell* line = &cell(row_, 0);
         const int kept = std::max(0, columns_ - column_ - n);
         std::copy(line + columns_ - kept, line + columns_, line + column_);
+        if (utf8_) {
+            Character* text = characters_at(row_, 0);
+            std::copy(text + columns_ - kept, text + columns_, text + column_);
+        }
         erased(row_, column_ + kept, columns_ - 1);
         return true;
     }

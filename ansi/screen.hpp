@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ansi/cell.hpp"
+#include "ansi/characters.hpp"
 #include "ansi/parser.hpp"
 
 // Events to cells: the cursor, the pen, the cells, the saved cursor, the
@@ -44,6 +46,14 @@ struct Modes {
     bool origin = false;         // DECOM ?6: rows counted from the top margin
     bool application_keypad = false; // ESC = (ESC > ends it)
     bool reverse_video = false;      // DECSCNM ?5: the whole screen is shown reversed
+    // The mouse reports asked for, as xterm numbers its modes: 0 none, 9
+    // presses (X10), 1000 presses and releases, 1002 and motion with a
+    // button held, 1003 and any motion. Setting one replaces the others;
+    // resetting any ends them.
+    int mouse_tracking = 0;
+    // How reports are written: 0 the default (ESC [ M and three bytes),
+    // 1006 SGR, 1015 decimal.
+    int mouse_encoding = 0;
 
     friend bool operator==(const Modes&, const Modes&) = default;
 };
@@ -67,6 +77,12 @@ public:
     // completes them (on by default); off for code page 437 art, where
     // every byte is a character of its own.
     void set_double_byte(bool on) { double_byte_ = on; }
+    // Whether the bytes are UTF-8 as a program in a UTF-8 locale writes
+    // it: each character takes the cells the program counts for it and is
+    // drawn as ansi/characters.hpp has it, and every cell keeps the
+    // characters written there (characters()). Off by default; set before
+    // the first bytes. Malformed bytes show as '?'.
+    void set_utf8(bool on);
 
     // Interprets the next bytes of the stream (see Parser::feed for columns).
     void feed(std::string_view bytes, std::span<const std::uint32_t> columns = {});
@@ -87,13 +103,17 @@ public:
     // The shown screen's cells (the alternate one while it is on).
     std::span<const Cell> row(int r) const;
     const Cell& at(int r, int column) const;
+    // The Characters of row r of the shown screen, one a cell; empty unless
+    // the screen reads UTF-8.
+    std::span<const Character> characters(int r) const;
     int cursor_row() const;
     int cursor_column() const; // 0 to columns - 1
     const Modes& modes() const;
 
     // Each row that scrolls off the top of the main screen, oldest first
-    // (not called on the alternate screen, nor within margins below row 0).
-    std::function<void(std::span<const Cell>)> on_scroll_off;
+    // (not called on the alternate screen, nor within margins below row 0),
+    // with its Characters (empty unless the screen reads UTF-8).
+    std::function<void(std::span<const Cell>, std::span<const Character>)> on_scroll_off;
     // ED 3 (CSI 3 J): the lines kept from what scrolled off are to be
     // forgotten, as xterm forgets them; the screen itself stays.
     std::function<void()> on_clear_saved_lines;
@@ -136,7 +156,22 @@ private:
     };
     struct Buffer {
         std::vector<Cell> cells;
+        std::vector<Character> characters; // UTF-8 only: one a cell
         int lowest = -1;
+    };
+    // The parser's handler while the screen reads UTF-8: characters are
+    // decoded from the bytes before they reach the cells, so that the Big5
+    // path through print() pays nothing for it.
+    class Utf8Reader : public Parser::Handler {
+    public:
+        explicit Utf8Reader(Screen& screen) : screen_(screen) {}
+        void print(std::uint8_t byte) override;
+        void execute(std::uint8_t control) override;
+        void dispatch(const Sequence& sequence) override;
+        void cancelled(const Sequence& sequence) override;
+
+    private:
+        Screen& screen_;
     };
 
     // Parser::Handler
@@ -159,6 +194,16 @@ private:
     Cell blank() const;
     void write(const Cell& c);
     void release_held();
+    void utf8_byte(std::uint8_t byte);
+    void utf8_cut();
+    void put_character(char32_t code);
+    void place(const Cell* cells, const Character* characters, int count);
+    void join(char32_t mark);
+    void unpair_at(int column);
+    Character* characters_at(int r, int column)
+    {
+        return &shown().characters[static_cast<std::size_t>(r * columns_ + column)];
+    }
     bool trail_at_cursor(std::uint8_t byte) const;
     void used(int r);
     void erased(int r, int first, int last);
@@ -204,6 +249,12 @@ private:
     bool ended_ = false;
     bool blink_seen_ = false;
     Skipped skipped_;
+    // UTF-8: the bytes of a character begun, and what each character shows.
+    bool utf8_ = false;
+    Utf8Reader utf8_reader_{*this};
+    std::array<char, 4> partial_{};
+    std::size_t partial_length_ = 0;
+    Drawings drawings_;
 };
 
 } // namespace ansi

@@ -18,12 +18,22 @@ constexpr std::size_t art_mib = 4;
 // (often between a character's two bytes), Big5 text, box lines and
 // blocks, cursor moves, erases, rows of 80 columns ended by CR LF so that
 // the screen scrolls.
-std::string dense_art(std::size_t bytes)
+//
+// With utf8, the same art as a program in a UTF-8 locale writes it (big5vga-term
+// --encoding utf-8): the characters in UTF-8, none cut by a colour change.
+std::string dense_art(std::size_t bytes, bool utf8 = false)
 {
-    static const char* const pieces[] = {
+    static const char* const big5_pieces[] = {
         "\xA4\xA4", "\xA4\xE5", "\xC2\x49", "\xB0\x7D", "\xA2\x77", "\xA2\x78", "\xA2\x7A", "\xA2\x69",
         "\xA2\xA8", "\xF9\xFE", "ab",       "  ",       "\xA1\x40", "\xA2\x6D", "\xA6\x72", "\xF9\xF9",
     };
+    // The same characters: box lines and blocks of one column, Chinese and
+    // the ideographic space of two, "ab"; and a dash, quotes and a circle
+    // that programs count as one column and only Big5 draws.
+    static const char* const utf8_pieces[] = {
+        "中", "文", "測", "試", "─", "│", "└", "█", "◢", "▓", "ab", "  ", "　", "—", "“”", "○",
+    };
+    const char* const* pieces = utf8 ? utf8_pieces : big5_pieces;
     std::string art;
     art.reserve(bytes + 64);
     std::uint32_t seed = 12345;
@@ -43,7 +53,7 @@ std::string dense_art(std::size_t bytes)
             art += "\x1b[K";
         // Half a character now and then: the colour changes between its bytes.
         const char* piece = pieces[r / 64 % 16];
-        if (r % 13 == 0) {
+        if (r % 13 == 0 && !utf8) {
             art += piece[0];
             art += "\x1b[1;33m";
             art += piece[1];
@@ -69,6 +79,16 @@ void registeransi(const std::function<benchmark::internal::Benchmark*(benchmark:
         for (auto _ : state) {
             ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
             screen.feed(*art);
+            benchmark::DoNotOptimize(screen.at(0, 0));
+        }
+        setitems(state, art_mib);
+    }));
+    const auto utf8_art = std::make_shared<const std::string>(dense_art(art_mib << 20, true));
+    configure(benchmark::RegisterBenchmark("ansi/screen-utf8", [utf8_art](benchmark::State& state) {
+        for (auto _ : state) {
+            ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
+            screen.set_utf8(true);
+            screen.feed(*utf8_art);
             benchmark::DoNotOptimize(screen.at(0, 0));
         }
         setitems(state, art_mib);

@@ -136,6 +136,7 @@ void TableReporter::print(const std::string& title) const
         {"part/getnarrow24", "getnarrow24, per record", 1, "ns"},
         {"part/getnarrow15", "getnarrow15, per record", 1, "ns"},
         {"ansi/screen", "ANSI parser and screen, per MiB of art", 1e6, "ms"},
+        {"ansi/screen-utf8", "The same, per MiB of UTF-8 art", 1e6, "ms"},
         {"ansi/paint", "ANSI painter, per 80x24 screen", 1e3, "us"},
         {"program/demo", "big5vga headless, four snapshots", 1e6, "ms"},
         {"program/type", "big5vga-type", 1e6, "ms"},

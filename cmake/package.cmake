@@ -29,9 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL is loaded when the window opens, not linked, so dpkg-shlibdeps cannot
 # see it; the window needs 2.26 (SDL_GetWindowSizeInPixels).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.26)")
-# big5vga-mkfont draws the font files from these two fonts (its defaults);
-# big5vga-export --otb runs fonttosfnt.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming, fonts-terminus-otb")
+# big5vga-mkfont draws the font files from these fonts (its defaults, and
+# the fallbacks for the Big5-UAO codes UMing lacks); big5vga-export --otb
+# runs fonttosfnt.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming, fonts-terminus-otb, fonts-droid-fallback, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xfonts-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

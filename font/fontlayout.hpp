@@ -21,7 +21,9 @@
 // The table lists each set in the order the system opens it; the three
 // double-byte kinds serve the font index windows of big5index.
 
-enum class FontKind : std::uint8_t { standard, special, supplementary, singlebyte };
+// uao: the two files of our own for the Big5-UAO codes the eight lack
+// (font/uaofont.hpp), laid out as the double-byte files are.
+enum class FontKind : std::uint8_t { standard, special, supplementary, singlebyte, uao };
 
 struct FontFileLayout {
     const char* name;         // "STDFONT.24"

@@ -3,7 +3,9 @@
 // in a file's or a terminal's line-feed mode, at either screen size.
 // Checked after every piece: the cursor is on the screen; every cell's
 // colours are VGA colours and its flags known ones, line drawing only on
-// bytes that have a drawing character; the lowest row used is a row or -1;
+// bytes that have a drawing character; on a UTF-8 screen every row has a
+// Character a cell and no cell is more than one of single and the two
+// halves; the lowest row used is a row or -1;
 // rows handed on as scrolled off are whole rows; answers are control
 // sequences. Once a file has ended at Ctrl+Z, later pieces change nothing.
 // At the end the screen equals one fed the whole text at once: pieces never
@@ -11,9 +13,10 @@
 //
 // Input: mode (1 byte: bit 0 the terminal's line feeds; bit 1 the 24-dot
 // screen of 53x20; bits 2-5 the tab width; bit 6 no double-byte
-// characters), pieces (1 byte: 1 + its value modulo 16), the length of each
+// characters; bit 7 UTF-8), pieces (1 byte: 1 + its value modulo 16), the length of each
 // piece but the last (1 byte: 1 + its value), then the text.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +34,7 @@ struct Setup {
     ansi::LineFeed line_feed;
     int columns, rows, tabs;
     bool double_byte;
+    bool utf8;
 };
 
 void check_screen(const ansi::Screen& s, const Setup& setup)
@@ -41,9 +45,15 @@ void check_screen(const ansi::Screen& s, const Setup& setup)
     FUZZ_CHECK(s.lowest_row_used() >= -1 && s.lowest_row_used() < setup.rows, "lowest row %d", s.lowest_row_used());
     for (int r = 0; r < setup.rows; ++r) {
         FUZZ_CHECK(static_cast<int>(s.row(r).size()) == setup.columns, "row %d of %zu cells", r, s.row(r).size());
+        const std::uint8_t flags = setup.utf8 ? known_flags | ansi::cellflag::utf8_cell : known_flags;
+        FUZZ_CHECK(s.characters(r).size() == (setup.utf8 ? s.row(r).size() : 0), "row %d of %zu characters", r,
+                   s.characters(r).size());
         for (const ansi::Cell& c : s.row(r)) {
             FUZZ_CHECK(c.foreground < 16 && c.background < 16, "colours %d on %d", c.foreground, c.background);
-            FUZZ_CHECK((c.flags & ~known_flags) == 0, "flags %02X", c.flags);
+            FUZZ_CHECK((c.flags & ~flags) == 0, "flags %02X", c.flags);
+            const int halves = !!(c.flags & ansi::cellflag::single) + !!(c.flags & ansi::cellflag::left_half) +
+                               !!(c.flags & ansi::cellflag::right_half);
+            FUZZ_CHECK(halves <= 1, "flags %02X: more than one of single and the halves", c.flags);
             FUZZ_CHECK(!(c.flags & ansi::cellflag::line_drawing) || ansi::line_drawing_byte(c.byte),
                        "line drawing on byte %02X", c.byte);
         }
@@ -61,6 +71,10 @@ bool same_cells(const ansi::Screen& a, const ansi::Screen& b, int rows)
         for (std::size_t i = 0; i < x.size(); ++i)
             if (!(x[i] == y[i]))
                 return false;
+        const auto xs = a.characters(r);
+        const auto ys = b.characters(r);
+        if (!std::equal(xs.begin(), xs.end(), ys.begin(), ys.end()))
+            return false;
     }
     return a.cursor_row() == b.cursor_row() && a.cursor_column() == b.cursor_column();
 }
@@ -78,12 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(in.rest()), in.left());
 
     const Setup setup{(mode & 1) ? ansi::LineFeed::terminal : ansi::LineFeed::file, (mode & 2) ? 53 : 80,
-                      (mode & 2) ? 20 : 24, (mode >> 2) % 16, (mode & 64) == 0};
+                      (mode & 2) ? 20 : 24, (mode >> 2) % 16, (mode & 64) == 0, (mode & 128) != 0};
     ansi::Screen screen(setup.columns, setup.rows, setup.line_feed, setup.tabs);
     screen.set_double_byte(setup.double_byte);
+    screen.set_utf8(setup.utf8);
     std::size_t scrolled = 0;
-    screen.on_scroll_off = [&](std::span<const ansi::Cell> row) {
+    screen.on_scroll_off = [&](std::span<const ansi::Cell> row, std::span<const ansi::Character> characters) {
         FUZZ_CHECK(static_cast<int>(row.size()) == setup.columns, "a scrolled row of %zu cells", row.size());
+        FUZZ_CHECK(characters.size() == (setup.utf8 ? row.size() : 0), "a scrolled row of %zu characters",
+                   characters.size());
         ++scrolled;
     };
     screen.on_answer = [](std::string_view answer) {
@@ -122,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ansi::Screen whole(setup.columns, setup.rows, setup.line_feed, setup.tabs);
     whole.set_double_byte(setup.double_byte);
+    whole.set_utf8(setup.utf8);
     whole.feed(text);
     whole.finish();
     FUZZ_CHECK(same_cells(screen, whole, setup.rows), "pieces drew other cells than the whole text");

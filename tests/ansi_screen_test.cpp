@@ -576,7 +576,7 @@ TEST(AnsiScreen, RowsScrolledOffTheTopAreHandedOn)
 {
     Screen s(4, 3, LineFeed::file);
     std::vector<std::string> off;
-    s.on_scroll_off = [&](std::span<const Cell> row) {
+    s.on_scroll_off = [&](std::span<const Cell> row, std::span<const ansi::Character>) {
         std::string t;
         for (const Cell& c : row)
             t += static_cast<char>(c.byte);

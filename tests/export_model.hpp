@@ -3,7 +3,8 @@
 // What the export tests hold a BDF or OTB font against: the glyph that
 // FreeType renders for a character, and the record of a font file, both as
 // rows of '#' and '.', and the character each record's code stands for,
-// worked out here with iconv and a table of the PC's symbols.
+// worked out here with iconv and a table of the PC's symbols (and, for the
+// files of our own, with the Big5-UAO mapping file).
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,7 +14,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -153,6 +156,47 @@ inline char32_t bytechar(int byte)
     return iconvchar("IBM437", std::string(1, static_cast<char>(byte)));
 }
 
+// The two files of our own for the Big5-UAO codes the eight lack.
+inline const testsupport::FontFileInfo uao24{"big5vga-uao.24", 24, 24, 24, 5915};
+inline const testsupport::FontFileInfo uao15{"big5vga-uao.15", 15, 16, 15, 5915};
+
+// The Big5-UAO mapping file's character of every code, read from the file.
+inline const std::map<int, char32_t>& uaochars()
+{
+    static const std::map<int, char32_t> chars = [] {
+        std::map<int, char32_t> m;
+        std::ifstream in(std::string(BIG5VGA_UAO_DIR) + "/uao250-b2u.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            unsigned code = 0, c = 0;
+            if (!line.empty() && line[0] != '#' && std::sscanf(line.c_str(), "0x%x 0x%x", &code, &c) == 2)
+                m[static_cast<int>(code)] = c;
+        }
+        return m;
+    }();
+    return chars;
+}
+
+// The record of a code in the files of our own: the codes the eight lack
+// (leads 81-A0, A3C0-A3FE, C8D4-C8FE, leads FA-FE) in Big5 order; -1 for
+// any other.
+inline int uaorecord(int lead, int trail)
+{
+    const bool is_trail = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE);
+    if (!is_trail)
+        return -1;
+    const int place = trail <= 0x7E ? trail - 0x40 : trail - 0xA1 + 63;
+    if (lead >= 0x81 && lead <= 0xA0)
+        return (lead - 0x81) * 157 + place;
+    if (lead == 0xA3 && trail >= 0xC0)
+        return 32 * 157 + trail - 0xC0;
+    if (lead == 0xC8 && trail >= 0xD4)
+        return 32 * 157 + 63 + trail - 0xD4;
+    if (lead >= 0xFA && lead <= 0xFE)
+        return 32 * 157 + 63 + 43 + (lead - 0xFA) * 157 + place;
+    return -1;
+}
+
 // One record of a set, its code and the character that code stands for.
 struct RecordEntry {
     const testsupport::FontFileInfo* file;
@@ -177,8 +221,15 @@ inline std::vector<RecordEntry> recordentries(int dots)
     for (int lead = 0x81; lead <= 0xFE; ++lead)
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             const std::optional<testsupport::RecordPlace> place = testsupport::big5record(lead, trail);
-            if (!place)
+            if (!place) {
+                // The Big5-UAO mapping's character, in the file of our own.
+                if (const int record = uaorecord(lead, trail); record >= 0) {
+                    const auto found = uaochars().find(lead << 8 | trail);
+                    out.push_back({dots == 24 ? &uao24 : &uao15, record, true, lead << 8 | trail,
+                                   found == uaochars().end() ? 0 : found->second});
+                }
                 continue;
+            }
             const std::string stem = place->stem;
             const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
             char32_t c = stem == "SPCFSUPP" ? iconvchar("BIG5-HKSCS", bytes) : 0;
@@ -223,6 +274,9 @@ inline Expected expect(int dots, const FontDir& fonts)
     Expected e;
     std::set<char32_t> lost;
     for (const RecordEntry& r : recordentries(dots)) {
+        // The file of our own counts only where the directory has it.
+        if (!fonts.bytes.count(r.file->name) && std::string(r.file->name).rfind("big5vga-uao", 0) == 0)
+            continue;
         Picture p = recordpicture(*r.file, fonts.bytes.at(r.file->name), r.record);
         if (blank(p) && !isspacechar(r.character)) {
             ++e.blank;

@@ -36,6 +36,9 @@ TEST(ExportRoundTrip, MkfontFilesComeBackFromTheBdfAndOtbFontsBitForBit)
     exporttest::FontDir dir{fonts.path(), {}};
     for (const testsupport::FontFileInfo& f : testsupport::font_files)
         dir.bytes[f.name] = testsupport::read_file(fonts.path() / f.name);
+    // The Big5-UAO codes the eight lack, from the two files of our own.
+    for (const testsupport::FontFileInfo* f : {&exporttest::uao24, &exporttest::uao15})
+        dir.bytes[f->name] = testsupport::read_file(fonts.path() / f->name);
 
     const std::string prefix = (out.path() / "uming").string();
     const std::string otb = (out.path() / "uming.otb").string();
@@ -53,8 +56,9 @@ TEST(ExportRoundTrip, MkfontFilesComeBackFromTheBdfAndOtbFontsBitForBit)
     for (const int dots : {24, 15}) {
         SCOPED_TRACE(dots);
         const exporttest::Expected e = exporttest::expect(dots, dir);
-        // mkfont leaves only byte 0x00 blank and draws every assigned code.
-        EXPECT_EQ(e.blank, 1);
+        // mkfont leaves only byte 0x00 and the 275 codes of the Private
+        // Use Area outside the eight files blank, and draws every other.
+        EXPECT_EQ(e.blank, 1 + 275);
         EXPECT_EQ(e.unmapped, 0);
         const std::string bdf = prefix + "-" + std::to_string(dots) + ".bdf";
         exporttest::checkcounts(exported.err, bdf, e);
@@ -63,7 +67,10 @@ TEST(ExportRoundTrip, MkfontFilesComeBackFromTheBdfAndOtbFontsBitForBit)
         exporttest::checkfont(bdf, dots, e);
         exporttest::FreeTypeFont font(bdf);
         ASSERT_TRUE(font.loaded() && font.usesize(dots == 24 ? 24 : 16));
-        exporttest::checkfont(otb, dots, e, 37, static_cast<int>(font.face()->size->metrics.ascender >> 6));
+        // The OTB holds nothing beyond the BMP (fonttosfnt leaves it out).
+        exporttest::Expected bmp = e;
+        std::erase_if(bmp.glyphs, [](const auto& entry) { return entry.first > 0xFFFF; });
+        exporttest::checkfont(otb, dots, bmp, 37, static_cast<int>(font.face()->size->metrics.ascender >> 6));
     }
 }
 
@@ -106,9 +113,10 @@ TEST(ExportRoundTrip, TheOtbKeepsEveryAdvanceAsHarfBuzzAndFreeTypeReadIt)
     const RunResult w =
         run(testsupport::program_path("big5vga-export"), {"--double-byte-first", "--otb", wide, fonts.str()});
     ASSERT_EQ(w.status, 0) << w.err;
-    // 𠂊 𠃌 𧘇: SPCFSUPP's characters beyond the BMP.
+    // 𠂊 𠃌 𧘇: SPCFSUPP's characters beyond the BMP. 14,033 characters of
+    // the eight files and 5,132 more of the two of our own.
     EXPECT_EQ(n.err,
-              narrow + ": 14033 characters at 24 and 16 pixels; fonttosfnt left out 3: U+2008A U+200CC U+27607\n");
+              narrow + ": 19165 characters at 24 and 16 pixels; fonttosfnt left out 3: U+2008A U+200CC U+27607\n");
 
     struct Case {
         const std::string* font;

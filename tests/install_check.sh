@@ -50,6 +50,8 @@ STDFONT.15 392820
 SPCFONT.15 12240
 SPCFSUPP.15 10950
 ASCFONT.15 3840
+big5vga-uao.24 425880
+big5vga-uao.15 177450
 TABLE
 }
 
@@ -59,7 +61,7 @@ documents() {
   for page in terminal tools developers; do
     [ -f "$doc/docs/$page.md" ] || fail "no share/doc/big5vga/docs/$page.md, which the README links to"
   done
-  for licence in Expat Arphic-1999 OFL-1.1; do
+  for licence in Expat Arphic-1999 OFL-1.1 Apache-2.0 Bitstream-Vera; do
     grep -q "^License: $licence\$" "$doc/copyright" 2>/dev/null || fail "share/doc/big5vga/copyright lacks the $licence licence"
   done
 }

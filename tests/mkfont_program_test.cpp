@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,8 +43,18 @@ std::set<std::string> names(const fs::path& dir)
     return found;
 }
 
+// The eight files, and the two of our own for the Big5-UAO codes the eight
+// lack, with their lengths: 5,915 records of 72 and of 30 bytes.
 const std::set<std::string> eight{"STDFONT.24", "SPCFONT.24", "SPCFSUPP.24", "ASCFONT.24",
                                   "STDFONT.15", "SPCFONT.15", "SPCFSUPP.15", "ASCFONT.15"};
+const std::map<std::string, std::uintmax_t> ours{{"big5vga-uao.24", 425880}, {"big5vga-uao.15", 177450}};
+std::set<std::string> all_ten()
+{
+    std::set<std::string> ten = eight;
+    for (const auto& [name, size] : ours)
+        ten.insert(name);
+    return ten;
+}
 
 // One glyph record read back as pixels.
 class Glyph {
@@ -109,16 +122,20 @@ private:
     std::string bytes_;
 };
 
-// The eight files and nothing else, each exactly as long as its records;
+// The ten files and nothing else, each exactly as long as its records;
 // a second run writes the same bytes, and replaces a symbolic link in its
 // way instead of writing through it.
-TEST(MkfontProgram, WritesTheEightFilesWholeAndTheSameBytesEveryTime)
+TEST(MkfontProgram, WritesTheTenFilesWholeAndTheSameBytesEveryTime)
 {
     TempDir first, second, elsewhere;
     const RunResult r = mkfont({first.str()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(names(first.path()), eight);
+    EXPECT_EQ(names(first.path()), all_ten());
+    for (const auto& [name, size] : ours) {
+        EXPECT_EQ(fs::file_size(first.path() / name), size) << name;
+        EXPECT_NE(r.err.find(name), std::string::npos) << "the summary names " << name;
+    }
     for (const FontFileInfo& f : font_files) {
         EXPECT_EQ(fs::file_size(first.path() / f.name), static_cast<std::uintmax_t>(f.records * f.record_bytes()))
             << f.name;
@@ -134,11 +151,74 @@ TEST(MkfontProgram, WritesTheEightFilesWholeAndTheSameBytesEveryTime)
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(fs::is_symlink(second.path() / "STDFONT.24"));
     EXPECT_TRUE(testsupport::read_file(linked) == testsupport::read_file(first.path() / "STDFONT.24"));
-    EXPECT_EQ(names(second.path()), eight);
+    EXPECT_EQ(names(second.path()), all_ten());
     EXPECT_EQ(names(elsewhere.path()), std::set<std::string>{"linked"}) << "no temporary file is left";
     for (const FontFileInfo& f : font_files)
         EXPECT_TRUE(testsupport::read_file(first.path() / f.name) == testsupport::read_file(second.path() / f.name))
             << f.name << " differs between two runs";
+    for (const auto& [name, size] : ours)
+        EXPECT_TRUE(testsupport::read_file(first.path() / name) == testsupport::read_file(second.path() / name))
+            << name << " differs between two runs";
+}
+
+// The two files of our own: record n is the n-th code the eight files lack
+// in Big5 order (leads 81-A0, then A3C0-A3FE, C8D4-C8FE, leads FA-FE); a
+// code whose character the Big5-UAO mapping puts in the Private Use Area
+// is blank, every other one holds a glyph, from UMing or the fallbacks the
+// summary names with their counts.
+TEST(MkfontProgram, TheTwoFilesOfOurOwnHoldEveryUaoCodeTheEightLack)
+{
+    std::set<unsigned> private_use;
+    std::ifstream mapping(std::string(BIG5VGA_UAO_DIR) + "/uao250-b2u.txt");
+    std::string line;
+    while (std::getline(mapping, line)) {
+        unsigned code = 0, character = 0;
+        if (std::sscanf(line.c_str(), "0x%x 0x%x", &code, &character) == 2 && character >= 0xE000 &&
+            character <= 0xF8FF)
+            private_use.insert(code);
+    }
+    ASSERT_EQ(private_use.size(), 290u);
+    std::vector<unsigned> codes;
+    const auto trails = [&codes](unsigned lead) {
+        for (unsigned t = 0x40; t <= 0xFE; ++t)
+            if (t <= 0x7E || t >= 0xA1)
+                codes.push_back(lead << 8 | t);
+    };
+    for (unsigned lead = 0x81; lead <= 0xA0; ++lead)
+        trails(lead);
+    for (unsigned c = 0xA3C0; c <= 0xA3FE; ++c)
+        codes.push_back(c);
+    for (unsigned c = 0xC8D4; c <= 0xC8FE; ++c)
+        codes.push_back(c);
+    for (unsigned lead = 0xFA; lead <= 0xFE; ++lead)
+        trails(lead);
+    ASSERT_EQ(codes.size(), 5915u);
+
+    TempDir out;
+    const RunResult r = mkfont({out.str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const FontFileInfo info : {FontFileInfo{"big5vga-uao.24", 24, 24, 24, 5915},
+                                    FontFileInfo{"big5vga-uao.15", 15, 16, 15, 5915}}) {
+        const std::string file = testsupport::read_file(out.path() / info.name);
+        ASSERT_EQ(file.size(), static_cast<std::size_t>(info.records * info.record_bytes())) << info.name;
+        int blank = 0;
+        for (int n = 0; n < info.records; ++n) {
+            const bool pua = private_use.count(codes[static_cast<std::size_t>(n)]) != 0;
+            const int ink = Glyph(file, info, n).inked();
+            blank += pua ? 1 : 0;
+            if (pua)
+                EXPECT_EQ(ink, 0) << info.name << std::hex << " " << codes[static_cast<std::size_t>(n)];
+            else
+                EXPECT_GT(ink, 0) << info.name << std::hex << " " << codes[static_cast<std::size_t>(n)];
+        }
+        EXPECT_EQ(blank, 275) << info.name;
+        // 8140 丗, record 0: a wide character, most of the cell.
+        EXPECT_GE(Glyph(file, info, 0).inkwidth(), info.width * 2 / 3) << info.name;
+        const std::string counts = std::string(info.name) + ", glyphs by font: AR PL UMing TW ";
+        EXPECT_NE(r.err.find(counts), std::string::npos) << r.err;
+    }
+    EXPECT_NE(r.err.find("Droid Sans Fallback 3"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("DejaVu Sans 1"), std::string::npos) << r.err;
 }
 
 // Records hold the glyphs of their codes: characters whose shapes tell

@@ -72,15 +72,17 @@ protected:
     // The engine's picture of bytes, rows 0-383, painted here through the
     // same font files; the rest as the snapshot has it, which is checked
     // apart.
+    // utf8: the bytes are UTF-8, read by the engine's UTF-8 screen.
     platform::Framebuffer expected(std::string_view bytes, const platform::Framebuffer& actual,
-                                   const ansi::Look& look = {})
+                                   const ansi::Look& look = {}, bool utf8 = false)
     {
         openfont15("c:\\et3\\");
         ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
+        screen.set_utf8(utf8);
         screen.feed(bytes);
         platform::framebuffer().pixels.fill(0);
         for (int r = 0; r < 24; ++r)
-            ansi::paint_row(screen.row(r), r * 16, look);
+            ansi::paint_row(screen.row(r), screen.characters(r), r * 16, look);
         closefont15();
         platform::Framebuffer picture = platform::framebuffer();
         std::copy(actual.pixels.begin() + 384 * 640, actual.pixels.end(), picture.pixels.begin() + 384 * 640);
@@ -110,6 +112,18 @@ protected:
         return true;
     }
 
+    // Waits until file holds bytes.
+    static bool logged_within(const std::string& file, const std::string& bytes, std::chrono::milliseconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (testsupport::read_file(file) != bytes) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
     testsupport::DriveC drive_;
     testsupport::TempDir work_;
 };
@@ -130,16 +144,43 @@ TEST_F(TermProgram, TheScreenIsTheEnginesPictureOfTheBytesWithTheStatusLineBelow
     EXPECT_GT(grey, 600);
 }
 
-TEST_F(TermProgram, Utf8IsShownThroughBig5AndCp437AsItsOwnGlyphs)
+// Big5-UAO codes that the eight files lack pair and show from the file of
+// our own; without it they are boxes, said once on standard error.
+TEST_F(TermProgram, CodesTheEightFilesLackWithoutTheirFileAreBoxesSaidOnce)
 {
-    // 中, two characters Big5-UAO lacks (an emoji, Thai ko kai).
+    const std::vector<std::string> command = {"--snapshot", snapshot(), "--", program_path("term_child"), "--print",
+                                              "\\x9d\\xba\\x9d\\xba\\xa4\\xa4\\r\\n\\x83\\xf2"};
+    RunResult r = testsupport::run_program(program_path("big5vga-term"), options(command));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto notes = [](const std::string& err) {
+        std::size_t n = 0;
+        for (std::size_t at = err.find("show as boxes"); at != std::string::npos; at = err.find("show as boxes", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(notes(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("big5vga-uao.15"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("big5vga-mkfont"), std::string::npos) << r.err;
+
+    testsupport::write_file(drive_.path() / "et3" / "big5vga-uao.15", std::string(5915 * 30, '\x55'));
+    r = testsupport::run_program(program_path("big5vga-term"), options(command));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(TermProgram, Utf8IsReadByTheEnginesUtf8ScreenAndCp437IsItsOwnGlyphs)
+{
+    // 中, two characters Big5-UAO lacks (an emoji, two cells: a box; Thai
+    // ko kai, one: '?'), as the engine's UTF-8 screen shows them, not
+    // converted to Big5 first.
     RunResult r = testsupport::run_program(
         program_path("big5vga-term"),
         options({"--encoding", "utf-8", "--snapshot", snapshot(), "--", program_path("term_child"), "--print",
                  "\\e[?25l\\xe4\\xb8\\xad|\\xf0\\x9f\\x98\\x80|\\xe0\\xb8\\x81"}));
     ASSERT_EQ(r.status, 0) << r.err;
     platform::Framebuffer actual = shot();
-    EXPECT_TRUE(testsupport::same_screen(actual, expected("\x1b[?25l\xa4\xa4|?|?", actual), "term-utf8"));
+    EXPECT_TRUE(testsupport::same_screen(
+        actual, expected("\x1b[?25l\xe4\xb8\xad|\xf0\x9f\x98\x80|\xe0\xb8\x81", actual, {}, true), "term-utf8"));
 
     r = testsupport::run_program(program_path("big5vga-term"),
                                  options({"--encoding", "cp437", "--snapshot", snapshot(), "--",
@@ -194,6 +235,48 @@ TEST_F(TermProgram, StandardInputReachesTheChildAsItIsThenEndOfFile)
     const RunResult r = term.finish();
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(testsupport::read_file(log), typed + "\x04");
+}
+
+// The end of standard input as a person's Ctrl+D once the command is
+// quiet, then again after each quiet second in canonical mode: a line
+// without a newline needs two (wc -c of "abc"), and readline, which starts
+// after the input came, takes none that came before it.
+TEST_F(TermProgram, TheEndOfInputReachesALineEditorAndALineWithoutANewline)
+{
+    const std::string log = path("log");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    } cases[] = {
+        {"a child in canonical mode", {"--", program_path("term_child"), "--log", log}, "abc"},
+        {"wc -c", {"sh", "-c", "wc -c"}, "abc"},
+        {"bash -i", {"bash", "--norc", "--noprofile", "-i"}, "echo hi\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = options(c.args, c.input);
+        run.timeout_seconds = 30;
+        const RunResult r = testsupport::run_program(program_path("big5vga-term"), run);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(testsupport::read_file(log), "abc");
+}
+
+// A raw-mode program takes 0x04 as a key: it gets the one end-of-file
+// character of the input's end and no more.
+TEST_F(TermProgram, ARawProgramGetsTheEndOfInputOnce)
+{
+    const std::string log = path("log");
+    testsupport::Spawned term(program_path("big5vga-term"), options(child({"--raw", "--log", log, "--until", "Z"})));
+    term.write_input("abc");
+    term.close_input();
+    EXPECT_TRUE(logged_within(log, "abc\x04", 10s));
+    std::this_thread::sleep_for(4500ms); // past three more quiet seconds
+    EXPECT_EQ(testsupport::read_file(log), "abc\x04");
+    term.send_signal(SIGTERM);
+    const RunResult r = term.finish();
+    EXPECT_EQ(r.status, 128 + SIGHUP) << r.err;
 }
 
 TEST_F(TermProgram, ReportsAreAnswered)
@@ -712,7 +795,11 @@ TEST_F(TermProgram, HeadlessOnATerminalTheSignalKeysGoToTheCommand)
 TEST_F(TermProgram, TheStatusLineWritesOutTheControlsOfTheCommandLine)
 {
     const auto status_line = [&](const std::string& ready) {
-        RunOptions run = options(child({"--ready", ready, "--sleep", "0"}));
+        // In UTF-8, for which no locale is missing, so that no note covers
+        // the command line.
+        std::vector<std::string> args = child({"--ready", ready, "--sleep", "0"});
+        args.insert(args.begin(), {"--encoding", "utf-8"});
+        RunOptions run = options(args);
         run.cwd = work_.str();
         const RunResult r = testsupport::run_program(program_path("big5vga-term"), run);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -759,6 +846,16 @@ public:
     void set_primary(std::string_view) override {}
     std::string clipboard() override { return clipboard_; }
     std::string primary() override { return ""; }
+    platform::SelectionText clipboard_text(std::size_t) override
+    {
+        platform::SelectionText got;
+        got.text = clipboard_;
+        return got;
+    }
+    platform::SelectionText primary_text(std::size_t) override { return {}; }
+    void set_title(std::string_view text) override { titles.emplace_back(text); }
+
+    std::vector<std::string> titles; // every title set, in order
 
 private:
     std::vector<std::vector<platform::WindowEvent>> batches_;

@@ -1,8 +1,10 @@
 // big5vga-term's parts alone: the key table, the encodings, the options,
-// the view's selection and scrollback, and what --play shows.
+// the view's selection and scrollback, the status line's notes, and what
+// --play shows.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <map>
@@ -15,6 +17,7 @@
 #include "tools/term/options.hpp"
 #include "tools/term/playback.hpp"
 #include "tools/term/playfile.hpp"
+#include "tools/term/status_line.hpp"
 #include "tools/term/view.hpp"
 
 namespace {
@@ -292,12 +295,14 @@ TEST(Options, TheCommandBeginsAtTheFirstOperand)
         std::vector<std::string> args;
         std::vector<std::string> command;
         Encoding encoding;
+        bool dbcs_keys = false;
     };
     const Case cases[] = {
         {{"ssh", "-p", "22", "bbs@host"}, {"ssh", "-p", "22", "bbs@host"}, Encoding::big5},
         {{"--encoding", "utf-8", "telnet", "host"}, {"telnet", "host"}, Encoding::utf8},
         {{"--encoding=cp437", "--", "--odd", "x"}, {"--odd", "x"}, Encoding::cp437},
         {{}, {}, Encoding::big5},
+        {{"--dbcs-keys", "telnet", "--dbcs-keys"}, {"telnet", "--dbcs-keys"}, Encoding::big5, true},
     };
     for (const Case& c : cases) {
         termtool::Options options;
@@ -305,15 +310,24 @@ TEST(Options, TheCommandBeginsAtTheFirstOperand)
         ASSERT_TRUE(termtool::parse_options(c.args, &options, &error)) << error;
         EXPECT_EQ(options.command, c.command);
         EXPECT_EQ(options.encoding, c.encoding);
+        EXPECT_EQ(options.dbcs_keys, c.dbcs_keys);
     }
 }
 
 TEST(Options, MistakesAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--encoding", "latin1"}, {"--backspace", "9"}, {"--play", "art.ans", "ls"},
-        {"--baud", "9600", "sh"}, {"--baud", "-1", "--play", "x"}, {"--bogus"}, {"--snapshot"},
-        {"--snapshot", ""}, {"--play", ""}, {"--drive-c", ""},
+        {"--encoding", "latin1"},
+        {"--backspace", "9"},
+        {"--play", "art.ans", "ls"},
+        {"--baud", "9600", "sh"},
+        {"--baud", "-1", "--play", "x"},
+        {"--bogus"},
+        {"--snapshot"},
+        {"--snapshot", ""},
+        {"--play", ""},
+        {"--drive-c", ""},
+        {"--dbcs-keys=yes"},
     };
     for (const auto& args : cases) {
         termtool::Options options;
@@ -434,6 +448,55 @@ TEST(View, SelectionKeepsCharactersWholeAndDropsTrailingSpaces)
     EXPECT_EQ(text(), "");
 }
 
+// --encoding utf-8: a copy gives back the characters the command wrote,
+// whatever was drawn for them (a box, '?', a glyph narrowed from Big5,
+// nothing for a mark), from the live screen and from what scrolled off;
+// a two-cell character is selected whole from either half.
+TEST(View, AUtf8CopyGivesBackTheCharactersWritten)
+{
+    termtool::View view{ansi::Look{}, true};
+    const std::string first = "a—“中”\U0001F600e\u0301\u0378!";
+    view.screen().feed(first + "\r\n");
+    const auto text = [&] {
+        return view.selected_text([](std::span<const ansi::Cell>, int, int) -> std::string {
+            ADD_FAILURE() << "a UTF-8 screen's cells went through the Big5 conversion";
+            return {};
+        });
+    };
+    view.select_from({0, 0});
+    view.select_to({0, 79});
+    EXPECT_EQ(text(), first);
+    // From the right half of 中 to the left half of the emoji.
+    view.select_from({0, 4});
+    view.select_to({0, 6});
+    EXPECT_EQ(text(), "中”\U0001F600");
+    view.select_none();
+    for (int i = 0; i < 30; ++i)
+        view.screen().feed("\r\n");
+    view.page_back();
+    int row = -1;
+    for (int r = 0; r < termtool::rows && row < 0; ++r)
+        if (view.shown_row(r)[0].byte == 'a')
+            row = r;
+    ASSERT_GE(row, 0);
+    view.select_from({row, 0});
+    view.select_to({row, 79});
+    EXPECT_EQ(text(), first);
+    view.to_live();
+
+    // A character written over a selected one goes with the selection even
+    // where both are drawn alike: two characters that are both '?'.
+    view.screen().feed("\x1b[H\u0378\u0379");
+    view.select_from({0, 0});
+    view.select_to({0, 0});
+    view.screen().feed("\x1b[H\u0378");
+    view.drop_changed_selection();
+    EXPECT_TRUE(view.selecting());
+    view.screen().feed("\x1b[H\u0379");
+    view.drop_changed_selection();
+    EXPECT_FALSE(view.selecting());
+}
+
 // xterm's rule: the selection goes when a cell it covers changes (written
 // over, or text scrolled under it), and stays while only others change.
 TEST(View, TheSelectionGoesWhenACellItCoversChanges)
@@ -463,6 +526,39 @@ TEST(View, TheSelectionGoesWhenACellItCoversChanges)
         view.drop_changed_selection();
         EXPECT_EQ(view.selecting(), c.stays) << c.name;
     }
+}
+
+// A note stays at least three seconds though a key asks it to go at once,
+// and a newer note takes its place at once.
+TEST(StatusLine, ANoteStaysThreeSecondsOrUntilANewerOne)
+{
+    using namespace std::chrono_literals;
+    termtool::StatusLine status(Encoding::big5);
+    const termtool::Clock::time_point t0{};
+    EXPECT_FALSE(status.next_due());
+    status.set_note("Big5 lacks a character typed: not sent", t0);
+    status.set_note("", t0 + 1s);
+    EXPECT_TRUE(status.noting()) << "asked to go after a second";
+    ASSERT_TRUE(status.next_due());
+    EXPECT_EQ(*status.next_due(), t0 + 3s);
+    EXPECT_FALSE(status.expire(t0 + 2999ms));
+    EXPECT_TRUE(status.noting());
+    EXPECT_TRUE(status.expire(t0 + 3s));
+    EXPECT_FALSE(status.noting());
+    EXPECT_FALSE(status.next_due());
+
+    status.set_note("first", t0);
+    status.set_note("second", t0 + 500ms);
+    status.set_note("", t0 + 2s);
+    EXPECT_TRUE(status.noting()) << "the second's three seconds run from when it came";
+    EXPECT_FALSE(status.expire(t0 + 3200ms));
+    EXPECT_TRUE(status.expire(t0 + 3500ms));
+
+    status.set_note("old", t0);
+    status.set_note("", t0 + 5s);
+    EXPECT_FALSE(status.noting()) << "shown long enough: it goes at once";
+    status.set_note("", t0 + 6s);
+    EXPECT_FALSE(status.next_due());
 }
 
 TEST(View, PagesThroughWhatScrolledOff)

@@ -55,7 +55,8 @@ struct Look {
 };
 constexpr Look plain{grey, black};
 
-bool is_lead(unsigned b) { return b >= 0xA1 && b <= 0xF9; }
+// Big5 as BBSes write it (Big5-UAO): every lead 81-FE pairs.
+bool is_lead(unsigned b) { return b >= 0x81 && b <= 0xFE; }
 bool is_trail(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
 
 struct ModelCell {
@@ -146,12 +147,61 @@ void paint_columns(Framebuffer& screen, const testsupport::FontFileInfo& file, c
         }
 }
 
+// The two font files of our own, as a test writes them: the record of a
+// code the eight files lack, by hand from its ranges (codes 8140-A0FE,
+// A3C0-A3FE, C8D4-C8FE, FA40-FEFE, trails 40-7E and A1-FE), or -1.
+int uao_record(unsigned code)
+{
+    struct Range {
+        unsigned first, last;
+    };
+    constexpr Range ranges[] = {{0x8140, 0xA0FE}, {0xA3C0, 0xA3FE}, {0xC8D4, 0xC8FE}, {0xFA40, 0xFEFE}};
+    int n = 0;
+    for (const Range& r : ranges)
+        for (unsigned c = r.first; c <= r.last; ++c) {
+            if (!is_trail(c & 0xFF))
+                continue;
+            if (c == code)
+                return n;
+            ++n;
+        }
+    return -1;
+}
+
+struct UaoFiles {
+    std::string bytes15, bytes24; // empty: the file is missing
+};
+const testsupport::FontFileInfo uao15{"big5vga-uao.15", 15, 16, 15, 5915};
+const testsupport::FontFileInfo uao24{"big5vga-uao.24", 24, 24, 24, 5915};
+
+// Whether a record of a file holds nothing but 0 bytes (or is missing).
+bool blank_record(const testsupport::FontFileInfo& file, const std::string& bytes, int record)
+{
+    const auto at = static_cast<std::size_t>(record * file.record_bytes());
+    if (at + static_cast<std::size_t>(file.record_bytes()) > bytes.size())
+        return true;
+    return bytes.find_first_not_of('\0', at) >= at + static_cast<std::size_t>(file.record_bytes());
+}
+
+// The box a character without a glyph gets: a one-pixel frame one pixel
+// inside its glyph's square (16x15 or 24x24), over both cells.
+void paint_box(Framebuffer& screen, int dots, int x, int y, int first, int last, std::uint8_t colour)
+{
+    const int width = dots == 24 ? 24 : 16, height = dots == 24 ? 24 : 15;
+    for (int r = 1; r <= height - 2; ++r)
+        for (int c = std::max(first, 1); c <= std::min(last, width - 2); ++c)
+            if (r == 1 || r == height - 2 || c == 1 || c == width - 2)
+                screen.at(x + c, y + r) = colour;
+}
+
 // Left to right, top to bottom, each cell's background and then its glyph
 // (a 24-dot single-byte glyph reaching 4 columns into the next cell,
 // whose background covers them); a space shows only its background. At
 // 15 dots, box lines and blocks join (see sixteenth_row) unless join is
 // false.
-Framebuffer model_screen(const FontDrive& fonts, const Want& want, bool join = true)
+// A pair the eight files lack comes from uao's files when given, else is
+// a box.
+Framebuffer model_screen(const FontDrive& fonts, const Want& want, bool join = true, const UaoFiles* uao = nullptr)
 {
     Framebuffer screen;
     const std::string suffix = want.dots == 24 ? ".24" : ".15";
@@ -171,11 +221,22 @@ Framebuffer model_screen(const FontDrive& fonts, const Want& want, bool join = t
                               file.width - 1, ink, joined ? sixteenth_row(false, cell.lead) : -1);
             } else if (cell.kind == ModelCell::left || cell.kind == ModelCell::right) {
                 const auto place = testsupport::big5record(static_cast<int>(cell.lead), static_cast<int>(cell.trail));
-                if (!place)
+                const bool left = cell.kind == ModelCell::left;
+                if (!place) {
+                    const int record = uao_record(cell.lead << 8 | cell.trail);
+                    const auto& file = want.dots == 24 ? uao24 : uao15;
+                    const std::string none;
+                    const std::string& bytes = uao ? (want.dots == 24 ? uao->bytes24 : uao->bytes15) : none;
+                    const int gx = left ? x : x - want.width;
+                    const int first = left ? 0 : want.width, last = left ? want.width - 1 : 2 * want.width - 1;
+                    if (record < 0 || blank_record(file, bytes, record))
+                        paint_box(screen, want.dots, gx, y, first, last, ink);
+                    else
+                        paint_columns(screen, file, bytes, record, gx, y, first, last, ink);
                     continue;
+                }
                 const std::string name = place->stem + suffix;
                 const auto& file = testsupport::font_file(name);
-                const bool left = cell.kind == ModelCell::left;
                 paint_columns(screen, file, fonts.bytes(name.c_str()), place->record, left ? x : x - want.width, y,
                               left ? 0 : want.width, left ? want.width - 1 : 2 * want.width - 1, ink,
                               joined ? sixteenth_row(true, cell.lead << 8 | cell.trail) : -1);
@@ -204,7 +265,9 @@ protected:
         const int rows = dots == 24 ? 20 : 24;
         ansi::Screen screen(grid.columns, rows, ansi::LineFeed::file, 8);
         std::vector<std::vector<ansi::Cell>> lines;
-        screen.on_scroll_off = [&](std::span<const ansi::Cell> row) { lines.emplace_back(row.begin(), row.end()); };
+        screen.on_scroll_off = [&](std::span<const ansi::Cell> row, std::span<const ansi::Character>) {
+            lines.emplace_back(row.begin(), row.end());
+        };
         screen.feed(text);
         screen.finish();
         for (int r = 0; r <= screen.lowest_row_used() || (r == 0 && lines.empty()); ++r)
@@ -797,6 +860,81 @@ TEST_F(AnsiProgram, LongArtMakesNumberedScreensWithTheScreensOption)
     // A later run of one image leaves no screen of this one behind.
     ASSERT_EQ(run({}, "x").status, 0);
     EXPECT_EQ(written(), std::vector<std::string>{"art.png"});
+}
+
+// Big5-UAO codes the eight files lack, one of each range, before and
+// after ordinary characters: drawn from the two files of our own, two
+// colours as any character; a code whose record is blank (its character in
+// the Private Use Area, or in no font) is a box, and a note says how many
+// and where the first was. Without the files every such code is a box, and
+// the note names the run that makes them.
+TEST_F(AnsiProgram, CodesTheEightFilesLackComeFromTheTwoFilesOfOurOwnOrAreBoxes)
+{
+    UaoFiles uao;
+    const auto random = testsupport::random_record_bytes(29);
+    for (const auto* file : {&uao15, &uao24}) {
+        std::string& bytes = file == &uao15 ? uao.bytes15 : uao.bytes24;
+        bytes = testsupport::font_file_bytes(*file, random);
+        // 8264 (U+EF79 in the tables' Private Use Area), record 193, holds
+        // no glyph.
+        bytes.replace(static_cast<std::size_t>(193 * file->record_bytes()),
+                      static_cast<std::size_t>(file->record_bytes()), static_cast<std::size_t>(file->record_bytes()),
+                      '\0');
+        testsupport::write_file(drive.path() / "et3" / file->name, bytes);
+    }
+    // 参中文 (lead 83), a nickname ☁☂ (9D) in two colours, ␀ (A3C0), C8D4,
+    // FA40, FEFE, the private 8264, then text.
+    const std::string text = "\x83\xF2" + zhong + wen + " " + esc + "31m\x9D" + esc + "32m\xBA\x9D\xBC" + esc +
+                             "0m\xA3\xC0\xC8\xD4\xFA\x40\xFE\xFE\x82\x64ok\r\n";
+    for (const int dots : {15, 24}) {
+        SCOPED_TRACE(dots);
+        Want want(dots);
+        want.put(0, 0, "\x83\xF2" + zhong + wen + " ", plain);
+        want.half(0, 7, 0x9D, 0xBA, ModelCell::left, {red, black});
+        want.half(0, 8, 0x9D, 0xBA, ModelCell::right, {green, black});
+        want.put(0, 9, "\x9D\xBC", {green, black});
+        want.put(0, 11, "\xA3\xC0\xC8\xD4\xFA\x40\xFE\xFE\x82\x64ok", plain);
+        const std::vector<std::string> dots_option{"--dots", std::to_string(dots)};
+        const testsupport::RunResult r = run(dots_option, text);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::optional<Framebuffer> image = [&]() -> std::optional<Framebuffer> {
+            const std::optional<testsupport::PngImage> png = testsupport::read_png((out.path() / "art.png").string());
+            if (!png || png->height != want.height)
+                return std::nullopt;
+            Framebuffer f;
+            for (int y = 0; y < want.height; ++y)
+                for (int x = 0; x < 640; ++x)
+                    f.at(x, y) = png->index[static_cast<std::size_t>(y * 640 + x)];
+            return f;
+        }();
+        ASSERT_TRUE(image);
+        Framebuffer expected = model_screen(fonts, want, true, &uao);
+        for (int y = want.height; y < platform::screen_height; ++y)
+            for (int x = 0; x < 640; ++x)
+                expected.at(x, y) = 0;
+        EXPECT_TRUE(testsupport::same_screen(*image, expected, "uao-" + std::to_string(dots)));
+        EXPECT_NE(r.err.find("1 character that no font file has a glyph for drawn as boxes, the first at row 1, "
+                             "column 20"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("mkfont"), std::string::npos) << r.err;
+    }
+
+    // Fonts from an older big5vga-mkfont: the eight files only.
+    fs::remove(drive.path() / "et3" / uao15.name);
+    fs::remove(drive.path() / "et3" / uao24.name);
+    Want boxes(15);
+    boxes.put(0, 0, "\x9D\xBA" "a\x83\xF2", plain);
+    const testsupport::RunResult r = run({}, "\x9D\xBA" "a\x83\xF2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_image("art.png", 1, boxes, "uao-missing");
+    EXPECT_NE(r.err.find("2 characters that no font file has a glyph for drawn as boxes, the first at row 1, "
+                         "column 1"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("big5vga-uao.15"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("run big5vga-mkfont"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
 }
 
 TEST_F(AnsiProgram, Utf8InputIsConvertedWithItsEscapesKept)

@@ -34,7 +34,8 @@ SetGlyphs collect_glyphs(const SourceSet& set, UnicodeMap& map, bool double_byte
         int record;
     };
     std::vector<Candidate> candidates;
-    for (const SourceFile& file : set.files) {
+    for (const SourceFile* each : set.all()) {
+        const SourceFile& file = *each;
         const std::vector<RecordChar> chars = map.records(*file.layout);
         for (std::size_t r = 0; r < chars.size(); ++r)
             candidates.push_back(
@@ -129,8 +130,8 @@ std::string bdf_text(const SetGlyphs& glyphs, const SourceSet& set, const std::s
     std::string out;
     line(out, "STARTFONT 2.1");
     line(out, "COMMENT Written by big5vga-export from the font files");
-    for (const SourceFile& file : set.files)
-        line(out, "COMMENT ", comment_safe(file.path));
+    for (const SourceFile* file : set.all())
+        line(out, "COMMENT ", comment_safe(file->path));
     const std::string xlfd = "-big5vga-" + family + "-Medium-R-Normal--" + std::to_string(m.pixel_size) + "-" +
                              std::to_string(point_size) + "-75-75-C-" + std::to_string(average_width) + "-ISO10646-1";
     line(out, "FONT ", xlfd);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "font/uaofont.hpp"
 #include "platform/files/dosfile.hpp"
 #include "text/quote.hpp"
 
@@ -91,6 +92,16 @@ bool read_set(const std::string& dir, int dots, SourceSet* set, std::string* err
         file.bytes.assign(static_cast<std::size_t>(layout.records * layout.recordbytes), 0);
         if (!read_file(file.path, file.bytes, error))
             return false;
+    }
+    const FontFileLayout& ours = uaofontfile(dots);
+    if (std::string entry; dosfindentry(dir, ours.name, &entry)) {
+        SourceFile file;
+        file.layout = &ours;
+        file.path = dir + (dir.ends_with('/') ? "" : "/") + entry;
+        file.bytes.assign(static_cast<std::size_t>(ours.records * ours.recordbytes), 0);
+        if (!read_file(file.path, file.bytes, error))
+            return false;
+        set->uao = std::move(file);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,29 @@ struct SourceFile {
 };
 
 // The four files of one set, in fontlayout's order: STDFONT, SPCFONT,
-// SPCFSUPP, ASCFONT.
+// SPCFSUPP, ASCFONT; and the set's file of our own for the Big5-UAO codes
+// the four lack (font/uaofont.hpp), when the directory has it.
 struct SourceSet {
     int dots = 0;
     std::array<SourceFile, 4> files;
+    std::optional<SourceFile> uao;
+
+    // The files read, uao last when there is one.
+    std::vector<const SourceFile*> all() const
+    {
+        std::vector<const SourceFile*> read;
+        for (const SourceFile& file : files)
+            read.push_back(&file);
+        if (uao)
+            read.push_back(&*uao);
+        return read;
+    }
 };
 
 // Reads the four files of the set of `dots` (24 or 15) from dir, names
-// matched without regard to case as DOS paths are (dosfindentry). A file shorter than its records reads
+// matched without regard to case as DOS paths are (dosfindentry), and its
+// file of our own when there is one (fonts of an older big5vga-mkfont lack
+// it). A file shorter than its records reads
 // as blank where it ends, as the system reads it; bytes past the last
 // record are ignored. Only regular files are read: a FIFO or a device is
 // refused without waiting on it or reading it. On failure returns false

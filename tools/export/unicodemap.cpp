@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "font/recordcodes.hpp"
+#include "font/uaofont.hpp"
+#include "text/big5uao.hpp"
 #include "text/cp437.hpp"
 #include "tools/shared/charset.hpp"
 
@@ -34,6 +36,14 @@ std::vector<RecordChar> UnicodeMap::records(const FontFileLayout& file)
         for (int b = 0; b < file.records; ++b) {
             const auto byte = static_cast<std::uint8_t>(b);
             out.push_back({byte, platform::cp437[byte]});
+        }
+        return out;
+    }
+    if (file.kind == FontKind::uao) {
+        // The codes the eight files lack: the Big5-UAO tables' characters.
+        for (int r = 0; r < file.records; ++r) {
+            const std::uint16_t code = uaorecordcode(r);
+            out.push_back({code, platform::uao_decode(code)});
         }
         return out;
     }

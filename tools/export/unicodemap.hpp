@@ -20,6 +20,7 @@ namespace fontexport {
 //                               (U+F6B1-U+F81D, the ETEN extension)
 //   ASCFONT    the byte         code page 437, with the PC's symbols for
 //                               0x01-0x1F and 0x7F; 0x00 has none
+//   big5vga-uao.*  its Big5 code  the Big5-UAO tables (text/big5uao.hpp)
 struct RecordChar {
     std::uint16_t code;     // Big5 code (lead << 8 | trail) or the byte
     char32_t character;     // 0: the code stands for no character

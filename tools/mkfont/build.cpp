@@ -11,6 +11,8 @@
 
 #include "font/fontlayout.hpp"
 #include "font/recordcodes.hpp"
+#include "font/uaofont.hpp"
+#include "text/big5uao.hpp"
 #include "text/cp437.hpp"
 
 #include "tools/mkfont/boxdraw.hpp"
@@ -21,27 +23,58 @@
 namespace mkfont {
 namespace {
 
+// What drawing needs to know of a file: the eight in fontlayout's order
+// are files 0-7, the two of our own in uaofontlayout's 8 and 9.
+struct Shape {
+    int dots;
+    int width, height;
+    bool wide;
+    int records;
+    int recordbytes;
+};
+constexpr std::size_t files_in_all = fontlayout.size() + uaofontlayout.size();
+
+Shape shape_of(std::size_t file)
+{
+    if (file < fontlayout.size()) {
+        const FontFileLayout& f = fontlayout[file];
+        return {f.dots, f.width, f.height, f.doublebyte(), f.records, f.recordbytes};
+    }
+    const FontFileLayout& u = uaofontlayout[file - fontlayout.size()];
+    return {u.dots, u.width, u.height, true, u.records, u.recordbytes};
+}
+
+FontFile& file_of(FontSet* set, std::size_t file)
+{
+    return file < fontlayout.size() ? set->files[file] : set->uao[file - fontlayout.size()];
+}
+
 // The columns a glyph may use: a 24-dot single-byte glyph keeps to the 12
 // columns that its advance covers, so that neighbours never overlap.
-int usable_columns(const FontFileLayout& f) { return f.kind == FontKind::singlebyte && f.dots == 24 ? 12 : f.width; }
+int usable_columns(const Shape& f) { return !f.wide && f.dots == 24 ? 12 : f.width; }
 
-// The four ways of drawing glyphs, one face each.
+// The four ways of drawing glyphs, one face of each font each.
 enum Kind { wide24, wide15, narrow24, narrow15, kinds };
 
-Kind kind_of(const FontFileLayout& f)
+Kind kind_of(const Shape& f)
 {
-    if (f.doublebyte())
+    if (f.wide)
         return f.dots == 24 ? wide24 : wide15;
     return f.dots == 24 ? narrow24 : narrow15;
 }
 
+// The fonts a double-byte glyph may come from: the double-byte one and
+// the fallbacks after it.
+constexpr std::size_t most_sources = 4;
+
 bool isspace(char32_t c) { return c == 0x20 || c == 0xA0 || c == 0x3000; }
 
-// A glyph to draw: the record it is for and its character.
+// A glyph to draw: the record it is for, its character and its font.
 struct Job {
-    std::size_t file; // in fontlayout's order
+    std::size_t file; // 0-7 in fontlayout's order, 8-9 in uaofontlayout's
     std::size_t record;
     char32_t character;
+    int source = 0; // Record::source
 };
 
 // The faces of one drawing thread, one for each kind, opened and sized on
@@ -53,12 +86,16 @@ public:
     {
     }
 
-    // The face of a kind; nullptr (and *error set) when it cannot be had.
-    Face* face(Kind kind, std::string* error)
+    // The face of a kind from a source (Record::source); nullptr (and
+    // *error set) when it cannot be had.
+    Face* face(Kind kind, int source, std::string* error)
     {
-        auto& f = faces_[kind];
+        auto& f = faces_[kind][static_cast<std::size_t>(source)];
         if (!f) {
-            f = Face::open(kind == wide24 || kind == wide15 ? sources_.cjk : sources_.single, error);
+            const FontLocation& where = source > 0 ? sources_.fallback[static_cast<std::size_t>(source - 1)]
+                                        : kind == wide24 || kind == wide15 ? sources_.cjk
+                                                                           : sources_.single;
+            f = Face::open(where, error);
             if (f && !f->use(drawings_[kind], error))
                 f.reset();
         }
@@ -68,7 +105,7 @@ public:
 private:
     const Sources& sources_;
     const std::array<Drawing, kinds>& drawings_;
-    std::array<std::unique_ptr<Face>, kinds> faces_;
+    std::array<std::array<std::unique_ptr<Face>, most_sources>, kinds> faces_;
 };
 
 // The character a record of a double-byte file stands for, and whether
@@ -100,6 +137,35 @@ void choose_wide(const FontFileLayout& file, std::uint16_t code, Decoder& big5, 
         c = plain_form(*c);
     r->character = *c;
     r->outcome = is_box_char(*c) ? Outcome::drawn : usable(*c) ? Outcome::glyph : Outcome::no_font;
+}
+
+// The character of a code that the eight files lack, from the Big5-UAO
+// tables, and the first of the fonts that has a glyph for it. A character
+// in the Private Use Area is the tables' own: no font's glyph there is it.
+void choose_uao(std::uint16_t code, const std::vector<Face*>& fonts, Record* r)
+{
+    const char32_t c = platform::uao_decode(code);
+    r->code = code;
+    r->character = c;
+    if (c == 0) {
+        r->outcome = Outcome::no_char;
+        return;
+    }
+    if (platform::private_use(c)) {
+        r->outcome = Outcome::private_use;
+        return;
+    }
+    if (is_box_char(c)) {
+        r->outcome = Outcome::drawn;
+        return;
+    }
+    r->outcome = Outcome::no_font;
+    for (std::size_t s = 0; s < fonts.size(); ++s)
+        if (fonts[s]->has(c)) {
+            r->outcome = Outcome::glyph;
+            r->source = static_cast<int>(s);
+            return;
+        }
 }
 
 void choose_narrow(std::uint8_t byte, Face& single, Record* r)
@@ -143,10 +209,27 @@ struct Decoders {
 };
 
 // Step 1: every record's code, character and outcome, each cell blank;
-// returns the glyphs that the font is to draw.
-std::vector<Job> assign_records(Decoders& decoders, Face& cjk, Face& single, FontSet* set)
+// returns the glyphs that the fonts are to draw. fonts: cjk and the
+// fallbacks, in turn.
+std::vector<Job> assign_records(Decoders& decoders, Face& cjk, Face& single, const std::vector<Face*>& fonts,
+                                FontSet* set)
 {
     std::vector<Job> jobs;
+    for (std::size_t u = 0; u < uaofontlayout.size(); ++u) {
+        const FontFileLayout& layout = uaofontlayout[u];
+        FontFile& file = set->uao[u];
+        file.name = layout.name;
+        file.dots = layout.dots;
+        file.wide = true;
+        file.records.resize(static_cast<std::size_t>(layout.records));
+        for (std::size_t r = 0; r < file.records.size(); ++r) {
+            Record& rec = file.records[r];
+            choose_uao(uaorecordcode(static_cast<int>(r)), fonts, &rec);
+            rec.cell = Cell(layout.width, layout.height);
+            if (rec.outcome == Outcome::glyph)
+                jobs.push_back({fontlayout.size() + u, r, rec.character, rec.source});
+        }
+    }
     for (std::size_t i = 0; i < fontlayout.size(); ++i) {
         const FontFileLayout& layout = fontlayout[i];
         FontFile& file = set->files[i];
@@ -194,7 +277,7 @@ std::optional<std::vector<std::optional<Ink>>> draw_in_parallel(const std::vecto
             const std::size_t end = std::min(start + chunk, jobs.size());
             for (std::size_t j = start; j < end; ++j) {
                 std::string e;
-                Face* f = faces.face(kind_of(fontlayout[jobs[j].file]), &e);
+                Face* f = faces.face(kind_of(shape_of(jobs[j].file)), jobs[j].source, &e);
                 if (!f) {
                     const std::lock_guard<std::mutex> lock(failure);
                     thread_error = e;
@@ -266,15 +349,15 @@ void place_glyphs(const std::vector<Job>& jobs, const std::vector<std::optional<
     set->baseline15 = choose_baseline(inks15, 15);
 
     for (std::size_t j = 0; j < jobs.size(); ++j) {
-        const FontFileLayout& layout = fontlayout[jobs[j].file];
-        Record& rec = set->files[jobs[j].file].records[jobs[j].record];
+        const Shape layout = shape_of(jobs[j].file);
+        Record& rec = file_of(set, jobs[j].file).records[jobs[j].record];
         if (!inks[j]) {
             rec.outcome = Outcome::no_font;
             continue;
         }
         const Ink& ink = *inks[j];
         Pen pen;
-        if (layout.doublebyte()) {
+        if (layout.wide) {
             pen.x = (layout.width - ink.advance) / 2;
             pen.baseline = layout.dots == 24 ? set->baseline24 : set->baseline15;
         } else {
@@ -289,12 +372,13 @@ void place_glyphs(const std::vector<Job>& jobs, const std::vector<std::optional<
 // file's bytes.
 void pack_files(FontSet* set)
 {
-    for (std::size_t i = 0; i < fontlayout.size(); ++i) {
-        FontFile& file = set->files[i];
-        file.bytes.reserve(static_cast<std::size_t>(fontlayout[i].records * fontlayout[i].recordbytes));
+    for (std::size_t i = 0; i < files_in_all; ++i) {
+        FontFile& file = file_of(set, i);
+        const Shape shape = shape_of(i);
+        file.bytes.reserve(static_cast<std::size_t>(shape.records * shape.recordbytes));
         for (Record& rec : file.records) {
             if (rec.outcome == Outcome::drawn)
-                draw_box(rec.character, usable_columns(fontlayout[i]), rec.cell);
+                draw_box(rec.character, usable_columns(shape), rec.cell);
             const std::vector<std::uint8_t> bytes = pack_record(rec.cell);
             file.bytes.insert(file.bytes.end(), bytes.begin(), bytes.end());
         }
@@ -318,12 +402,24 @@ std::optional<FontSet> build_fonts(const Sources& sources, const Progress& progr
     std::unique_ptr<Face> single = Face::open(sources.single, error);
     if (!single)
         return std::nullopt;
+    std::vector<std::unique_ptr<Face>> fallbacks;
+    std::vector<Face*> fonts{cjk.get()};
+    if (sources.fallback.size() + 1 > most_sources) {
+        *error = "too many fallback fonts";
+        return std::nullopt;
+    }
+    for (const FontLocation& where : sources.fallback) {
+        fallbacks.push_back(Face::open(where, error));
+        if (!fallbacks.back())
+            return std::nullopt;
+        fonts.push_back(fallbacks.back().get());
+    }
     const std::optional<Drawings> drawings = choose_drawings(*cjk, *single, error);
     if (!drawings)
         return std::nullopt;
 
     FontSet set;
-    const std::vector<Job> jobs = assign_records(decoders, *cjk, *single, &set);
+    const std::vector<Job> jobs = assign_records(decoders, *cjk, *single, fonts, &set);
     const auto inks = draw_in_parallel(jobs, sources, drawings->drawing, progress, error);
     if (!inks)
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "font/fontlayout.hpp"
+#include "font/uaofont.hpp"
 #include "text/quote.hpp"
 #include "platform/files/wholefile.hpp"
 #include "tools/mkfont/build.hpp"
@@ -57,11 +58,22 @@ std::vector<std::uint8_t> draw_sheet(const mkfont::FontSet& set, std::string* er
                                                                      : sheet::Mark::blank);
         files[i] = {set.files[i].bytes, marks[i]};
     }
-    return sheet::sheet_png(files, error);
+    std::array<std::vector<sheet::Mark>, 2> uao_marks;
+    std::array<sheet::SheetFile, 2> uao;
+    for (std::size_t i = 0; i < uao.size(); ++i) {
+        for (const mkfont::Record& r : set.uao[i].records)
+            uao_marks[i].push_back(r.cut                                 ? sheet::Mark::cut
+                                   : r.outcome == mkfont::Outcome::glyph ? sheet::Mark::glyph
+                                   : r.outcome == mkfont::Outcome::drawn ? sheet::Mark::drawn
+                                                                         : sheet::Mark::blank);
+        uao[i] = {set.uao[i].bytes, uao_marks[i]};
+    }
+    return sheet::sheet_png(files, uao, error);
 }
 
-// The last step: the eight files and then the sheet, if any, each at its
-// place in outputs (the files in fontlayout's order, the sheet last), all
+// The last step: the eight files, the two of our own and then the sheet,
+// if any, each at its place in outputs (the eight in fontlayout's order,
+// the two in uaofontlayout's, the sheet last), all
 // kept or, when one cannot be written, none.
 bool write_outputs(const mkfont::FontSet& set, const std::vector<std::string>& outputs,
                   const std::vector<std::uint8_t>& sheet_png, std::string* error)
@@ -70,7 +82,10 @@ bool write_outputs(const mkfont::FontSet& set, const std::vector<std::string>& o
     for (std::size_t i = 0; i < set.files.size(); ++i)
         if (!run.write(outputs[i], set.files[i].bytes, error))
             return false;
-    if (outputs.size() > set.files.size() && !run.write(outputs.back(), sheet_png, error))
+    for (std::size_t i = 0; i < set.uao.size(); ++i)
+        if (!run.write(outputs[set.files.size() + i], set.uao[i].bytes, error))
+            return false;
+    if (outputs.size() > set.files.size() + set.uao.size() && !run.write(outputs.back(), sheet_png, error))
         return false;
     run.keep();
     return true;
@@ -87,6 +102,20 @@ int run(int argc, char** argv)
     mkfont::Sources sources;
     std::optional<mkfont::FontLocation> cjk = mkfont::locate_font(options.cjk, &error);
     std::optional<mkfont::FontLocation> single = cjk ? mkfont::locate_font(options.single, &error) : std::nullopt;
+    // A fallback that is missing costs its glyphs only: those codes stay
+    // blank, and the note says which package draws them.
+    std::vector<std::string> fonts{options.cjk};
+    std::string missing_fallbacks;
+    for (const mkfont::FallbackFont& fallback : mkfont::fallback_fonts) {
+        std::string why;
+        if (const std::optional<mkfont::FontLocation> found = mkfont::locate_font(fallback.name, &why)) {
+            sources.fallback.push_back(*found);
+            fonts.emplace_back(fallback.name);
+        } else {
+            missing_fallbacks +=
+                std::string(missing_fallbacks.empty() ? "" : ", ") + fallback.name + " (" + fallback.package + ")";
+        }
+    }
     mkfont::end_font_lookup();
     if (!cjk || !single) {
         // A default font that is missing is one that Debian packages.
@@ -104,6 +133,8 @@ int run(int argc, char** argv)
         return toolshared::failure("cannot write into " + error);
     std::vector<std::string> outputs;
     for (const FontFileLayout& file : fontlayout)
+        outputs.push_back(options.outdir + "/" + file.name);
+    for (const FontFileLayout& file : uaofontlayout)
         outputs.push_back(options.outdir + "/" + file.name);
     if (!options.sheet.empty())
         outputs.push_back(options.sheet);
@@ -134,7 +165,10 @@ int run(int argc, char** argv)
     if (!write_outputs(*set, outputs, png, &error))
         return toolshared::failure("cannot write " + error);
     if (!options.quiet)
-        std::fputs(mkfont::summary(*set).c_str(), stderr);
+        std::fputs(mkfont::summary(*set, fonts).c_str(), stderr);
+    if (!options.quiet && !missing_fallbacks.empty())
+        std::fprintf(stderr, "Not installed, so their characters are left blank in %s and %s: %s.\n",
+                     uaofontlayout[0].name, uaofontlayout[1].name, missing_fallbacks.c_str());
     return 0;
 }
 

@@ -11,6 +11,18 @@ inline constexpr const char* default_single_font = "Terminus";
 inline constexpr const char* default_cjk_package = "fonts-arphic-uming";
 inline constexpr const char* default_single_package = "fonts-terminus-otb";
 
+// The fonts asked, in turn after the double-byte one, for the characters of
+// the codes the eight files lack (font/uaofont.hpp), and their packages:
+// fontconfig's own fallback for CJK on Debian.
+struct FallbackFont {
+    const char* name;
+    const char* package;
+};
+inline constexpr FallbackFont fallback_fonts[] = {
+    {"Droid Sans Fallback", "fonts-droid-fallback"},
+    {"DejaVu Sans", "fonts-dejavu-core"},
+};
+
 struct Options {
     std::string cjk = default_cjk_font;
     std::string single = default_single_font;

@@ -40,18 +40,34 @@ std::string listed(const std::string& what, const std::vector<std::string>& code
 
 } // namespace
 
-std::string summary(const FontSet& set)
+std::string summary(const FontSet& set, const std::vector<std::string>& fonts)
 {
-    std::string out = format("%-12s %7s %7s %7s %7s %9s %7s %7s\n", "file", "records", "glyphs", "drawn", "blank",
+    std::string out = format("%-14s %7s %7s %7s %7s %9s %7s %7s\n", "file", "records", "glyphs", "drawn", "blank",
                              "no char", "no glyph", "cut");
     std::string notes;
     int from_outline = 0;
-    for (const FontFile& file : set.files) {
-        int glyphs = 0, drawn = 0, no_char = 0, no_font = 0, cut = 0;
+    std::vector<const FontFile*> all;
+    for (const FontFile& file : set.files)
+        all.push_back(&file);
+    for (const FontFile& file : set.uao)
+        all.push_back(&file);
+    for (const FontFile* each : all) {
+        const FontFile& file = *each;
+        const bool ours = file.name.find('-') != std::string::npos;
+        int glyphs = 0, drawn = 0, no_char = 0, no_font = 0, cut = 0, private_use = 0;
+        std::vector<int> drew(fonts.size(), 0);
         std::vector<std::string> missing, cuts;
         for (const Record& r : file.records) {
             switch (r.outcome) {
-            case Outcome::glyph: ++glyphs; break;
+            case Outcome::glyph:
+                ++glyphs;
+                if (static_cast<std::size_t>(r.source) < drew.size())
+                    ++drew[static_cast<std::size_t>(r.source)];
+                break;
+            case Outcome::private_use:
+                ++no_char;
+                ++private_use;
+                break;
             case Outcome::drawn: ++glyphs; ++drawn; break;
             case Outcome::no_char: ++no_char; break;
             case Outcome::no_font:
@@ -66,15 +82,22 @@ std::string summary(const FontSet& set)
             if (file.wide && file.dots == 15 && r.outcome == Outcome::glyph && r.outline)
                 ++from_outline;
         }
-        out += format("%-12s %7zu %7d %7d %7d %9d %7d %7d\n", file.name.c_str(), file.records.size(), glyphs, drawn,
+        out += format("%-14s %7zu %7d %7d %7d %9d %7d %7d\n", file.name.c_str(), file.records.size(), glyphs, drawn,
                       no_char + no_font, no_char, no_font, cut);
+        if (ours) {
+            std::string line = "  " + file.name + ", glyphs by font:";
+            for (std::size_t s = 0; s < fonts.size(); ++s)
+                line += format("%s %s %d", s ? "," : "", fonts[s].c_str(), drew[s]);
+            notes += line + format("; %d in the Private Use Area left blank (drawn as boxes)\n", private_use);
+        }
         notes += listed(file.name + ", no glyph in the font:", missing);
         notes += listed(file.name + ", cut to fit:", cuts);
     }
     out += "glyphs: records that hold a glyph; drawn: of them, box drawing, blocks and triangles drawn\n"
            "by the tool; blank: records left empty, because no character is assigned to the code (no\n"
            "char) or the font has no glyph for its character (no glyph); cut: glyphs too large for the\n"
-           "cell.\n";
+           "cell. big5vga-uao.24 and .15: the Big5-UAO codes the eight files lack, each glyph from\n"
+           "the first font that has its character.\n";
     out += notes;
     out += format("Double-byte baseline: %d rows of 24 above it, %d of 15; %d 15-dot glyphs not in the\n"
                   "font's 15-pixel strike were drawn from the outline.\n",

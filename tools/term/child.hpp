@@ -19,6 +19,9 @@ struct ChildSetup {
     unsigned char erase = 0x7F; // VERASE: what Backspace sends
     bool utf8 = false;          // IUTF8: the line editor erases whole UTF-8 characters
     const char* term = "screen";
+    // The command's LC_CTYPE (locale.hpp), LC_ALL then removed; empty: the
+    // caller's locale as it is.
+    std::string lc_ctype;
     // Readable when the terminal is to end (its signals' descriptor): the
     // wait for the command's exec ends then. -1: none.
     int stop_fd = -1;
@@ -33,6 +36,8 @@ public:
 
     // Starts the command, with every signal at its default action and
     // none blocked. The master side is non-blocking and closed on exec. A
+    // child whose command has ended may start another, in a fresh pty: the
+    // old one is closed first, hanging up what is left of its session. A
     // program that cannot be run says so through the pty and ends with
     // status 127, as a shell's would. False with a reason in *error when
     // no pty or process can be had. Returns early, the command perhaps not
@@ -54,6 +59,10 @@ public:
 
     // The end-of-file character of the pty (what Ctrl+D is).
     unsigned char eof_char() const;
+    // Whether the pty is in canonical mode (ICANON: the line editor reads
+    // whole lines, and the end-of-file character ends one); false when it
+    // cannot be read.
+    bool canonical() const;
 
     // Hangs the child up: SIGHUP to its process group, then, if it has not
     // ended within grace_ms, SIGKILL. Waits for its end; the caller must

@@ -2,6 +2,9 @@
 
 #include "platform/window/eventwindow.hpp"
 #include "text/report.hpp"
+#include "tools/term/locale.hpp"
+
+extern char** environ;
 
 namespace termtool {
 namespace {
@@ -36,6 +39,12 @@ bool Command::start(const std::vector<std::string>& words, int stop_fd, std::str
     setup.stop_fd = stop_fd;
     setup.erase = options_.backspace;
     setup.utf8 = options_.encoding == Encoding::utf8;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    const ChildLocale locale = child_locale(options_.encoding, env);
+    setup.lc_ctype = locale.lc_ctype;
+    no_big5_locale_ = locale.no_big5;
     if (!child_.start(setup, error))
         return false;
     if (!child_.run_error().empty())

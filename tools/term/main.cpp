@@ -9,17 +9,18 @@
 #include <vector>
 
 #include "font/fontfiles.hpp"
+#include "font/uaofont.hpp"
 #include "platform/files/wholefile.hpp"
 #include "platform/screen/display.hpp"
 #include "platform/screen/video.hpp"
 #include "platform/window/eventwindow.hpp"
-#include "text/controls.hpp"
 #include "text/report.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/shared/fontcheck.hpp"
 #include "tools/term/options.hpp"
 #include "tools/term/playback.hpp"
 #include "tools/term/session.hpp"
+#include "tools/term/title.hpp"
 #include "tools/term/signals.hpp"
 
 using namespace termtool;
@@ -34,8 +35,7 @@ std::unique_ptr<platform::EventWindow> open_window(const std::string& title)
     if (choice == platform::VideoChoice::headless)
         return nullptr;
     std::string error;
-    // A window manager or a task bar may hand the title to a terminal.
-    auto window = platform::open_event_window(platform::shown_controls(title).c_str(), &error);
+    auto window = platform::open_event_window(title.c_str(), &error);
     if (!window && choice == platform::VideoChoice::window)
         platform::report("cannot open the window (%s); running headless", error.c_str());
     return window;
@@ -61,19 +61,19 @@ int run(int argc, char** argv)
     if (!toolshared::font_set_opens(15))
         return toolshared::status_failure;
     openfont15("c:\\et3\\");
+    // The glyphs of the Big5-UAO codes the eight files lack; without the
+    // file they show as boxes, and the view says so the first time.
+    if (std::string why; options.encoding != Encoding::cp437)
+        openuaofont(15, "c:\\et3\\", &why);
 
     hold_signals();
     // A write to a connection that closed (the display's) fails instead of
     // ending the program; the command starts with SIGPIPE as it should.
     signal(SIGPIPE, SIG_IGN);
-    std::string title = "big5vga-term";
-    if (options.play)
-        title += ": " + *options.play;
-    else if (!options.command.empty())
-        title += ": " + options.command.front();
-    auto window = open_window(title);
+    auto window = open_window(own_title(options));
     const int status = options.play ? run_play(options, std::move(played), std::move(window))
                                     : run_command(options, std::move(window));
+    closeuaofont(15);
     closefont15();
     return status;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "font/uaofont.hpp"
 #include "platform/screen/framebuffer.hpp"
+#include "text/report.hpp"
 
 namespace termtool {
 namespace {
@@ -43,27 +45,42 @@ bool before(const CellPlace& a, const CellPlace& b)
 
 } // namespace
 
-View::View(const ansi::Look& look) : look_(look), screen_(columns, rows, ansi::LineFeed::terminal)
+View::View(const ansi::Look& look, bool utf8)
+    : look_(look), utf8_(utf8), screen_(columns, rows, ansi::LineFeed::terminal)
 {
-    screen_.on_scroll_off = [this](std::span<const ansi::Cell> row) { scrolled_off(row); };
+    screen_.set_utf8(utf8);
+    screen_.on_scroll_off = [this](std::span<const ansi::Cell> row, std::span<const ansi::Character> characters) {
+        scrolled_off(row, characters);
+    };
     screen_.on_clear_saved_lines = [this] { clear_scrollback(); };
     touch_all();
 }
 
-void View::scrolled_off(std::span<const ansi::Cell> row)
+void View::scrolled_off(std::span<const ansi::Cell> row, std::span<const ansi::Character> characters)
 {
     if (scrollback_.size() < scrollback_lines) {
         scrollback_.emplace_back();
+        if (utf8_)
+            scrollback_characters_.emplace_back();
         if (back_ != 0)
             ++back_; // the view stays on the lines it shows
     } else {
         // Full: the oldest line's cells take the new one, no allocation.
         scrollback_.push_back(std::move(scrollback_.front()));
         scrollback_.pop_front();
+        if (utf8_) {
+            scrollback_characters_.push_back(std::move(scrollback_characters_.front()));
+            scrollback_characters_.pop_front();
+        }
     }
     std::vector<ansi::Cell>& line = scrollback_.back();
     line.assign(row.begin(), row.end());
     line.resize(columns);
+    if (utf8_) {
+        std::vector<ansi::Character>& text = scrollback_characters_.back();
+        text.assign(characters.begin(), characters.end());
+        text.resize(columns);
+    }
     back_ = std::min(back_, scrollback_.size());
 }
 
@@ -71,6 +88,8 @@ void View::clear_scrollback()
 {
     scrollback_.clear();
     scrollback_.shrink_to_fit();
+    scrollback_characters_.clear();
+    scrollback_characters_.shrink_to_fit();
     if (back_ != 0) {
         back_ = 0;
         select_none();
@@ -78,18 +97,23 @@ void View::clear_scrollback()
     }
 }
 
-void View::page_back()
+void View::page_back() { scroll_back(rows); }
+
+void View::page_forward() { scroll_forward(rows); }
+
+void View::scroll_back(int lines)
 {
-    const std::size_t next = std::min(back_ + rows, scrollback_.size());
+    const std::size_t next = std::min(back_ + static_cast<std::size_t>(lines), scrollback_.size());
     if (next != back_) {
         back_ = next;
         touch_all();
     }
 }
 
-void View::page_forward()
+void View::scroll_forward(int lines)
 {
-    const std::size_t next = back_ > static_cast<std::size_t>(rows) ? back_ - rows : 0;
+    const auto count = static_cast<std::size_t>(lines);
+    const std::size_t next = back_ > count ? back_ - count : 0;
     if (next != back_) {
         back_ = next;
         touch_all();
@@ -104,6 +128,27 @@ void View::to_live()
     }
 }
 
+std::string View::link_text() const
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(rows * columns));
+    for (int r = 0; r < rows; ++r) {
+        const std::span<const ansi::Cell> row = shown_row(r);
+        for (int c = 0; c < columns; ++c) {
+            const bool cell = c < static_cast<int>(row.size());
+            if (cell && ansi::pairs_at(row, c)) {
+                text += "\x80\x80";
+                ++c;
+                continue;
+            }
+            const std::uint8_t byte = cell ? row[static_cast<std::size_t>(c)].byte : ' ';
+            const bool drawing = cell && (row[static_cast<std::size_t>(c)].flags & ansi::cellflag::line_drawing);
+            text.push_back(byte >= 0x80 || drawing ? '\x80' : static_cast<char>(byte));
+        }
+    }
+    return text;
+}
+
 std::span<const ansi::Cell> View::shown_row(int r) const
 {
     if (back_ == 0)
@@ -114,10 +159,22 @@ std::span<const ansi::Cell> View::shown_row(int r) const
     return screen_.row(static_cast<int>(index - scrollback_.size()));
 }
 
+std::span<const ansi::Character> View::shown_characters(int r) const
+{
+    if (!utf8_)
+        return {};
+    if (back_ == 0)
+        return screen_.characters(r);
+    const std::size_t index = scrollback_.size() - back_ + static_cast<std::size_t>(r);
+    if (index < scrollback_.size())
+        return scrollback_characters_[index];
+    return screen_.characters(static_cast<int>(index - scrollback_.size()));
+}
+
 void View::select_from(CellPlace place)
 {
     select_none();
-    selection_ = Selection{place, place, {}, {}};
+    selection_ = Selection{place, place, {}, {}, {}};
     remember_selected_cells();
     dirty_[static_cast<std::size_t>(place.row)] = true;
 }
@@ -138,12 +195,18 @@ void View::remember_selected_cells()
 {
     selection_->range = selected_range();
     selection_->cells.clear();
+    selection_->characters.clear();
     const auto [from, to] = selection_->range;
     for (int r = from.row; r <= to.row; ++r) {
         const std::span<const ansi::Cell> row = shown_row(r);
         const int first = r == from.row ? from.column : 0;
         const int last = r == to.row ? to.column : columns - 1;
         selection_->cells.insert(selection_->cells.end(), row.begin() + first, row.begin() + last + 1);
+        if (utf8_) {
+            const std::span<const ansi::Character> text = shown_characters(r);
+            selection_->characters.insert(selection_->characters.end(), text.begin() + first,
+                                          text.begin() + last + 1);
+        }
     }
 }
 
@@ -157,8 +220,10 @@ void View::drop_changed_selection()
         const std::span<const ansi::Cell> row = shown_row(r);
         const int first = r == from.row ? from.column : 0;
         const int last = r == to.row ? to.column : columns - 1;
-        for (int c = first; c <= last; ++c)
-            if (row[static_cast<std::size_t>(c)] != selection_->cells[i++]) {
+        const std::span<const ansi::Character> text = shown_characters(r);
+        for (int c = first; c <= last; ++c, ++i)
+            if (row[static_cast<std::size_t>(c)] != selection_->cells[i] ||
+                (utf8_ && text[static_cast<std::size_t>(c)] != selection_->characters[i])) {
                 select_none();
                 return;
             }
@@ -265,7 +330,14 @@ void View::paint_row(int r, int first, int last)
     ansi::Look look = look_;
     look.blink_on = blink_on_;
     const int y = r * cell_height;
-    ansi::paint_row(cells, y, look, first, last);
+    const ansi::Boxes boxes = ansi::paint_row(cells, shown_characters(r), y, look, first, last);
+    if (boxes.count != 0 && !boxes_noted_ && !uaofontopen(15)) {
+        boxes_noted_ = true;
+        platform::report("characters that the eight font files lack show as boxes: c:\\et3\\%s cannot be "
+                         "opened (font files from an older big5vga-mkfont, which made only the eight); run "
+                         "big5vga-mkfont into their directory again to make it",
+                         uaofontfile(15).name);
+    }
     if (cursor_drawn_.row == r) {
         const ansi::Cell& cell = cells[static_cast<std::size_t>(cursor_drawn_.column)];
         platform::Framebuffer& screen = platform::framebuffer();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ansi/cell.hpp"
+#include "ansi/characters.hpp"
 #include "ansi/painter.hpp"
 #include "ansi/screen.hpp"
 
@@ -46,8 +47,9 @@ struct Band {
 
 class View {
 public:
-    // look: how cells are painted (cp437 for code page 437).
-    explicit View(const ansi::Look& look);
+    // look: how cells are painted (cp437 for code page 437); utf8: the
+    // command writes UTF-8, read by the screen itself (Screen::set_utf8).
+    explicit View(const ansi::Look& look, bool utf8 = false);
 
     ansi::Screen& screen() { return screen_; }
     const ansi::Screen& screen() const { return screen_; }
@@ -56,6 +58,9 @@ public:
     // While paged back, what comes keeps the view where it is.
     void page_back();
     void page_forward();
+    // The same by a number of lines (the wheel's notches).
+    void scroll_back(int lines);
+    void scroll_forward(int lines);
     void to_live();
     bool paged_back() const { return back_ != 0; }
     std::size_t scrollback_size() const { return scrollback_.size(); }
@@ -75,8 +80,9 @@ public:
     // made, as xterm does: what scrolled or was written under it is not
     // what was selected. paint does this first.
     void drop_changed_selection();
-    // The selected text, converted by to_utf8, rows joined by newlines,
-    // each row's trailing spaces dropped.
+    // The selected text, converted by to_utf8 (on a UTF-8 screen, the
+    // characters the cells keep), rows joined by newlines, each row's
+    // trailing spaces dropped.
     template <typename ToUtf8>
     std::string selected_text(ToUtf8 to_utf8) const;
 
@@ -98,6 +104,11 @@ public:
 
     // The cells shown on view row r.
     std::span<const ansi::Cell> shown_row(int r) const;
+    // The shown rows one after another, for link_at: ASCII as it is, the
+    // halves of a double-byte character and every byte beyond ASCII 0x80.
+    std::string link_text() const;
+    // Their Characters on a UTF-8 screen; else empty.
+    std::span<const ansi::Character> shown_characters(int r) const;
 
 private:
     struct Selection {
@@ -107,9 +118,10 @@ private:
         // selected_range() then, reading order.
         std::pair<CellPlace, CellPlace> range;
         std::vector<ansi::Cell> cells;
+        std::vector<ansi::Character> characters; // UTF-8: theirs too
     };
     void remember_selected_cells();
-    void scrolled_off(std::span<const ansi::Cell> row);
+    void scrolled_off(std::span<const ansi::Cell> row, std::span<const ansi::Character> characters);
     // The selection's first and last cell, in reading order, widened to
     // whole characters.
     std::pair<CellPlace, CellPlace> selected_range() const;
@@ -118,14 +130,17 @@ private:
     void mark(int top, int bottom);
 
     ansi::Look look_;
+    bool utf8_;
     ansi::Screen screen_;
     std::deque<std::vector<ansi::Cell>> scrollback_;
+    std::deque<std::vector<ansi::Character>> scrollback_characters_; // UTF-8: one a line of scrollback_
     std::size_t back_ = 0; // lines paged back
     std::optional<Selection> selection_;
     std::array<bool, rows> dirty_{};
     bool status_dirty_ = true;
     std::array<ansi::Cell, columns> status_{};
     bool blink_on_ = true;
+    bool boxes_noted_ = false; // the boxes for want of big5vga-uao.15 were told of
     CellPlace cursor_drawn_{-1, -1};
     std::vector<Band> bands_;
 };
@@ -140,7 +155,8 @@ std::string View::selected_text(ToUtf8 to_utf8) const
     for (int r = from.row; r <= to.row; ++r) {
         const int first = r == from.row ? from.column : 0;
         const int last = r == to.row ? to.column : columns - 1;
-        std::string line = to_utf8(shown_row(r), first, last);
+        std::string line = utf8_ ? ansi::copied_text(shown_row(r), shown_characters(r), first, last)
+                                 : to_utf8(shown_row(r), first, last);
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         if (r != from.row)

@@ -50,7 +50,13 @@ void ArtPictures::paint_band(std::size_t first, std::size_t count)
     for (std::size_t r = 0; r < count; ++r) {
         const std::span<const ansi::Cell> row(kept_.data() + (first + r) * static_cast<std::size_t>(columns_),
                                               static_cast<std::size_t>(columns_));
-        ansi::paint_row(row, static_cast<int>(r) * height, look_);
+        const ansi::Boxes boxes = ansi::paint_row(row, static_cast<int>(r) * height, look_);
+        if (boxes.count != 0 && boxed_.count == 0) {
+            const std::size_t before = screens_ ? pages_written_ * static_cast<std::size_t>(rows_per_screen_) : 0;
+            boxed_.row = before + first + r + 1;
+            boxed_.column = boxes.first_column + 1;
+        }
+        boxed_.count += static_cast<std::size_t>(boxes.count);
     }
 }
 

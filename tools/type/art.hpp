@@ -72,6 +72,15 @@ public:
     // Whether screens were handed over before the end.
     bool screens_written() const { return pages_written_ != 0; }
 
+    // Characters drawn as boxes, having no glyph (ansi::Boxes), and where
+    // the first was: its row of the text and column, from 1.
+    struct Boxed {
+        std::size_t count = 0;
+        std::size_t row = 0;
+        int column = 0;
+    };
+    const Boxed& boxed() const { return boxed_; }
+
 private:
     bool flush_held(std::string* error);
     std::size_t rows_kept() const { return kept_.size() / static_cast<std::size_t>(columns_); }
@@ -87,6 +96,7 @@ private:
     std::size_t rows_ = 0;
     std::size_t left_out_ = 0;
     std::size_t pages_written_ = 0;
+    Boxed boxed_;
 };
 
 } // namespace typetool

@@ -13,6 +13,7 @@
 #include "ansi/painter.hpp"
 #include "ansi/screen.hpp"
 #include "font/fontfiles.hpp"
+#include "font/uaofont.hpp"
 #include "text/big5uao.hpp"
 #include "text/cp437.hpp"
 #include "platform/screen/framebuffer.hpp"
@@ -80,6 +81,7 @@ bool open_fonts(const Options& options)
 // Read-only streams: a failing close loses nothing of the pictures.
 void close_fonts(const Options& options)
 {
+    closeuaofont(options.dots);
     if (options.dots == 24)
         closefont24();
     else
@@ -139,6 +141,11 @@ int run_ansi(const Options& options)
         return toolshared::failure(error, status_input);
     if (!open_fonts(options))
         return toolshared::status_failure;
+    // The glyphs of the codes the eight files lack; without the file they
+    // are boxes, and the note at the end says which run makes it.
+    std::string uao_missing;
+    if (!cp437)
+        openuaofont(options.dots, "c:\\et3\\", &uao_missing);
 
     ansi::Look look;
     look.dots = options.dots;
@@ -161,7 +168,7 @@ int run_ansi(const Options& options)
     ScreenFiles files(options.output);
     ArtPictures pictures(look, options.screens, grid.columns, rows, files);
     int status = 0;
-    screen.on_scroll_off = [&](std::span<const ansi::Cell> row) {
+    screen.on_scroll_off = [&](std::span<const ansi::Cell> row, std::span<const ansi::Character>) {
         if (status == 0 && !pictures.add(row, &error))
             status = toolshared::status_failure;
     };
@@ -203,6 +210,14 @@ int run_ansi(const Options& options)
     if (!options.quiet) {
         note(input.lacking(), plural(input.lacking().count, "character", "characters") +
                                   " that Big5 lacks drawn as ?");
+        if (const ArtPictures::Boxed& boxed = pictures.boxed(); boxed.count != 0) {
+            platform::report("%s that no font file has a glyph for drawn as boxes, the first at row %zu, column %d",
+                             plural(boxed.count, "character", "characters").c_str(), boxed.row, boxed.column);
+            if (!uao_missing.empty())
+                platform::report("%s: the font files come from an older big5vga-mkfont, which made only the eight; "
+                                 "run big5vga-mkfont into their directory again to make %s",
+                                 uao_missing.c_str(), uaofontfile(options.dots).name);
+        }
         const ansi::Skipped& skipped = screen.skipped();
         if (skipped.count != 0)
             platform::report("%s skipped, %s%s at line %zu, column %zu",
