@@ -352,9 +352,9 @@ TEST(Play, ShowsTheFileAsCatInATerminalWould)
     std::string sauce(128, ' ');
     sauce.replace(0, 7, "SAUCE00");
     EXPECT_EQ(played_bytes("art\x1a" + sauce), "art");
-    EXPECT_EQ(played_bytes("art\x1a" "COMNTnote" + sauce), "art");
+    EXPECT_EQ(played_bytes(std::string("art\x1a") + "COMNTnote" + sauce), "art");
     // Without the record, Ctrl+Z is the art's own.
-    EXPECT_EQ(played_bytes("a\x1a" "b"), "a\x1a" "b");
+    EXPECT_EQ(played_bytes(std::string("a\x1a") + "b"), std::string("a\x1a") + "b");
 }
 
 // What a file read in pieces of any size shows is what the whole file
@@ -385,8 +385,8 @@ TEST(Play, AFileReadInPiecesShowsWhatTheWholeFileShows)
     } cases[] = {
         {"a\nb\r\nc", "a\r\nb\r\r\nc"},
         {"art\x1a" + sauce, "art"},
-        {"art\x1a" "COMNTnote" + sauce, "art"},
-        {"a\x1a" "b", "a\x1a" "b"},
+        {std::string("art\x1a") + "COMNTnote" + sauce, "art"},
+        {std::string("a\x1a") + "b", std::string("a\x1a") + "b"},
         {"", ""},
         {sauce, ""},
         {"no record\x1a" + sauce.substr(0, 127), "no record\x1a" + sauce.substr(0, 127)},

@@ -200,7 +200,7 @@ bool Child::start(const ChildSetup& setup, std::string* error)
         // for itself: every signal at its default action (ignored ones
         // stay ignored across exec), none blocked. Numbers that are no
         // signal, or that cannot be changed, are refused harmlessly.
-        struct sigaction default_action {};
+        struct sigaction default_action { };
         default_action.sa_handler = SIG_DFL;
         sigemptyset(&default_action.sa_mask);
         for (int sig = 1; sig < NSIG; ++sig)

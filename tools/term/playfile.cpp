@@ -53,7 +53,7 @@ bool PlayFile::open(const std::string& path, std::string* error)
         }
         own_fd_ = true;
     }
-    struct stat about {};
+    struct stat about { };
     if (fstat(fd_, &about) != 0 || S_ISDIR(about.st_mode)) {
         *error = "cannot play " + shown + ": " + std::strerror(S_ISDIR(about.st_mode) ? EISDIR : errno);
         return false;

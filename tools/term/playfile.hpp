@@ -65,7 +65,7 @@ private:
     int fd_ = -1;
     bool own_fd_ = false;
     bool at_end_ = false;
-    std::string raw_;   // read; from released_ on not yet shown, at most sauce_tail and a piece
+    std::string raw_; // read; from released_ on not yet shown, at most sauce_tail and a piece
     std::size_t released_ = 0;
     std::string shown_; // LF made CR LF, taken_ bytes of it shown
     std::size_t taken_ = 0;
