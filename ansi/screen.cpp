@@ -134,20 +134,13 @@ void Screen::feed(std::string_view bytes, std::span<const std::uint32_t> columns
             columns = columns.subspan(0, std::min(columns.size(), end + 1));
         }
     }
-    if (utf8_)
-        parser_.feed(bytes, utf8_reader_, columns);
-    else
-        parser_.feed(bytes, *this, columns);
+    parser_.feed(bytes, *this, columns);
 }
 
 void Screen::finish()
 {
-    if (utf8_) {
-        parser_.finish(utf8_reader_);
-        utf8_cut();
-    } else {
-        parser_.finish(*this);
-    }
+    parser_.finish(*this);
+    utf8_cut();
     release_held();
 }
 
@@ -335,6 +328,10 @@ void Screen::print(std::uint8_t byte)
 {
     if (ended_)
         return;
+    if (utf8_) {
+        utf8_byte(byte);
+        return;
+    }
     Cell c = styled(byte);
     if (line_drawing_[shift_] && line_drawing_byte(byte))
         c.flags |= cellflag::line_drawing;
@@ -361,31 +358,11 @@ void Screen::print(std::uint8_t byte)
 
 // ---- UTF-8 ----
 
-void Screen::Utf8Reader::print(std::uint8_t byte) { screen_.utf8_byte(byte); }
-
-void Screen::Utf8Reader::execute(std::uint8_t control)
-{
-    screen_.utf8_cut();
-    screen_.execute(control);
-}
-
-void Screen::Utf8Reader::dispatch(const Sequence& sequence)
-{
-    screen_.utf8_cut();
-    screen_.dispatch(sequence);
-}
-
-void Screen::Utf8Reader::cancelled(const Sequence& sequence)
-{
-    screen_.utf8_cut();
-    screen_.cancelled(sequence);
-}
-
 // A character begun and cut off by a control or a sequence is one
 // malformed character.
 void Screen::utf8_cut()
 {
-    if (partial_length_ == 0)
+    if (partial_length_ == 0) [[likely]]
         return;
     partial_length_ = 0;
     put_character(U'\uFFFD');
@@ -671,6 +648,7 @@ void Screen::switch_screen(bool alternate, bool clear)
 
 void Screen::execute(std::uint8_t control)
 {
+    utf8_cut();
     if (ended_)
         return;
     if (line_feed_ == LineFeed::file && !file_control(control)) {
@@ -731,12 +709,14 @@ void Screen::execute(std::uint8_t control)
 
 void Screen::cancelled(const Sequence& sequence)
 {
+    utf8_cut();
     if (!ended_)
         skip(sequence);
 }
 
 void Screen::dispatch(const Sequence& s)
 {
+    utf8_cut();
     if (ended_)
         return;
     // A colour change may come between a character's two bytes: a held
