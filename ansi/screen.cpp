@@ -6,7 +6,6 @@
 
 #include "text/controls.hpp"
 #include "text/cp437.hpp"
-#include "text/utf8.hpp"
 
 // What the screen carries out. Parameters are ECMA-48's: an empty or 0
 // count is 1, an empty position is 1.
@@ -368,29 +367,61 @@ void Screen::utf8_cut()
     put_character(U'\uFFFD');
 }
 
+// RFC 3629's table of well-formed sequences, a byte at a time: a lead
+// byte sets how many bytes follow and the range the next one must be in
+// (narrower after E0, ED, F0 and F4, which rules out overlong forms,
+// surrogates and code points past U+10FFFF).
 void Screen::utf8_byte(std::uint8_t byte)
 {
-    if (partial_length_ == 0 && byte < 0x80) {
-        // DEL reaches here only in a file, where it is the house glyph.
-        put_character(byte == 0x7F ? platform::cp437[0x7F] : byte);
+    if (partial_length_ == 0) {
+        if (byte < 0x80) {
+            // DEL reaches here only in a file, where it is the house glyph.
+            put_character(byte == 0x7F ? platform::cp437[0x7F] : byte);
+            return;
+        }
+        std::uint8_t follow = 0;
+        next_low_ = 0x80;
+        next_high_ = 0xBF;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            follow = 1;
+            partial_code_ = byte & 0x1Fu;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            follow = 2;
+            partial_code_ = byte & 0x0Fu;
+            if (byte == 0xE0)
+                next_low_ = 0xA0;
+            else if (byte == 0xED)
+                next_high_ = 0x9F;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            follow = 3;
+            partial_code_ = byte & 0x07u;
+            if (byte == 0xF0)
+                next_low_ = 0x90;
+            else if (byte == 0xF4)
+                next_high_ = 0x8F;
+        } else {
+            put_character(U'\uFFFD'); // a byte that begins nothing
+            return;
+        }
+        partial_length_ = 1;
+        partial_needed_ = static_cast<std::uint8_t>(follow + 1);
         return;
     }
-    partial_[partial_length_++] = static_cast<char>(byte);
-    const std::string_view bytes(partial_.data(), partial_length_);
-    if (platform::utf8_length(bytes.data(), bytes.size()) == partial_length_) {
+    if (byte < next_low_ || byte > next_high_) {
+        // Malformed: what came before this byte is one '?', and this byte
+        // begins again.
         partial_length_ = 0;
-        put_character(platform::utf8_decode(bytes));
+        put_character(U'\uFFFD');
+        utf8_byte(byte);
         return;
     }
-    if (partial_length_ < partial_.size() && platform::utf8_could_begin(bytes))
-        return;
-    // Malformed: what came before this byte is one '?', and this byte
-    // begins again (a lone byte that begins nothing is a '?' of its own).
-    const bool alone = partial_length_ == 1;
-    partial_length_ = 0;
-    put_character(U'\uFFFD');
-    if (!alone)
-        utf8_byte(byte);
+    partial_code_ = partial_code_ << 6 | (byte & 0x3Fu);
+    next_low_ = 0x80;
+    next_high_ = 0xBF;
+    if (++partial_length_ == partial_needed_) {
+        partial_length_ = 0;
+        put_character(partial_code_);
+    }
 }
 
 // Makes the character covering column of the cursor's row, when it is
@@ -438,8 +469,10 @@ void Screen::place(const Cell* cells, const Character* characters, int count)
         unpair_at(column_);
         unpair_at(column_ + count - 1);
     }
-    std::copy_n(cells, count, line + column_);
-    std::copy_n(characters, count, text + column_);
+    for (int i = 0; i < count; ++i) {
+        line[column_ + i] = cells[i];
+        text[column_ + i] = characters[i];
+    }
     used(row_);
     blink_seen_ = blink_seen_ || (cells[0].flags & cellflag::blink) != 0;
     if (column_ + count >= columns_) {
