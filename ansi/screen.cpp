@@ -44,7 +44,9 @@
 //                   margins reset and the cursor homed, as a VT100 does on
 //                   either), ? 5 reverse video, ? 6 origin, ? 7 wrap, ? 25
 //                   cursor, ? 47 ? 1047 ? 1049 alternate screen, ? 1048
-//                   save cursor, ? 2004 bracketed paste; others accepted
+//                   save cursor, ? 2004 bracketed paste, ? 9 ? 1000 ? 1002
+//                   ? 1003 mouse reports, ? 1006 ? 1015 their encoding;
+//                   others (? 1005 among them) accepted
 //   CSI s / u       save / restore the cursor's position
 //   CSI 5 n, 6 n, c status ("ESC[0n": working), cursor position report,
 //                   device attributes (answered through on_answer when it is
@@ -926,6 +928,16 @@ bool Screen::set_modes(const Sequence& s, bool on)
             break;
         case 2004:
             modes_.bracketed_paste = on;
+            break;
+        case 9:
+        case 1000:
+        case 1002:
+        case 1003:
+            modes_.mouse_tracking = on ? mode : 0;
+            break;
+        case 1006:
+        case 1015:
+            modes_.mouse_encoding = on ? mode : 0;
             break;
         default:
             break; // accepted, of no use to a screen of cells

@@ -46,6 +46,14 @@ struct Modes {
     bool origin = false;         // DECOM ?6: rows counted from the top margin
     bool application_keypad = false; // ESC = (ESC > ends it)
     bool reverse_video = false;      // DECSCNM ?5: the whole screen is shown reversed
+    // The mouse reports asked for, as xterm numbers its modes: 0 none, 9
+    // presses (X10), 1000 presses and releases, 1002 and motion with a
+    // button held, 1003 and any motion. Setting one replaces the others;
+    // resetting any ends them.
+    int mouse_tracking = 0;
+    // How reports are written: 0 the default (ESC [ M and three bytes),
+    // 1006 SGR, 1015 decimal.
+    int mouse_encoding = 0;
 
     friend bool operator==(const Modes&, const Modes&) = default;
 };

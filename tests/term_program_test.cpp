@@ -108,6 +108,18 @@ protected:
         return true;
     }
 
+    // Waits until file holds bytes.
+    static bool logged_within(const std::string& file, const std::string& bytes, std::chrono::milliseconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (testsupport::read_file(file) != bytes) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
     testsupport::DriveC drive_;
     testsupport::TempDir work_;
 };
@@ -219,6 +231,48 @@ TEST_F(TermProgram, StandardInputReachesTheChildAsItIsThenEndOfFile)
     const RunResult r = term.finish();
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(testsupport::read_file(log), typed + "\x04");
+}
+
+// The end of standard input as a person's Ctrl+D once the command is
+// quiet, then again after each quiet second in canonical mode: a line
+// without a newline needs two (wc -c of "abc"), and readline, which starts
+// after the input came, takes none that came before it.
+TEST_F(TermProgram, TheEndOfInputReachesALineEditorAndALineWithoutANewline)
+{
+    const std::string log = path("log");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    } cases[] = {
+        {"a child in canonical mode", {"--", program_path("term_child"), "--log", log}, "abc"},
+        {"wc -c", {"sh", "-c", "wc -c"}, "abc"},
+        {"bash -i", {"bash", "--norc", "--noprofile", "-i"}, "echo hi\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = options(c.args, c.input);
+        run.timeout_seconds = 30;
+        const RunResult r = testsupport::run_program(program_path("big5vga-term"), run);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(testsupport::read_file(log), "abc");
+}
+
+// A raw-mode program takes 0x04 as a key: it gets the one end-of-file
+// character of the input's end and no more.
+TEST_F(TermProgram, ARawProgramGetsTheEndOfInputOnce)
+{
+    const std::string log = path("log");
+    testsupport::Spawned term(program_path("big5vga-term"), options(child({"--raw", "--log", log, "--until", "Z"})));
+    term.write_input("abc");
+    term.close_input();
+    EXPECT_TRUE(logged_within(log, "abc\x04", 10s));
+    std::this_thread::sleep_for(4500ms); // past three more quiet seconds
+    EXPECT_EQ(testsupport::read_file(log), "abc\x04");
+    term.send_signal(SIGTERM);
+    const RunResult r = term.finish();
+    EXPECT_EQ(r.status, 128 + SIGHUP) << r.err;
 }
 
 TEST_F(TermProgram, ReportsAreAnswered)
@@ -434,6 +488,16 @@ public:
     void set_primary(std::string_view) override {}
     std::string clipboard() override { return clipboard_; }
     std::string primary() override { return ""; }
+    platform::SelectionText clipboard_text(std::size_t) override
+    {
+        platform::SelectionText got;
+        got.text = clipboard_;
+        return got;
+    }
+    platform::SelectionText primary_text(std::size_t) override { return {}; }
+    void set_title(std::string_view text) override { titles.emplace_back(text); }
+
+    std::vector<std::string> titles; // every title set, in order
 
 private:
     std::vector<std::vector<platform::WindowEvent>> batches_;

@@ -1,8 +1,10 @@
 // big5vga-term's parts alone: the key table, the encodings, the options,
-// the view's selection and scrollback, and what --play shows.
+// the view's selection and scrollback, the status line's notes, and what
+// --play shows.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 #include "tools/term/keymap.hpp"
 #include "tools/term/options.hpp"
 #include "tools/term/playback.hpp"
+#include "tools/term/status_line.hpp"
 #include "tools/term/view.hpp"
 
 namespace {
@@ -290,12 +293,14 @@ TEST(Options, TheCommandBeginsAtTheFirstOperand)
         std::vector<std::string> args;
         std::vector<std::string> command;
         Encoding encoding;
+        bool dbcs_keys = false;
     };
     const Case cases[] = {
         {{"ssh", "-p", "22", "bbs@host"}, {"ssh", "-p", "22", "bbs@host"}, Encoding::big5},
         {{"--encoding", "utf-8", "telnet", "host"}, {"telnet", "host"}, Encoding::utf8},
         {{"--encoding=cp437", "--", "--odd", "x"}, {"--odd", "x"}, Encoding::cp437},
         {{}, {}, Encoding::big5},
+        {{"--dbcs-keys", "telnet", "--dbcs-keys"}, {"telnet", "--dbcs-keys"}, Encoding::big5, true},
     };
     for (const Case& c : cases) {
         termtool::Options options;
@@ -303,15 +308,24 @@ TEST(Options, TheCommandBeginsAtTheFirstOperand)
         ASSERT_TRUE(termtool::parse_options(c.args, &options, &error)) << error;
         EXPECT_EQ(options.command, c.command);
         EXPECT_EQ(options.encoding, c.encoding);
+        EXPECT_EQ(options.dbcs_keys, c.dbcs_keys);
     }
 }
 
 TEST(Options, MistakesAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--encoding", "latin1"}, {"--backspace", "9"}, {"--play", "art.ans", "ls"},
-        {"--baud", "9600", "sh"}, {"--baud", "-1", "--play", "x"}, {"--bogus"}, {"--snapshot"},
-        {"--snapshot", ""}, {"--play", ""}, {"--drive-c", ""},
+        {"--encoding", "latin1"},
+        {"--backspace", "9"},
+        {"--play", "art.ans", "ls"},
+        {"--baud", "9600", "sh"},
+        {"--baud", "-1", "--play", "x"},
+        {"--bogus"},
+        {"--snapshot"},
+        {"--snapshot", ""},
+        {"--play", ""},
+        {"--drive-c", ""},
+        {"--dbcs-keys=yes"},
     };
     for (const auto& args : cases) {
         termtool::Options options;
@@ -432,6 +446,39 @@ TEST(View, TheSelectionGoesWhenACellItCoversChanges)
         view.drop_changed_selection();
         EXPECT_EQ(view.selecting(), c.stays) << c.name;
     }
+}
+
+// A note stays at least three seconds though a key asks it to go at once,
+// and a newer note takes its place at once.
+TEST(StatusLine, ANoteStaysThreeSecondsOrUntilANewerOne)
+{
+    using namespace std::chrono_literals;
+    termtool::StatusLine status(Encoding::big5);
+    const termtool::Clock::time_point t0{};
+    EXPECT_FALSE(status.next_due());
+    status.set_note("Big5 lacks a character typed: not sent", t0);
+    status.set_note("", t0 + 1s);
+    EXPECT_TRUE(status.noting()) << "asked to go after a second";
+    ASSERT_TRUE(status.next_due());
+    EXPECT_EQ(*status.next_due(), t0 + 3s);
+    EXPECT_FALSE(status.expire(t0 + 2999ms));
+    EXPECT_TRUE(status.noting());
+    EXPECT_TRUE(status.expire(t0 + 3s));
+    EXPECT_FALSE(status.noting());
+    EXPECT_FALSE(status.next_due());
+
+    status.set_note("first", t0);
+    status.set_note("second", t0 + 500ms);
+    status.set_note("", t0 + 2s);
+    EXPECT_TRUE(status.noting()) << "the second's three seconds run from when it came";
+    EXPECT_FALSE(status.expire(t0 + 3200ms));
+    EXPECT_TRUE(status.expire(t0 + 3500ms));
+
+    status.set_note("old", t0);
+    status.set_note("", t0 + 5s);
+    EXPECT_FALSE(status.noting()) << "shown long enough: it goes at once";
+    status.set_note("", t0 + 6s);
+    EXPECT_FALSE(status.next_due());
 }
 
 TEST(View, PagesThroughWhatScrolledOff)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -160,6 +161,48 @@ protected:
         return eventually([&] { return testsupport::read_file(log) == bytes; }, 10s);
     }
 
+    // xdotool's words for the mouse, in the window: "at" row column moves
+    // to the middle of that cell.
+    void mouse(unsigned long id, const std::vector<std::string>& words) const
+    {
+        ASSERT_EQ(tool("xdotool", {"windowfocus", "--sync", std::to_string(id)}).status, 0);
+        std::vector<std::string> args;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (words[i] == "at" && i + 2 < words.size()) {
+                const int row = std::stoi(words[i + 1]);
+                const int column = std::stoi(words[i + 2]);
+                args.insert(args.end(), {"mousemove", "--sync", "--window", std::to_string(id),
+                                         std::to_string(column * 8 + 4), std::to_string(row * 16 + 8)});
+                i += 2;
+            } else {
+                args.push_back(words[i]);
+            }
+        }
+        ASSERT_EQ(tool("xdotool", args).status, 0);
+    }
+
+    std::string selection(const char* which) const { return tool("xclip", {"-o", "-selection", which}).out; }
+
+    // Puts bytes on the clipboard through xclip, which serves them until
+    // another owner takes it.
+    void set_clipboard(const std::string& bytes) const
+    {
+        const std::string file = path("clip");
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << bytes;
+        }
+        ASSERT_EQ(tool("sh", {"-c", "xclip -i -selection clipboard <'" + file + "' >/dev/null 2>&1"}).status, 0);
+    }
+
+    std::string window_name(unsigned long id) const
+    {
+        std::string name = tool("xdotool", {"getwindowname", std::to_string(id)}).out;
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        return name;
+    }
+
     testsupport::TempDir work_;
     testsupport::TempDir drive_;
     std::optional<testsupport::Xvfb> xvfb_;
@@ -266,6 +309,111 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     EXPECT_EQ(r.status, 5) << r.err;
 }
 
+// A note on the status line stays three seconds though a key that would
+// clear it comes at once, and then goes.
+TEST_F(TermWindow, ANoteStaysThreeSecondsThoughAKeyComes)
+{
+    ASSERT_TRUE(testsupport::bind_keysym(display(), "U0E01"));
+    const std::string log = path("log");
+    // CP437, whose child gets no note of a locale at its start.
+    RunOptions options = term({"--raw", "--log", log, "--ready", path("ready"), "--until", "q"});
+    options.args.insert(options.args.begin(), {"--encoding", "cp437"});
+    testsupport::Spawned run(program_path("big5vga-term"), options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    const auto before = status_line(id);
+    ASSERT_FALSE(before.empty());
+    const auto pressed = std::chrono::steady_clock::now();
+    keys(id, {"U0E01", "a"});
+    ASSERT_TRUE(logged(log, "a"));
+    EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 5s)) << "CP437 lacks it: a note";
+    const auto shown = status_line(id);
+    // Only when the machine let the test look in time: the note is still
+    // there two seconds after the key, and gone a little after three.
+    if (std::chrono::steady_clock::now() - pressed < 2s) {
+        EXPECT_NE(shown, before) << "the key after it took the note away";
+    }
+    EXPECT_TRUE(eventually([&] { return status_line(id) == before; }, 8s)) << "the note stayed";
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, 3s);
+    keys(id, {"q"});
+    keys(id, {"space"});
+    ASSERT_TRUE(run.ended_within(10));
+    EXPECT_EQ(run.finish().status, 0);
+}
+
+// Enter after the command's end runs it again in a fresh pty on the same
+// screen: the modes the first run set are reset (the application cursor
+// keys, the bracketed paste, the alternate screen) and its text stays; any
+// other key then ends with the last run's status.
+TEST_F(TermWindow, EnterRunsTheCommandAgainOnTheSameScreen)
+{
+    const std::string log = path("log");
+    const std::string first = path("first");
+    const std::string script =
+        "if [ -e " + first + " ]; then exec " + program_path("term_child") + " --raw --log " + log + " --ready " +
+        path("ready") +
+        " --until q --status 2; fi; printf 'first run'; printf '\\033[?1h\\033[?2004h\\033[?1049hALT'; touch " + first +
+        "; exit 3";
+    RunOptions options = term({});
+    options.args = {"--snapshot", path("last.png"), "--", "sh", "-c", script};
+    testsupport::Spawned run(program_path("big5vga-term"), options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(first); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(500ms); // the terminal sees the end
+    EXPECT_FALSE(run.ended_within(0.2)) << "it waits for a key";
+
+    keys(id, {"Return"});
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); })) << "not run again";
+    ASSERT_EQ(tool("sh", {"-c", "printf x | xclip -i -selection clipboard >/dev/null 2>&1"}).status, 0);
+    keys(id, {"Up", "shift+Insert"});
+    EXPECT_TRUE(logged(log, "\x1b[Ax")) << testing::PrintToString(testsupport::read_file(log));
+
+    keys(id, {"q"});
+    std::this_thread::sleep_for(500ms);
+    keys(id, {"x"});
+    ASSERT_TRUE(run.ended_within(10));
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.status, 2) << r.err;
+    // The last run's screen: the first run's text at the top, on the main
+    // screen, and the alternate one's gone.
+    const auto last = testsupport::screen_from_png(path("last.png"));
+    ASSERT_TRUE(last);
+    const auto ink = [&](int column) {
+        int lit = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = column * 8; x < column * 8 + 8; ++x)
+                lit += last->at(x, y) != 0;
+        return lit;
+    };
+    EXPECT_GT(ink(0), 0) << "f of the first run";
+    EXPECT_GT(ink(8), 0) << "n of run, where the alternate screen had nothing";
+}
+
+// --dbcs-keys: on the row 中中 with the cursor on the second character's
+// first half, Backspace and Left go twice over the first, Delete and Right
+// twice over the second; other keys once.
+TEST_F(TermWindow, DoubleByteKeysGoTwice)
+{
+    const std::string log = path("log");
+    RunOptions options = term(
+        {"--print", "\\xa4\\xa4\\xa4\\xa4\\e[1;3H", "--raw", "--log", log, "--ready", path("ready"), "--until", "q"});
+    options.args.insert(options.args.begin(), "--dbcs-keys");
+    testsupport::Spawned run(program_path("big5vga-term"), options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(300ms);
+    keys(id, {"BackSpace", "Left", "Delete", "Right", "Up", "a"});
+    EXPECT_TRUE(logged(log, "\x7f\x7f\x1b[D\x1b[D\x1b[3~\x1b[3~\x1b[C\x1b[C\x1b[Aa"))
+        << testing::PrintToString(testsupport::read_file(log));
+    keys(id, {"q"});
+    keys(id, {"space"});
+    ASSERT_TRUE(run.ended_within(10));
+    EXPECT_EQ(run.finish().status, 0);
+}
+
 // ED 3 leaves nothing to page back to: Shift+PgUp shows no line from
 // before it, so the next key is not taken to bring the live screen back
 // and goes to the command.
@@ -331,7 +479,7 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
                   .status,
               0);
     keys(id, {"shift+Insert"});
-    std::string expected = "\x1b[200~\xa4\xe5[201~x\r\x1b[201~";
+    std::string expected = "\x1b[200~\xa4\xe5x\r\x1b[201~";
     EXPECT_TRUE(logged(log, expected)) << testing::PrintToString(testsupport::read_file(log));
     // The middle button: the primary selection.
     ASSERT_EQ(tool("xdotool", {"mousemove", "--window", window, "300", "300", "click", "2"}).status, 0);
@@ -420,6 +568,209 @@ TEST_F(TermWindow, ADisplayThatEndsHangsTheChildUp)
     const RunResult r = run.finish();
     EXPECT_EQ(r.status, 128 + 1) << r.err;
     EXPECT_NE(r.err.find("the display closed the connection"), std::string::npos) << r.err;
+}
+
+// The mouse reports a command asks for, as xterm writes them: the cell
+// under the pointer from 1, Ctrl as 16, the wheel as 64 and 65; Shift keeps
+// the mouse for the terminal's own selection. With no mode on, the wheel
+// on the alternate screen is three arrow presses a notch.
+TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
+{
+    struct Case {
+        const char* what;
+        const char* modes;
+        std::vector<std::string> actions;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"1002 in SGR: a Ctrl+click, the wheel, a drag",
+         "\\e[?1002h\\e[?1006h",
+         {"keydown", "ctrl", "at", "2", "5", "click", "1", "keyup", "ctrl", "click", "4", "mousedown", "1", "at",
+          "2", "7", "mouseup", "1", "keydown", "shift", "click", "1", "keyup", "shift"},
+         "\x1b[<16;6;3M\x1b[<16;6;3m\x1b[<64;6;3M\x1b[<0;6;3M\x1b[<32;8;3M\x1b[<0;8;3m"},
+        {"1000 in the default form: the middle button, the wheel toward the user",
+         "\\e[?1000h",
+         {"at", "0", "0", "click", "2", "click", "5"},
+         "\x1b[M!!!\x1b[M#!!\x1b[Ma!!"},
+        {"no mode, the alternate screen in the application cursor mode: the wheel",
+         "\\e[?1049h\\e[?1h",
+         {"at", "3", "3", "click", "4", "click", "5"},
+         "\x1bOA\x1bOA\x1bOA\x1bOB\x1bOB\x1bOB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string log = path("log");
+        fs::remove(log);
+        fs::remove(path("ready"));
+        testsupport::Spawned run(program_path("big5vga-term"),
+                                 term({"--print", c.modes, "--raw", "--log", log, "--ready", path("ready")}));
+        ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+        const unsigned long id = window_id();
+        ASSERT_NE(id, 0u);
+        std::this_thread::sleep_for(300ms);
+        mouse(id, c.actions);
+        EXPECT_TRUE(logged(log, c.sent)) << testing::PrintToString(testsupport::read_file(log));
+        ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+        ASSERT_TRUE(run.ended_within(10));
+        run.finish();
+        // The next run's window is looked for by name: this one must be gone.
+        ASSERT_TRUE(eventually(
+            [&] { return tool("xdotool", {"search", "--onlyvisible", "--name", "^big5vga-term"}).status != 0; },
+            10s));
+    }
+}
+
+// Ctrl+drag copies colour text; Ctrl+Shift+Insert pastes it back with each
+// ESC as Ctrl+U (or --escape-key), Shift+Insert as plain text.
+TEST_F(TermWindow, ColourTextIsCopiedAndPastedForABbsEditor)
+{
+    const std::string log = path("log");
+    RunOptions run_options = term({"--print", "\\e[1;33;44mAB\\e[0;31mC\\e[m d", "--raw", "--log", log,
+                                   "--ready", path("ready")});
+    run_options.args.insert(run_options.args.begin(), {"--escape-key", "^X"});
+    testsupport::Spawned run(program_path("big5vga-term"), run_options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(300ms);
+
+    mouse(id, {"keydown", "ctrl", "at", "0", "0", "mousedown", "1", "at", "0", "1", "at", "0", "3", "mouseup", "1",
+               "keyup", "ctrl"});
+    const std::string colour = "\x1b[m\x1b[1;33;44mAB\x1b[0;31mC\x1b[m";
+    EXPECT_TRUE(eventually([&] { return selection("clipboard") == colour; }, 5s))
+        << testing::PrintToString(selection("clipboard"));
+    EXPECT_EQ(selection("primary"), colour);
+
+    keys(id, {"ctrl+shift+Insert"});
+    std::string expected = "\x18[m\x18[1;33;44mAB\x18[0;31mC\x18[m";
+    EXPECT_TRUE(logged(log, expected)) << testing::PrintToString(testsupport::read_file(log));
+    keys(id, {"shift+Insert"});
+    expected += "ABC";
+    EXPECT_TRUE(logged(log, expected)) << testing::PrintToString(testsupport::read_file(log));
+    // A plain drag copies the text alone.
+    mouse(id, {"at", "0", "0", "mousedown", "1", "at", "0", "3", "mouseup", "1"});
+    EXPECT_TRUE(eventually([&] { return selection("clipboard") == "ABC"; }, 5s)) << selection("clipboard");
+
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    run.finish();
+}
+
+// Ctrl+click on a link runs xdg-open (a stub of the test's own, first on
+// PATH) with the link as its one argument, signals neither held nor
+// ignored; never for another scheme, and never on a drag.
+TEST_F(TermWindow, CtrlClickOpensALinkWithXdgOpen)
+{
+    const fs::path stubs = work_.path() / "bin";
+    fs::create_directories(stubs);
+    const std::string opened = path("opened");
+    {
+        std::ofstream stub(stubs / "xdg-open");
+        stub << "#!/bin/sh\n"
+             << "{ printf '%s|' \"$#\" \"$@\"; grep -E '^Sig(Blk|Ign)' /proc/$$/status | tr -s '\\t\\n' '  '; echo; } >>'"
+             << opened << "'\n";
+    }
+    fs::permissions(stubs / "xdg-open", fs::perms::owner_all);
+    const std::string log = path("log");
+    RunOptions run_options =
+        term({"--print", "see http://example.com/a?b=1, file:///etc/passwd or www.example.org.", "--raw", "--log",
+              log, "--ready", path("ready")});
+    run_options.env["PATH"] = stubs.string() + ":" + std::getenv("PATH");
+    testsupport::Spawned run(program_path("big5vga-term"), run_options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(300ms);
+
+    // Each run the stub recorded: its arguments, and "clean" when it began
+    // with no signal held and none of 1-31 ignored (32 and 33 are the C
+    // library's own, which no program can set).
+    const auto runs = [&] {
+        std::istringstream lines(testsupport::read_file(opened));
+        std::string line, all;
+        while (std::getline(lines, line)) {
+            const std::size_t masks = line.rfind('|');
+            unsigned long long held = 1, ignored = 1;
+            std::sscanf(line.c_str() + masks + 1, "SigBlk: %llx SigIgn: %llx", &held, &ignored);
+            const bool clean = held == 0 && (ignored & 0x7FFFFFFFull) == 0;
+            all += line.substr(0, masks + 1) + (clean ? "clean" : line.substr(masks + 1)) + "\n";
+        }
+        return all;
+    };
+    mouse(id, {"keydown", "ctrl", "at", "0", "10", "click", "1", "keyup", "ctrl"});
+    EXPECT_TRUE(eventually([&] { return runs() == "1|http://example.com/a?b=1|clean\n"; }, 10s)) << runs();
+    // file: is no link; a drag over a link copies; a click without Ctrl
+    // opens nothing.
+    mouse(id, {"keydown", "ctrl", "at", "0", "35", "click", "1", "at", "0", "8", "mousedown", "1", "at", "0", "12",
+               "mouseup", "1", "keyup", "ctrl", "at", "0", "50", "click", "1"});
+    mouse(id, {"keydown", "ctrl", "at", "0", "54", "click", "1", "keyup", "ctrl"});
+    EXPECT_TRUE(eventually(
+        [&] { return runs() == "1|http://example.com/a?b=1|clean\n1|http://www.example.org|clean\n"; }, 10s))
+        << runs();
+    EXPECT_EQ(testsupport::read_file(log), "") << "no click reaches the command";
+
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.status, 128 + 1) << r.err;
+}
+
+// The title follows OSC 0 and 2 in the encoding, controls left out, and
+// goes back to the command's name when the command ends.
+TEST_F(TermWindow, TheTitleFollowsTheCommand)
+{
+    const std::string log = path("log");
+    testsupport::Spawned run(program_path("big5vga-term"),
+                             term({"--print", "\\e]2;BBS \\xa4\\xa4\\x07", "--raw", "--log", log, "--ready",
+                                   path("ready"), "--until", "q"}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    // Found by its process: its name is the command's already.
+    unsigned long id = 0;
+    eventually([&] {
+        const RunResult r = tool("xdotool", {"search", "--onlyvisible", "--pid", std::to_string(run.pid())});
+        id = r.status == 0 ? std::strtoul(r.out.c_str(), nullptr, 10) : 0;
+        return id != 0;
+    });
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(eventually([&] { return window_name(id) == "BBS \xe4\xb8\xad"; }, 5s)) << window_name(id);
+    keys(id, {"q"});
+    EXPECT_TRUE(eventually([&] { return window_name(id) == "big5vga-term: " + program_path("term_child"); }, 5s))
+        << window_name(id);
+    keys(id, {"space"});
+    ASSERT_TRUE(run.ended_within(10));
+    run.finish();
+}
+
+// A paste larger than SDL takes (the owner sends it in pieces, INCR)
+// arrives whole; one past 16 MiB is not sent, and the status line says so.
+TEST_F(TermWindow, ALargePasteArrivesWholeAndOnePastTheLimitIsRefused)
+{
+    const std::string log = path("log");
+    testsupport::Spawned run(program_path("big5vga-term"), term({"--raw", "--log", log, "--ready", path("ready")}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+
+    std::string text;
+    for (int i = 0; text.size() < 3'000'000; ++i)
+        text += "line " + std::to_string(i) + " of a large paste\n";
+    set_clipboard(text);
+    keys(id, {"shift+Insert"});
+    std::string expected = text;
+    std::replace(expected.begin(), expected.end(), '\n', '\r');
+    EXPECT_TRUE(eventually([&] { return fs::file_size(log) >= expected.size(); }, 30s)) << fs::file_size(log);
+    EXPECT_TRUE(testsupport::read_file(log) == expected) << "the paste differs";
+
+    const auto before = status_line(id);
+    set_clipboard(std::string(17 << 20, 'x'));
+    keys(id, {"shift+Insert"});
+    EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 20s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(fs::file_size(log), expected.size()) << "nothing of the refused paste is sent";
+
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    run.finish();
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/screen/framebuffer.hpp"
 #include "platform/window/sdlfunctions.hpp"
 #include "platform/window/sdlwindow.hpp"
+#include "platform/window/xselection.hpp"
 #include "text/report.hpp"
 
 namespace platform {
@@ -55,6 +57,10 @@ public:
             close_window();
             return false;
         }
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+            x11_window_ = info.info.x11.window;
         return true;
     }
 
@@ -90,8 +96,14 @@ public:
     {
         if (!window_)
             return -1;
-        // Events that SDL already holds would not wake a poll.
-        if (repaint_ || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
+        // Events that SDL already holds would not wake a poll, and nor
+        // would those Xlib read in while the window was painted: they wait
+        // in its queue, the connection's descriptor already drained. The
+        // pump moves them into SDL's.
+        if (repaint_)
+            return 0;
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
             return 0;
         return x11_fd_ >= 0 ? -1 : event_step_ms;
     }
@@ -117,6 +129,7 @@ public:
         window_ = nullptr;
         video_ = false;
         x11_fd_ = -1;
+        x11_window_ = 0;
     }
 
     void set_clipboard(std::string_view text) override
@@ -134,7 +147,43 @@ public:
     std::string clipboard() override { return window_ ? taken(SDL_GetClipboardText()) : std::string(); }
     std::string primary() override { return window_ ? taken(SDL_GetPrimarySelectionText()) : std::string(); }
 
+    SelectionText clipboard_text(std::size_t limit) override
+    {
+        return selection_text("CLIPBOARD", limit, [this] { return clipboard(); });
+    }
+    SelectionText primary_text(std::size_t limit) override
+    {
+        return selection_text("PRIMARY", limit, [this] { return primary(); });
+    }
+
+    void set_title(std::string_view text) override
+    {
+        if (window_)
+            SDL_SetWindowTitle(window_, std::string(text).c_str());
+    }
+
 private:
+    // A selection read from X directly, where the window is on X and does
+    // not own it itself; else SDL's copy.
+    template <typename SdlText>
+    SelectionText selection_text(const char* name, std::size_t limit, SdlText sdl_text)
+    {
+        if (!window_)
+            return {};
+        if (x11_window_ != 0) {
+            if (std::optional<SelectionText> read = read_x_selection(name, x11_window_, limit))
+                return *std::move(read);
+        }
+        SelectionText got;
+        got.text = sdl_text();
+        if (got.text.size() > limit) {
+            got.too_large = true;
+            got.size = got.text.size();
+            got.text.clear();
+        }
+        return got;
+    }
+
     // SDL's copy of a text, which the caller frees.
     static std::string taken(char* text)
     {
@@ -155,8 +204,12 @@ private:
             }
             if (asks_repaint(event.window.event))
                 repaint_ = true;
+            // Keys that went down or up elsewhere.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                modifiers_ = window_modifiers(static_cast<Uint16>(SDL_GetModState()));
             return;
         case SDL_KEYDOWN: key_down(event.key, events); return;
+        case SDL_KEYUP: modifiers_ = window_modifiers(event.key.keysym.mod); return;
         case SDL_TEXTINPUT: {
             WindowEvent text = event_of(WindowEvent::Kind::text);
             text.text = event.text.text;
@@ -171,6 +224,7 @@ private:
             WindowEvent press = event_of(event.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::press
                                                                         : WindowEvent::Kind::release);
             press.button = button;
+            press.modifiers = modifiers_;
             place(event.button.x, event.button.y, press);
             events.push_back(press);
             return;
@@ -178,8 +232,25 @@ private:
         case SDL_MOUSEMOTION: {
             WindowEvent motion = event_of(WindowEvent::Kind::motion);
             motion.left_held = (event.motion.state & SDL_BUTTON_LMASK) != 0;
+            for (const int b : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT})
+                if (event.motion.state & SDL_BUTTON(b))
+                    motion.buttons_held |= 1u << button_of(static_cast<Uint8>(b));
+            motion.modifiers = modifiers_;
             place(event.motion.x, event.motion.y, motion);
             events.push_back(motion);
+            return;
+        }
+        case SDL_MOUSEWHEEL: {
+            int steps = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                steps = -steps;
+            if (steps == 0)
+                return; // a sideways turn
+            WindowEvent wheel = event_of(WindowEvent::Kind::wheel);
+            wheel.wheel_steps = steps;
+            wheel.modifiers = modifiers_;
+            place(event.wheel.mouseX, event.wheel.mouseY, wheel);
+            events.push_back(wheel);
             return;
         }
         default: return;
@@ -190,6 +261,7 @@ private:
     {
         const SDL_Keysym& keysym = key.keysym;
         const unsigned held = window_modifiers(keysym.mod);
+        modifiers_ = held;
         if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (held & key_alt)) {
             toggle_full_screen();
             return;
@@ -246,6 +318,11 @@ private:
     WindowPicture picture_;
     FullScreenSwitch full_screen_;
     int x11_fd_ = -1;
+    unsigned long x11_window_ = 0; // the window's X id, when it is on X
+    // The modifiers held as of the event being handled: SDL's own state is
+    // that after every event it has read, which a mouse event before a
+    // key in the same batch must not take.
+    unsigned modifiers_ = 0;
     const Framebuffer* shown_ = nullptr;
     bool repaint_ = true;
 };

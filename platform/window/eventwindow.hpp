@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ struct WindowEvent {
         press,   // a mouse button went down
         release, // a mouse button came up
         motion,  // the mouse moved
+        wheel,   // the mouse's wheel turned
         close,   // the close button or the window manager asks the window to go
     };
     Kind kind = Kind::key;
@@ -40,15 +42,26 @@ struct WindowEvent {
     // ! (WindowKey::other). 0 for the keys that type none.
     WindowKey key = WindowKey::other;
     char32_t character = 0;
-    unsigned modifiers = 0;    // key_shift, key_ctrl, key_alt held with a key
+    // key_shift, key_ctrl, key_alt held with a key or a mouse event.
+    unsigned modifiers = 0;
     bool repeat = false;       // the key is held and repeats
     std::string text;          // Kind::text
     int button = 0;            // press, release: a mousebutton
     bool left_held = false;    // motion: the left button is down
-    // press, release, motion: the framebuffer pixel under the mouse,
+    unsigned buttons_held = 0; // motion: bit 1 << mousebutton for each button down
+    int wheel_steps = 0;       // wheel: notches turned, > 0 away from the user
+    // press, release, motion, wheel: the framebuffer pixel under the mouse,
     // clamped to the screen.
     int x = 0;
     int y = 0;
+};
+
+// A selection as taken whole, or what kept it from being taken.
+struct SelectionText {
+    std::string text;           // UTF-8
+    bool too_large = false;     // it holds more than the limit asked
+    std::uint64_t size = 0;     // too_large: its size, or the least it holds when it does not say
+    std::string error;          // why a text that was there could not be had whole
 };
 
 class EventWindow {
@@ -89,6 +102,15 @@ public:
     // when nothing, or nothing textual.
     virtual std::string clipboard() = 0;
     virtual std::string primary() = 0;
+    // The clipboard or the primary selection whole, however large, up to
+    // limit bytes: taken from the display directly where SDL's copy
+    // cannot be had whole (a transfer in pieces, INCR). Past limit the
+    // text is empty and too_large set; unreadable or empty, both unset.
+    virtual SelectionText clipboard_text(std::size_t limit) = 0;
+    virtual SelectionText primary_text(std::size_t limit) = 0;
+
+    // Titles the window; text is UTF-8, shown as it is.
+    virtual void set_title(std::string_view text) = 0;
 };
 
 // A window titled title, scaled by BIG5VGA_SCALE as the demo's window is.

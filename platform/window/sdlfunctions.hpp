@@ -23,6 +23,8 @@
     X(SDL_GetClipboardText)                                                                                            \
     X(SDL_GetDisplayUsableBounds)                                                                                      \
     X(SDL_GetError)                                                                                                    \
+    X(SDL_GetModState)                                                                                                 \
+    X(SDL_PumpEvents)                                                                                                  \
     X(SDL_GetPrimarySelectionText)                                                                                     \
     X(SDL_GetWindowFlags)                                                                                              \
     X(SDL_GetWindowPosition)                                                                                           \
@@ -41,6 +43,7 @@
     X(SDL_SetHintWithPriority)                                                                                         \
     X(SDL_SetPrimarySelectionText)                                                                                     \
     X(SDL_SetTextInputRect)                                                                                            \
+    X(SDL_SetWindowTitle)                                                                                              \
     X(SDL_SetWindowFullscreen)                                                                                         \
     X(SDL_SetWindowMinimumSize)                                                                                        \
     X(SDL_SetWindowPosition)                                                                                           \

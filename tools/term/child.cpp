@@ -60,6 +60,13 @@ Child::~Child()
 
 bool Child::start(const ChildSetup& setup, std::string* error)
 {
+    if (pid_ > 0 || master_ >= 0) {
+        close_master();
+        pid_ = -1;
+        ended_ = false;
+        status_ = 0;
+        run_error_.clear();
+    }
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         *error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
@@ -196,6 +203,12 @@ unsigned char Child::eof_char() const
     if (master_ >= 0 && tcgetattr(master_, &line) == 0)
         return line.c_cc[VEOF];
     return 4;
+}
+
+bool Child::canonical() const
+{
+    termios line{};
+    return master_ >= 0 && tcgetattr(master_, &line) == 0 && (line.c_lflag & ICANON) != 0;
 }
 
 void Child::hang_up(int grace_ms)

@@ -32,7 +32,9 @@ public:
     Child& operator=(const Child&) = delete;
 
     // Starts the command. The master side is non-blocking and closed on
-    // exec. A program that cannot be run says so through the pty and ends
+    // exec. A child whose command has ended may start another, in a fresh
+    // pty: the old one is closed first, hanging up what is left of its
+    // session. A program that cannot be run says so through the pty and ends
     // with status 127, as a shell's would. False with a reason in *error
     // when no pty or process can be had.
     bool start(const ChildSetup& setup, std::string* error);
@@ -52,6 +54,10 @@ public:
 
     // The end-of-file character of the pty (what Ctrl+D is).
     unsigned char eof_char() const;
+    // Whether the pty is in canonical mode (ICANON: the line editor reads
+    // whole lines, and the end-of-file character ends one); false when it
+    // cannot be read.
+    bool canonical() const;
 
     // Hangs the child up: SIGHUP to its process group, then, if it has not
     // ended within grace_ms, SIGKILL. Waits for its end; the caller must

@@ -24,7 +24,8 @@ public:
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
 
-    // Starts words in a fresh pty; from then on a display lost under Xlib
+    // Starts words in a fresh pty (again, once the command has ended, for
+    // a run of it again on the same screen); from then on a display lost under Xlib
     // hangs it up and ends the program with its status. A program that
     // cannot be run is said on standard error and through the pty, and
     // ends with status 127. False with a reason in *error when no pty or
@@ -55,6 +56,9 @@ public:
 
     // The pty's end-of-file character (what Ctrl+D types).
     char eof_char() const { return static_cast<char>(child_.eof_char()); }
+    // Whether the pty is in canonical mode, where the end-of-file
+    // character ends a line rather than being a key.
+    bool canonical() const { return child_.canonical(); }
 
     // Hangs the command up: SIGHUP, then SIGKILL if it has not ended within
     // a grace of two seconds; waits for its end.

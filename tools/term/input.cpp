@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/keyboard/terminal.hpp"
+#include "tools/term/colourtext.hpp"
 #include "tools/term/keymap.hpp"
 #include "tools/term/pty_channel.hpp"
 
@@ -16,6 +17,11 @@ CellPlace place_of(const platform::WindowEvent& event)
 {
     return CellPlace{std::clamp(event.y / cell_height, 0, rows - 1), std::clamp(event.x / cell_width, 0, columns - 1)};
 }
+
+bool on_screen(const platform::WindowEvent& event) { return event.y < rows * cell_height; }
+
+// The wheel moves this many lines, or sends this many arrows, a notch.
+constexpr int wheel_lines = 3;
 
 } // namespace
 
@@ -96,37 +102,157 @@ void Input::handle(const platform::WindowEvent& event)
         typed(event.text);
         return;
     case Kind::press:
+    case Kind::release:
+    case Kind::motion:
+    case Kind::wheel: mouse(event); return;
+    }
+}
+
+void Input::mouse(const platform::WindowEvent& event)
+{
+    using Kind = platform::WindowEvent::Kind;
+    const bool shift = (event.modifiers & platform::key_shift) != 0;
+    // Paged back, the cells shown are not the command's.
+    const bool tracking = view_.screen().modes().mouse_tracking != 0 && !view_.paged_back();
+    bool own = shift || !tracking;
+    if (event.kind == Kind::press)
+        own_press_ = own;
+    else if (event.kind == Kind::release || (event.kind == Kind::motion && event.buttons_held != 0))
+        own = own_press_;
+    if (own)
+        own_mouse(event);
+    else
+        report_mouse(event);
+}
+
+void Input::report_mouse(const platform::WindowEvent& event)
+{
+    using Kind = platform::WindowEvent::Kind;
+    if (!on_screen(event) || host_.waiting_for_key())
+        return;
+    MouseEvent report;
+    const CellPlace place = place_of(event);
+    report.row = place.row;
+    report.column = place.column;
+    report.modifiers = event.modifiers;
+    switch (event.kind) {
+    case Kind::press:
+    case Kind::release:
+        report.action = event.kind == Kind::press ? MouseAction::press : MouseAction::release;
+        report.button = event.button - 1;
+        break;
+    case Kind::motion:
+        report.action = MouseAction::motion;
+        report.button = 3;
+        for (const int button : {platform::mousebutton::left, platform::mousebutton::middle,
+                                 platform::mousebutton::right})
+            if (report.button == 3 && (event.buttons_held & (1u << button)))
+                report.button = button - 1;
+        break;
+    case Kind::wheel:
+        report.action = MouseAction::wheel;
+        report.button = event.wheel_steps > 0 ? 0 : 1;
+        for (int notch = 0; notch < std::abs(event.wheel_steps); ++notch)
+            host_.send(mouse_report(view_.screen().modes(), report));
+        return;
+    default: return;
+    }
+    host_.send(mouse_report(view_.screen().modes(), report));
+}
+
+void Input::own_mouse(const platform::WindowEvent& event)
+{
+    using Kind = platform::WindowEvent::Kind;
+    const bool ctrl = (event.modifiers & platform::key_ctrl) != 0;
+    switch (event.kind) {
+    case Kind::press:
         if (event.button == platform::mousebutton::left) {
-            if (event.y < rows * cell_height)
-                view_.select_from(place_of(event));
-            else
+            if (on_screen(event)) {
+                pressed_at_ = place_of(event);
+                ctrl_press_ = ctrl;
+                moved_ = false;
+                view_.select_from(pressed_at_);
+            } else {
                 view_.select_none();
+            }
         } else if (event.button == platform::mousebutton::middle) {
-            paste(window_->primary());
+            paste(window_->primary_text(PtyChannel::typed_room), PasteKind::plain);
         }
         host_.changed();
         return;
     case Kind::motion:
         if (event.left_held && view_.selecting()) {
-            view_.select_to(place_of(event));
+            const CellPlace place = place_of(event);
+            moved_ = moved_ || place != pressed_at_;
+            view_.select_to(place);
             host_.changed();
         }
         return;
     case Kind::release:
         if (event.button != platform::mousebutton::left || !view_.selecting())
             return;
-        if (!view_.selection_spans()) {
+        if (ctrl_press_ && !moved_) {
+            // A click: the link under it, if any, opens.
+            view_.select_none();
+            const std::string url = link_at(view_.link_text(), static_cast<std::size_t>(pressed_at_.row * columns +
+                                                                                        pressed_at_.column));
+            if (!url.empty())
+                host_.note(links_.open(url));
+        } else if (!view_.selection_spans()) {
             view_.select_none();
         } else {
-            const std::string text = view_.selected_text([this](std::span<const ansi::Cell> row, int first, int last) {
-                return charset_.cells_to_utf8(row, first, last);
-            });
-            window_->set_clipboard(text);
-            window_->set_primary(text);
+            copy_selection();
         }
         host_.changed();
         return;
+    case Kind::wheel: wheel(event); return;
+    default: return;
     }
+}
+
+// The selection to the clipboard and the primary selection: its text, or
+// with Ctrl its colour text.
+void Input::copy_selection()
+{
+    const auto to_utf8 = [this](std::span<const ansi::Cell> row, int first, int last) {
+        return charset_.cells_to_utf8(row, first, last);
+    };
+    std::string text;
+    if (ctrl_press_) {
+        int simplified = 0;
+        text = view_.selected_text([&](std::span<const ansi::Cell> row, int first, int last) {
+            return colour_line(row, first, last, to_utf8, &simplified);
+        });
+        if (simplified != 0)
+            host_.note("copied with colours; " + std::to_string(simplified) + " two-colour character" +
+                       (simplified == 1 ? "" : "s") + " in the colour of its first half");
+    } else {
+        text = view_.selected_text(to_utf8);
+    }
+    window_->set_clipboard(text);
+    window_->set_primary(text);
+}
+
+// The wheel pages through the scrollback; on the alternate screen, where a
+// pager or an editor runs, it is arrow keys, as common terminals make it.
+void Input::wheel(const platform::WindowEvent& event)
+{
+    const int lines = wheel_lines * std::abs(event.wheel_steps);
+    if (view_.screen().modes().alternate && !view_.paged_back()) {
+        if (host_.waiting_for_key())
+            return;
+        platform::WindowEvent arrow;
+        arrow.key = event.wheel_steps > 0 ? platform::WindowKey::up : platform::WindowKey::down;
+        const std::string bytes = key_bytes(arrow, view_.screen().modes().application_cursor, options_.backspace);
+        for (int i = 0; i < lines; ++i)
+            host_.send(bytes);
+        return;
+    }
+    if (event.wheel_steps > 0)
+        view_.scroll_back(lines);
+    else
+        view_.scroll_forward(lines);
+    host_.changed();
 }
 
 void Input::key(const platform::WindowEvent& event)
@@ -146,7 +272,13 @@ void Input::key(const platform::WindowEvent& event)
         return;
     }
     if (host_.waiting_for_key()) {
-        host_.end();
+        // Enter held down from typing into the command repeats: not a
+        // choice made on the status line.
+        const bool enter = event.key == WindowKey::enter && !(event.modifiers & ~platform::key_shift);
+        if (enter && event.repeat)
+            return;
+        if (!(enter && host_.run_again()))
+            host_.end();
         return;
     }
     // Any other key only brings the live screen back.
@@ -155,8 +287,12 @@ void Input::key(const platform::WindowEvent& event)
         host_.changed();
         return;
     }
-    if (event.key == WindowKey::insert && shift && !(event.modifiers & (platform::key_ctrl | platform::key_alt))) {
-        paste(window_->clipboard());
+    // Shift+Insert pastes the clipboard; with Ctrl as colour text for a
+    // BBS editor. Other modifiers leave Insert to the key table.
+    const unsigned held = event.modifiers & (platform::key_shift | platform::key_ctrl | platform::key_alt);
+    if (event.key == WindowKey::insert && (held == platform::key_shift || held == (platform::key_shift | platform::key_ctrl))) {
+        paste(window_->clipboard_text(PtyChannel::typed_room),
+              held == platform::key_shift ? PasteKind::plain : PasteKind::colour);
         return;
     }
     const std::string bytes = key_bytes(event, view_.screen().modes().application_cursor, options_.backspace);
@@ -170,7 +306,11 @@ void Input::key(const platform::WindowEvent& event)
     }
     if (!bytes.empty())
         host_.note(std::string());
-    host_.send(bytes);
+    const ansi::Screen& screen = view_.screen();
+    if (options_.dbcs_keys && dbcs_key_times(event, screen.row(screen.cursor_row()), screen.cursor_column()) == 2)
+        host_.send(bytes + bytes);
+    else
+        host_.send(bytes);
 }
 
 void Input::typed(std::string_view text)
@@ -193,24 +333,25 @@ std::string Input::refusal(std::string_view text) const
     return what + (shown.empty() ? "" : " with '" + shown + "'") + ": not sent";
 }
 
-// Pasted text goes as typed text does, lines ended by CR as Enter ends
-// them, bracketed when the command asked for that. Other control
-// characters are left out: an ESC in the clipboard could end the bracket
-// early and have the rest taken for typed commands.
-void Input::paste(const std::string& text)
+// Pasted text goes as typed text does (pastetext.hpp), bracketed when the
+// command asked for that. A paste too large for the queue to the command
+// is refused whole, never cut.
+void Input::paste(const platform::SelectionText& taken, PasteKind kind)
 {
-    if (text.empty() || host_.waiting_for_key())
+    if (host_.waiting_for_key())
         return;
-    std::string lines;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        if (c == '\n' || c == '\r')
-            lines.push_back('\r');
-        else if (c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F))
-            lines.push_back(c);
+    if (taken.too_large) {
+        host_.note("a paste of " + size_text(taken.size) + " is past the limit of " +
+                   size_text(PtyChannel::typed_room) + ": not sent");
+        return;
     }
+    if (!taken.error.empty()) {
+        host_.note("cannot paste: " + taken.error);
+        return;
+    }
+    if (taken.text.empty())
+        return;
+    const std::string lines = pasted_lines(taken.text, kind, options_.escape_key);
     std::string bytes;
     const std::size_t lacking = charset_.from_utf8(lines, &bytes);
     if (lacking != 0)

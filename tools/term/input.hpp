@@ -6,7 +6,10 @@
 
 #include "platform/window/eventwindow.hpp"
 #include "tools/term/charset.hpp"
+#include "tools/term/links.hpp"
+#include "tools/term/mouse.hpp"
 #include "tools/term/options.hpp"
+#include "tools/term/pastetext.hpp"
 #include "tools/term/view.hpp"
 
 // What the person at the terminal does, turned into bytes for the command
@@ -35,6 +38,10 @@ public:
     virtual bool waiting_for_key() const = 0;
     // A key (or standard input's end) while waiting_for_key.
     virtual void end() = 0;
+    // Enter while waiting_for_key in the window: runs the command again, as
+    // BBS clients reconnect. False when there is none to run (a played
+    // file), and Enter ends as any key does.
+    virtual bool run_again() = 0;
 
 protected:
     // Never deleted through: the session that serves the input owns it.
@@ -59,13 +66,23 @@ public:
     // Whether standard input has not ended (headless).
     bool standard_input_open() const { return !stdin_done_; }
 
+    // Collects the link openers that have ended (at SIGCHLD).
+    void reap_opened() { links_.reap(); }
+
 private:
     void handle(const platform::WindowEvent& event);
     void key(const platform::WindowEvent& event);
     void typed(std::string_view text);
     std::string refusal(std::string_view text) const;
-    void paste(const std::string& text);
+    void paste(const platform::SelectionText& taken, PasteKind kind);
     void send_alt_key();
+    // The mouse: reported to a command that asked for it, else the
+    // terminal's own (selection, copy, paste, links, the wheel).
+    void mouse(const platform::WindowEvent& event);
+    void report_mouse(const platform::WindowEvent& event);
+    void own_mouse(const platform::WindowEvent& event);
+    void copy_selection();
+    void wheel(const platform::WindowEvent& event);
 
     const Options& options_;
     platform::EventWindow* window_;
@@ -77,6 +94,15 @@ private:
     bool text_belongs_to_key_ = false;
     std::string alt_key_; // an Alt+character key whose text may follow
     std::vector<platform::WindowEvent> events_;
+    // A press the terminal took for itself (Shift, or no mouse mode): its
+    // motion and release are its own too, whatever the command asks.
+    bool own_press_ = false;
+    // The left button's press with Ctrl: a click on a link, or a colour copy
+    // once it moves off its cell.
+    bool ctrl_press_ = false;
+    bool moved_ = false;
+    CellPlace pressed_at_;
+    LinkOpener links_;
 };
 
 } // namespace termtool

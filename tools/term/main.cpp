@@ -23,6 +23,7 @@
 #include "tools/term/options.hpp"
 #include "tools/term/playback.hpp"
 #include "tools/term/session.hpp"
+#include "tools/term/title.hpp"
 #include "tools/term/signals.hpp"
 
 using namespace termtool;
@@ -91,12 +92,7 @@ int run(int argc, char** argv)
     // A write to a connection that closed (the display's) fails instead of
     // ending the program; the command starts with SIGPIPE as it should.
     signal(SIGPIPE, SIG_IGN);
-    std::string title = "big5vga-term";
-    if (options.play)
-        title += ": " + *options.play;
-    else if (!options.command.empty())
-        title += ": " + options.command.front();
-    auto window = open_window(title);
+    auto window = open_window(own_title(options));
     const int status = options.play ? run_play(options, std::move(played), std::move(window))
                                     : run_command(options, std::move(window));
     closeuaofont(15);

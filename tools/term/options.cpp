@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/quote.hpp"
 #include "tools/shared/arguments.hpp"
 
 namespace termtool {
@@ -27,10 +28,16 @@ const char usage[] = "Usage: big5vga-term [OPTIONS] [--] [COMMAND [ARG...]]\n"
                      "                       instead of running a command, then wait for a key\n"
                      "  --baud N             --play: as if over a modem of N bits a second,\n"
                      "                       10 a byte; 0 shows it at once             (0)\n"
+                     "  --dbcs-keys          Backspace and Left over a double-byte character\n"
+                     "                       before the cursor, Delete and Right over one\n"
+                     "                       the cursor stands on, are sent twice, for\n"
+                     "                       servers that count bytes\n"
                      "  --drive-c DIR        host directory of drive C:, where et3/ holds\n"
                      "                       the font files (default: $BIG5VGA_DRIVE_C, else\n"
                      "                       . when it holds et3/, else the fonts built or\n"
                      "                       installed beside the program)\n"
+                     "  --escape-key ^X      the control key a colour paste sends for each\n"
+                     "                       ESC, ^A to ^Z                              (^U)\n"
                      "  -h, --help           print this and exit\n"
                      "  --version            print the version and exit\n"
                      "\n"
@@ -41,11 +48,20 @@ const char usage[] = "Usage: big5vga-term [OPTIONS] [--] [COMMAND [ARG...]]\n"
                      "ESC[15~..ESC[24~, Shift+Tab ESC[Z; Alt+key ESC then the key, Ctrl+letter\n"
                      "its control byte. Alt+Enter switches full screen. Shift+PgUp/Shift+PgDn\n"
                      "page through the lines that scrolled off. Dragging with the left button\n"
-                     "copies to the clipboard and the primary selection; Shift+Insert pastes\n"
-                     "the clipboard, the middle button the primary selection.\n"
+                     "copies to the clipboard and the primary selection, Ctrl+drag with its\n"
+                     "colours as ESC[...m sequences; Shift+Insert pastes the clipboard, the\n"
+                     "middle button the primary selection (escape sequences left out);\n"
+                     "Ctrl+Shift+Insert pastes colour text for a BBS editor, each ESC sent as\n"
+                     "--escape-key. Ctrl+click on a URL opens it with xdg-open. Programs that\n"
+                     "ask for the mouse (modes 9, 1000, 1002, 1003; 1006, 1015) get its\n"
+                     "reports; Shift with the mouse is then the terminal's own. The wheel\n"
+                     "scrolls back, or sends Up and Down on the alternate screen.\n"
+                     "When the command ends, Enter runs it again on the same screen; any\n"
+                     "other key ends.\n"
                      "\n"
                      "Without a desktop (or with BIG5VGA_VIDEO=headless) standard input is\n"
-                     "passed to the command as it is, its end as the end-of-file character,\n"
+                     "passed to the command as it is, its end as the end-of-file character\n"
+                     "(again after each quiet second in canonical mode, at most three times),\n"
                      "and with BIG5VGA_SNAPSHOTS set the screen is saved as screen-N.png each\n"
                      "time it has been still for half a second.\n"
                      "\n"
@@ -65,13 +81,15 @@ const char* encoding_label(Encoding encoding)
 
 namespace {
 
-constexpr std::array<toolshared::OptionSpec, 6> specs{{
+constexpr std::array<toolshared::OptionSpec, 8> specs{{
+    {"--escape-key", "", true},
     {"--encoding", "", true},
     {"--backspace", "", true},
     {"--snapshot", "", true},
     {"--play", "", true},
     {"--baud", "", true},
     {"--drive-c", "", true},
+    {"--dbcs-keys", "", false},
 }};
 
 bool takes_value(std::string_view arg)
@@ -140,6 +158,18 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
                 return false;
         } else if (given.name == "--drive-c") {
             options->drive_c = value;
+        } else if (given.name == "--escape-key") {
+            // ^A to ^Z: never ESC itself, which would end a bracketed
+            // paste early.
+            const bool control = value.size() == 2 && value[0] == '^' &&
+                                 ((value[1] >= 'A' && value[1] <= 'Z') || (value[1] >= 'a' && value[1] <= 'z'));
+            if (!control) {
+                *error = "--escape-key takes ^A to ^Z, not " + platform::quoted(value);
+                return false;
+            }
+            options->escape_key = static_cast<char>((value[1] & 0x1F));
+        } else if (given.name == "--dbcs-keys") {
+            options->dbcs_keys = true;
         }
     }
     if (options->play && !options->command.empty()) {

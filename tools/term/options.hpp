@@ -18,6 +18,8 @@ struct Options {
     std::optional<std::string> play;     // a file shown instead of a command
     long baud = 0;                       // --play: bits a second, 10 a byte; 0 at once
     std::optional<std::string> drive_c;
+    char escape_key = 0x15;              // what ESC becomes in a colour paste: Ctrl+U
+    bool dbcs_keys = false; // Backspace, Delete, Left, Right twice over a double-byte character
     bool help = false;
     bool version = false;
 };

@@ -89,7 +89,11 @@ void Painting::paint(Clock::time_point now)
         still_until_ = now + still;
     }
     changed_ = fresh_ = false;
-    last_paint_ = now;
+    // A paint that drew nothing (the cursor's phase turned while it is
+    // hidden) holds up nothing: output that comes a moment later is drawn
+    // at once, not a frame later.
+    if (!bands.empty())
+        last_paint_ = now;
 }
 
 void Painting::snapshot_when_still(Clock::time_point now)

@@ -12,6 +12,9 @@ void PtyChannel::open(int master)
 {
     master_ = master;
     reading_ = master >= 0;
+    // What waited for an earlier command's pty is not this one's.
+    pending_.clear();
+    written_ = 0;
 }
 
 std::string_view PtyChannel::read()

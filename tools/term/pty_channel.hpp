@@ -21,7 +21,8 @@ public:
     // A channel to no pty yet: nothing is read or written until open.
     PtyChannel();
 
-    // Reads and writes go to master (the started command's) from now on.
+    // Reads and writes go to master (the started command's) from now on;
+    // what waited to be written to an earlier one is dropped.
     void open(int master);
     // Whether the master is still read: false until open, and once no
     // process holds the slave side open any more.
@@ -43,6 +44,10 @@ public:
     // takes it.
     void answer(std::string_view bytes);
 
+    // What may wait to be written of typed and pasted text: the largest
+    // paste, and the keys typed after it.
+    static constexpr std::size_t typed_room = std::size_t{16} << 20;
+
     // Queues typed or pasted bytes and writes what the master takes now.
     // False, nothing queued, when they would make more than typed_room wait.
     bool send(std::string_view bytes);
@@ -52,10 +57,8 @@ public:
     void write_pending();
 
 private:
-    // What may wait to be written: answers are dropped past the smaller
-    // bound, typed and pasted text refused past the larger.
+    // Answers are dropped once this much waits.
     static constexpr std::size_t answer_room = 4096;
-    static constexpr std::size_t typed_room = 1 << 20;
 
     int master_ = -1;
     bool reading_ = false;

@@ -24,14 +24,23 @@
 #include "tools/term/command.hpp"
 #include "tools/term/input.hpp"
 #include "tools/term/painting.hpp"
+#include "tools/term/pastetext.hpp"
 #include "tools/term/playback.hpp"
 #include "tools/term/pty_channel.hpp"
 #include "tools/term/signals.hpp"
 #include "tools/term/status_line.hpp"
+#include "tools/term/title.hpp"
 #include "tools/term/view.hpp"
 
 namespace termtool {
 namespace {
+
+// Headless, after standard input's end: how long the pty must be quiet
+// before the end-of-file character goes, the longest the first waits for
+// that, and how many more times it may go.
+constexpr std::chrono::seconds eof_quiet{1};
+constexpr std::chrono::seconds eof_first_wait{3};
+constexpr int eof_resends = 3;
 
 ansi::Look look_of(const Options& options)
 {
@@ -49,6 +58,10 @@ public:
           input_(options, window_.get(), view_, charset_, *this)
     {
         view_.screen().on_answer = [this](std::string_view answer) { command_.pty().answer(answer); };
+        if (window_)
+            view_.screen().on_title = [this](std::string_view title) {
+                window_->set_title(window_title(title, charset_));
+            };
     }
 
     int command(const std::vector<std::string>& words)
@@ -56,6 +69,7 @@ public:
         if (!charset_.ok())
             return toolshared::failure(charset_.error());
         status_.set_command(words);
+        words_ = words;
         std::string error;
         if (!command_.start(words, &error))
             return toolshared::failure(error);
@@ -63,7 +77,7 @@ public:
             note("no Big5 locale: local programs may write UTF-8");
         loop();
         command_.stop_watching_display();
-        return finish(command_.status());
+        return finish(rerun_failed_ ? last_status_ : command_.status());
     }
 
     int play(std::string bytes)
@@ -81,22 +95,23 @@ public:
         if (playback_ || command_.ended() || bytes.empty())
             return;
         if (!command_.pty().send(bytes))
-            note("the command has not read the last 1 MiB: input dropped");
+            note("the command has not read " + size_text(command_.pty().waiting()) + " sent before: " +
+                 size_text(bytes.size()) + " more not sent");
     }
 
     void input_ended() override
     {
         if (playback_)
             return;
-        const char eof = command_.eof_char();
-        send(std::string_view(&eof, 1));
+        first_eof_due_ = true;
+        input_ended_at_ = quiet_since_ = Clock::now();
     }
 
     void note(std::string text) override
     {
         if (text.empty() && !status_.noting())
             return;
-        status_.set_note(std::move(text));
+        status_.set_note(std::move(text), Clock::now());
         painting_.changed();
     }
 
@@ -113,6 +128,25 @@ public:
 
     void end() override { done_ = true; }
 
+    bool run_again() override
+    {
+        if (playback_ || !window_ || !command_.ended())
+            return false;
+        last_status_ = command_.status();
+        // The screen as a new one but for its text, which stays to be read.
+        view_.screen().reset_modes();
+        view_.to_live();
+        std::string error;
+        if (!command_.start(words_, &error)) {
+            platform::report("%s", error.c_str());
+            rerun_failed_ = true;
+            return false;
+        }
+        ended_seen_ = false;
+        painting_.fresh();
+        return true;
+    }
+
 private:
     // --- the loop -----------------------------------------------------
 
@@ -122,6 +156,9 @@ private:
             const Clock::time_point now = Clock::now();
             if (playback_)
                 play_due(now);
+            if (status_.expire(now))
+                painting_.changed();
+            resend_eof_when_quiet(now);
             if (painting_.due(now))
                 paint(now);
             painting_.snapshot_when_still(now);
@@ -142,6 +179,12 @@ private:
             sooner(remaining_ms(*next, now));
         if (const std::optional<Clock::time_point> next = playback_ ? playback_->next_due() : std::nullopt)
             sooner(remaining_ms(*next, now));
+        if (const std::optional<Clock::time_point> next = status_.next_due())
+            sooner(remaining_ms(*next, now));
+        if (first_eof_due_ && !command_.ended())
+            sooner(remaining_ms(std::min(quiet_since_ + eof_quiet, input_ended_at_ + eof_first_wait), now));
+        else if (eof_resends_left_ > 0 && !command_.ended())
+            sooner(remaining_ms(quiet_since_ + eof_quiet, now));
         if (window_)
             sooner(window_->wait_ms());
 
@@ -198,6 +241,7 @@ private:
         while (const int sig = signals_.next()) {
             if (sig == SIGCHLD) {
                 command_.reap();
+                input_.reap_opened();
                 continue;
             }
             // SIGINT, SIGTERM, SIGHUP: the command is hung up as by the
@@ -210,6 +254,7 @@ private:
     {
         if (bytes.empty())
             return;
+        quiet_since_ = Clock::now();
         if (options_.encoding == Encoding::utf8) {
             // The screen reads UTF-8 itself, counting cells as the
             // command's programs count them.
@@ -227,6 +272,8 @@ private:
     void command_ended()
     {
         ended_seen_ = true;
+        if (window_)
+            window_->set_title(own_title(options_));
         for (int pieces = 0; command_.pty().reading() && pieces < 64; ++pieces) {
             const std::string_view bytes = command_.read();
             if (bytes.empty())
@@ -236,6 +283,38 @@ private:
         painting_.changed();
         if (!window_)
             done_ = true;
+    }
+
+    // Headless, once standard input has ended and the command has not:
+    // the end-of-file character, as a person presses Ctrl+D once the
+    // prompt is there, when the pty has been quiet for eof_quiet (at most
+    // eof_first_wait after the input's end): sent at once, it would be lost
+    // to a line editor that starts after it (readline's, which turns the
+    // canonical mode off). Then again each time the pty has been quiet for
+    // eof_quiet in canonical mode, at most eof_resends times, for one that
+    // only ended a line without a newline (wc -c of "abc"); never again in
+    // a raw mode, where it is a key.
+    void resend_eof_when_quiet(Clock::time_point now)
+    {
+        if (command_.ended())
+            return;
+        const char eof = command_.eof_char();
+        if (first_eof_due_) {
+            if (now < quiet_since_ + eof_quiet && now < input_ended_at_ + eof_first_wait)
+                return;
+            first_eof_due_ = false;
+            eof_resends_left_ = eof_resends;
+            quiet_since_ = now;
+            send(std::string_view(&eof, 1));
+            return;
+        }
+        if (eof_resends_left_ == 0 || now < quiet_since_ + eof_quiet)
+            return;
+        quiet_since_ = now;
+        if (command_.pty().waiting() != 0 || !command_.canonical())
+            return;
+        --eof_resends_left_;
+        send(std::string_view(&eof, 1));
     }
 
     // --- playing a file -------------------------------------------------
@@ -260,6 +339,8 @@ private:
         facts.shown = playback_ && playback_->shown();
         facts.window = window_ != nullptr;
         facts.scrollback = view_.paged_back();
+        facts.dbcs_keys = options_.dbcs_keys;
+        facts.again = facts.ended_with && window_ && !playback_;
         status_.show(view_, facts);
     }
 
@@ -289,6 +370,13 @@ private:
     Painting painting_;
     std::optional<Playback> playback_;
     std::string screen_bytes_;
+    std::vector<std::string> words_; // the command, to run again
+    int last_status_ = 0;            // the last run's, should the next not start
+    bool rerun_failed_ = false;
+    bool first_eof_due_ = false;
+    Clock::time_point input_ended_at_{};
+    int eof_resends_left_ = 0;
+    Clock::time_point quiet_since_{}; // the pty's last output, or the last end-of-file sent
     bool ended_seen_ = false;
     bool done_ = false;
     // Last, so that standard input is put back first at the end.

@@ -21,15 +21,47 @@ void StatusLine::set_command(const std::vector<std::string>& words)
     utf8.to_screen(text, &command_);
 }
 
+void StatusLine::set_note(std::string text, Clock::time_point now)
+{
+    if (text.empty()) {
+        note_to_go_ = !note_.empty();
+        expire(now);
+        return;
+    }
+    note_ = std::move(text);
+    note_since_ = now;
+    note_to_go_ = false;
+}
+
+std::optional<Clock::time_point> StatusLine::next_due() const
+{
+    if (!note_to_go_)
+        return std::nullopt;
+    return note_since_ + note_time;
+}
+
+bool StatusLine::expire(Clock::time_point now)
+{
+    if (!note_to_go_ || now < note_since_ + note_time)
+        return false;
+    note_.clear();
+    note_to_go_ = false;
+    return true;
+}
+
 void StatusLine::show(View& view, const StatusFacts& facts) const
 {
     std::string right = encoding_label(encoding_);
+    if (facts.dbcs_keys)
+        right = "DBCS keys  " + right;
     if (facts.ended_with) {
         const int status = *facts.ended_with;
         std::string end = status > 128
                               ? "ended by signal " + std::to_string(status - 128) + ", status " + std::to_string(status)
                               : "ended with status " + std::to_string(status);
-        if (facts.window)
+        if (facts.again)
+            end += "; Enter reruns, other keys end";
+        else if (facts.window)
             end += "; press a key";
         right = end + "  " + right;
     } else if (facts.shown && facts.window) {

@@ -97,18 +97,23 @@ void View::clear_scrollback()
     }
 }
 
-void View::page_back()
+void View::page_back() { scroll_back(rows); }
+
+void View::page_forward() { scroll_forward(rows); }
+
+void View::scroll_back(int lines)
 {
-    const std::size_t next = std::min(back_ + rows, scrollback_.size());
+    const std::size_t next = std::min(back_ + static_cast<std::size_t>(lines), scrollback_.size());
     if (next != back_) {
         back_ = next;
         touch_all();
     }
 }
 
-void View::page_forward()
+void View::scroll_forward(int lines)
 {
-    const std::size_t next = back_ > static_cast<std::size_t>(rows) ? back_ - rows : 0;
+    const auto count = static_cast<std::size_t>(lines);
+    const std::size_t next = back_ > count ? back_ - count : 0;
     if (next != back_) {
         back_ = next;
         touch_all();
@@ -121,6 +126,27 @@ void View::to_live()
         back_ = 0;
         touch_all();
     }
+}
+
+std::string View::link_text() const
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(rows * columns));
+    for (int r = 0; r < rows; ++r) {
+        const std::span<const ansi::Cell> row = shown_row(r);
+        for (int c = 0; c < columns; ++c) {
+            const bool cell = c < static_cast<int>(row.size());
+            if (cell && ansi::pairs_at(row, c)) {
+                text += "\x80\x80";
+                ++c;
+                continue;
+            }
+            const std::uint8_t byte = cell ? row[static_cast<std::size_t>(c)].byte : ' ';
+            const bool drawing = cell && (row[static_cast<std::size_t>(c)].flags & ansi::cellflag::line_drawing);
+            text.push_back(byte >= 0x80 || drawing ? '\x80' : static_cast<char>(byte));
+        }
+    }
+    return text;
 }
 
 std::span<const ansi::Cell> View::shown_row(int r) const

@@ -58,6 +58,9 @@ public:
     // While paged back, what comes keeps the view where it is.
     void page_back();
     void page_forward();
+    // The same by a number of lines (the wheel's notches).
+    void scroll_back(int lines);
+    void scroll_forward(int lines);
     void to_live();
     bool paged_back() const { return back_ != 0; }
     std::size_t scrollback_size() const { return scrollback_.size(); }
@@ -101,6 +104,9 @@ public:
 
     // The cells shown on view row r.
     std::span<const ansi::Cell> shown_row(int r) const;
+    // The shown rows one after another, for link_at: ASCII as it is, the
+    // halves of a double-byte character and every byte beyond ASCII 0x80.
+    std::string link_text() const;
     // Their Characters on a UTF-8 screen; else empty.
     std::span<const ansi::Character> shown_characters(int r) const;
 
