@@ -6,7 +6,6 @@
 
 #include "text/controls.hpp"
 #include "text/cp437.hpp"
-#include "text/utf8.hpp"
 
 // What the screen carries out. Parameters are ECMA-48's: an empty or 0
 // count is 1, an empty position is 1.
@@ -136,20 +135,13 @@ void Screen::feed(std::string_view bytes, std::span<const std::uint32_t> columns
             columns = columns.subspan(0, std::min(columns.size(), end + 1));
         }
     }
-    if (utf8_)
-        parser_.feed(bytes, utf8_reader_, columns);
-    else
-        parser_.feed(bytes, *this, columns);
+    parser_.feed(bytes, *this, columns);
 }
 
 void Screen::finish()
 {
-    if (utf8_) {
-        parser_.finish(utf8_reader_);
-        utf8_cut();
-    } else {
-        parser_.finish(*this);
-    }
+    parser_.finish(*this);
+    utf8_cut();
     release_held();
 }
 
@@ -337,6 +329,10 @@ void Screen::print(std::uint8_t byte)
 {
     if (ended_)
         return;
+    if (utf8_) {
+        utf8_byte(byte);
+        return;
+    }
     Cell c = styled(byte);
     if (line_drawing_[shift_] && line_drawing_byte(byte))
         c.flags |= cellflag::line_drawing;
@@ -363,59 +359,71 @@ void Screen::print(std::uint8_t byte)
 
 // ---- UTF-8 ----
 
-void Screen::Utf8Reader::print(std::uint8_t byte) { screen_.utf8_byte(byte); }
-
-void Screen::Utf8Reader::execute(std::uint8_t control)
-{
-    screen_.utf8_cut();
-    screen_.execute(control);
-}
-
-void Screen::Utf8Reader::dispatch(const Sequence& sequence)
-{
-    screen_.utf8_cut();
-    screen_.dispatch(sequence);
-}
-
-void Screen::Utf8Reader::cancelled(const Sequence& sequence)
-{
-    screen_.utf8_cut();
-    screen_.cancelled(sequence);
-}
-
 // A character begun and cut off by a control or a sequence is one
 // malformed character.
 void Screen::utf8_cut()
 {
-    if (partial_length_ == 0)
+    if (partial_length_ == 0) [[likely]]
         return;
     partial_length_ = 0;
     put_character(U'\uFFFD');
 }
 
+// RFC 3629's table of well-formed sequences, a byte at a time: a lead
+// byte sets how many bytes follow and the range the next one must be in
+// (narrower after E0, ED, F0 and F4, which rules out overlong forms,
+// surrogates and code points past U+10FFFF).
 void Screen::utf8_byte(std::uint8_t byte)
 {
-    if (partial_length_ == 0 && byte < 0x80) {
-        // DEL reaches here only in a file, where it is the house glyph.
-        put_character(byte == 0x7F ? platform::cp437[0x7F] : byte);
+    if (partial_length_ == 0) {
+        if (byte < 0x80) {
+            // DEL reaches here only in a file, where it is the house glyph.
+            put_character(byte == 0x7F ? platform::cp437[0x7F] : byte);
+            return;
+        }
+        std::uint8_t follow = 0;
+        next_low_ = 0x80;
+        next_high_ = 0xBF;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            follow = 1;
+            partial_code_ = byte & 0x1Fu;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            follow = 2;
+            partial_code_ = byte & 0x0Fu;
+            if (byte == 0xE0)
+                next_low_ = 0xA0;
+            else if (byte == 0xED)
+                next_high_ = 0x9F;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            follow = 3;
+            partial_code_ = byte & 0x07u;
+            if (byte == 0xF0)
+                next_low_ = 0x90;
+            else if (byte == 0xF4)
+                next_high_ = 0x8F;
+        } else {
+            put_character(U'\uFFFD'); // a byte that begins nothing
+            return;
+        }
+        partial_length_ = 1;
+        partial_needed_ = static_cast<std::uint8_t>(follow + 1);
         return;
     }
-    partial_[partial_length_++] = static_cast<char>(byte);
-    const std::string_view bytes(partial_.data(), partial_length_);
-    if (platform::utf8_length(bytes.data(), bytes.size()) == partial_length_) {
+    if (byte < next_low_ || byte > next_high_) {
+        // Malformed: what came before this byte is one '?', and this byte
+        // begins again.
         partial_length_ = 0;
-        put_character(platform::utf8_decode(bytes));
+        put_character(U'\uFFFD');
+        utf8_byte(byte);
         return;
     }
-    if (partial_length_ < partial_.size() && platform::utf8_could_begin(bytes))
-        return;
-    // Malformed: what came before this byte is one '?', and this byte
-    // begins again (a lone byte that begins nothing is a '?' of its own).
-    const bool alone = partial_length_ == 1;
-    partial_length_ = 0;
-    put_character(U'\uFFFD');
-    if (!alone)
-        utf8_byte(byte);
+    partial_code_ = partial_code_ << 6 | (byte & 0x3Fu);
+    next_low_ = 0x80;
+    next_high_ = 0xBF;
+    if (++partial_length_ == partial_needed_) {
+        partial_length_ = 0;
+        put_character(partial_code_);
+    }
 }
 
 // Makes the character covering column of the cursor's row, when it is
@@ -463,8 +471,10 @@ void Screen::place(const Cell* cells, const Character* characters, int count)
         unpair_at(column_);
         unpair_at(column_ + count - 1);
     }
-    std::copy_n(cells, count, line + column_);
-    std::copy_n(characters, count, text + column_);
+    for (int i = 0; i < count; ++i) {
+        line[column_ + i] = cells[i];
+        text[column_ + i] = characters[i];
+    }
     used(row_);
     blink_seen_ = blink_seen_ || (cells[0].flags & cellflag::blink) != 0;
     if (column_ + count >= columns_) {
@@ -673,6 +683,7 @@ void Screen::switch_screen(bool alternate, bool clear)
 
 void Screen::execute(std::uint8_t control)
 {
+    utf8_cut();
     if (ended_)
         return;
     if (line_feed_ == LineFeed::file && !file_control(control)) {
@@ -733,12 +744,14 @@ void Screen::execute(std::uint8_t control)
 
 void Screen::cancelled(const Sequence& sequence)
 {
+    utf8_cut();
     if (!ended_)
         skip(sequence);
 }
 
 void Screen::dispatch(const Sequence& s)
 {
+    utf8_cut();
     if (ended_)
         return;
     // A colour change may come between a character's two bytes: a held

@@ -159,20 +159,6 @@ private:
         std::vector<Character> characters; // UTF-8 only: one a cell
         int lowest = -1;
     };
-    // The parser's handler while the screen reads UTF-8: characters are
-    // decoded from the bytes before they reach the cells, so that the Big5
-    // path through print() pays nothing for it.
-    class Utf8Reader : public Parser::Handler {
-    public:
-        explicit Utf8Reader(Screen& screen) : screen_(screen) {}
-        void print(std::uint8_t byte) override;
-        void execute(std::uint8_t control) override;
-        void dispatch(const Sequence& sequence) override;
-        void cancelled(const Sequence& sequence) override;
-
-    private:
-        Screen& screen_;
-    };
 
     // Parser::Handler
     void print(std::uint8_t byte) override;
@@ -249,11 +235,13 @@ private:
     bool ended_ = false;
     bool blink_seen_ = false;
     Skipped skipped_;
-    // UTF-8: the bytes of a character begun, and what each character shows.
+    // UTF-8: the bytes of a character begun (print() hands every character
+    // byte to utf8_byte), and what each character shows.
     bool utf8_ = false;
-    Utf8Reader utf8_reader_{*this};
-    std::array<char, 4> partial_{};
-    std::size_t partial_length_ = 0;
+    char32_t partial_code_ = 0;
+    std::uint8_t partial_length_ = 0; // bytes of it so far, 0 when none
+    std::uint8_t partial_needed_ = 0; // bytes it takes
+    std::uint8_t next_low_ = 0x80, next_high_ = 0xBF; // the range of the next byte
     Drawings drawings_;
 };
 

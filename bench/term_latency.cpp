@@ -2,7 +2,7 @@
 // as a person meets it: a key pressed through XTest (as a keyboard would),
 // and the window's pixels read back until the echo shows.
 //
-//   big5vga-term-latency [--presses N] [--name PREFIX]
+//   big5vga-term-latency [--presses N] [--name PREFIX] [--each]
 //
 // The window (the first whose name begins with PREFIX, "big5vga-term"
 // by default) runs, at scale 1, a command that echoes at the top left with
@@ -11,8 +11,8 @@
 // it for Backspace. The presses alternate a and Backspace, each after a
 // pause of 20-60 ms, so that they fall at every phase of the terminal's
 // frame. Prints the median, the 99th percentile and the worst, in
-// milliseconds; exit status 1 when the window is not found or an echo
-// never comes.
+// milliseconds (with --each, every press's time too);
+// exit status 1 when the window is not found or an echo never comes.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -91,7 +91,7 @@ double press(Display* display, Window window, FakeKey fake_key, KeyCode key, boo
             return -1;
         // A short rest between reads, so that the server is not kept from
         // the terminal's requests by this client's.
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 
@@ -108,14 +108,17 @@ int main(int argc, char** argv)
 {
     int presses = 400;
     std::string prefix = "big5vga-term";
+    bool each = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--presses" && i + 1 < argc) {
             presses = std::max(2, std::atoi(argv[++i]));
         } else if (arg == "--name" && i + 1 < argc) {
             prefix = argv[++i];
+        } else if (arg == "--each") {
+            each = true;
         } else {
-            std::fprintf(stderr, "usage: big5vga-term-latency [--presses N] [--name PREFIX]\n");
+            std::fprintf(stderr, "usage: big5vga-term-latency [--presses N] [--name PREFIX] [--each]\n");
             return 2;
         }
     }
@@ -159,7 +162,7 @@ int main(int argc, char** argv)
             return 1;
         }
         times.push_back(ms);
-        if (std::getenv("BIG5VGA_LATENCY_EACH"))
+        if (each)
             std::printf("%d %s %.2f\n", i + 1, typed ? "a" : "Backspace", ms);
     }
     const long late = std::count_if(times.begin(), times.end(), [](double ms) { return ms > 5; });

@@ -53,7 +53,8 @@ bool getuao(int dots, std::uint16_t code, std::uint8_t* dest)
     if (stream == nullptr || record < 0)
         return false;
     std::uint8_t raw[72];
-    static_assert(sizeof raw >= 72 && sizeof raw >= 30);
+    static_assert(sizeof raw >= static_cast<std::size_t>(uaofontlayout[0].recordbytes) &&
+                  sizeof raw >= static_cast<std::size_t>(uaofontlayout[1].recordbytes));
     if (std::fseek(stream, static_cast<long>(record) * file.recordbytes, SEEK_SET) != 0 ||
         std::fread(raw, 1, size, stream) != size)
         return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,37 @@ TEST(Sheet, TheLegendNamesOnlyTheMarksTheSheetCanShow)
     files[ascii].marks = marks;
     const std::vector<std::string> marked = textlines(files);
     EXPECT_TRUE(has(marked, "grey: font  blue: drawn  pink: blank  orange: cut")) << ::testing::PrintToString(marked);
+}
+
+// The two files of our own add the Big5-UAO codes the eight lack in rows
+// of their own among the double-byte codes: 5 rows of 32 codes a lead for
+// leads 81-A0 and FA-FE (trails 40-5F, 60-7E, A1-BF, C0-DF, E0-FE), A3C0
+// and A3E0, and C8E0 (C8C0's row is SPCFSUPP's already): 188 rows of 27
+// pixels. A record with ink shows it.
+TEST(Sheet, TheFilesOfOurOwnAddTheirCodesRows)
+{
+    const auto image_of = [](const std::array<sheet::SheetFile, 8>& files,
+                             const std::optional<std::array<sheet::SheetFile, 2>>& uao) {
+        std::string error;
+        const std::vector<std::uint8_t> png =
+            uao ? sheet::sheet_png(files, *uao, &error) : sheet::sheet_png(files, &error);
+        EXPECT_FALSE(png.empty()) << error;
+        testsupport::TempDir dir;
+        testsupport::write_file(dir.path() / "s.png", std::string(png.begin(), png.end()));
+        return testsupport::read_png((dir.path() / "s.png").string());
+    };
+    std::array<sheet::SheetFile, 8> files{};
+    const auto without = image_of(files, std::nullopt);
+    std::vector<std::uint8_t> uao24(5915 * 72, 0), uao15(5915 * 30, 0);
+    std::array<sheet::SheetFile, 2> uao{sheet::SheetFile{uao24, {}}, sheet::SheetFile{uao15, {}}};
+    const auto blank = image_of(files, uao);
+    ASSERT_TRUE(without && blank);
+    EXPECT_EQ(blank->height - without->height, 188 * 27);
+    EXPECT_EQ(std::count(blank->rgb.begin(), blank->rgb.end(), ink), 0);
+    uao24[0] = 0xFF; // 8140, the first row of its glyph
+    const auto inked = image_of(files, uao);
+    ASSERT_TRUE(inked);
+    EXPECT_EQ(std::count(inked->rgb.begin(), inked->rgb.end(), ink), 8);
 }
 
 } // namespace

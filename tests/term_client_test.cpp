@@ -196,6 +196,18 @@ TEST(Links, AreFoundOnTheViewBesideDoubleByteCharacters)
     EXPECT_EQ(termtool::link_at(text, 80 + 1), "");
 }
 
+// On a UTF-8 screen the characters written count, not the Big5 glyphs
+// their cells are drawn with.
+TEST(Links, AreFoundOnAUtf8View)
+{
+    termtool::View view(ansi::Look{}, true);
+    view.screen().feed("\xe4\xb8\xad\xe6\x96\x87http://c.example/\xe3\x80\x8d");
+    const std::string text = view.link_text();
+    ASSERT_EQ(text.size(), 80u * 24u);
+    EXPECT_EQ(termtool::link_at(text, 6), "http://c.example/");
+    EXPECT_EQ(termtool::link_at(text, 1), "");
+}
+
 TEST(Paste, PlainTextDropsWholeSequencesAndColourTextSendsTheEscapeKey)
 {
     using termtool::PasteKind;

@@ -58,7 +58,17 @@ std::vector<std::uint8_t> draw_sheet(const mkfont::FontSet& set, std::string* er
                                                                      : sheet::Mark::blank);
         files[i] = {set.files[i].bytes, marks[i]};
     }
-    return sheet::sheet_png(files, error);
+    std::array<std::vector<sheet::Mark>, 2> uao_marks;
+    std::array<sheet::SheetFile, 2> uao;
+    for (std::size_t i = 0; i < uao.size(); ++i) {
+        for (const mkfont::Record& r : set.uao[i].records)
+            uao_marks[i].push_back(r.cut                                 ? sheet::Mark::cut
+                                   : r.outcome == mkfont::Outcome::glyph ? sheet::Mark::glyph
+                                   : r.outcome == mkfont::Outcome::drawn ? sheet::Mark::drawn
+                                                                         : sheet::Mark::blank);
+        uao[i] = {set.uao[i].bytes, uao_marks[i]};
+    }
+    return sheet::sheet_png(files, uao, error);
 }
 
 // The last step: the eight files, the two of our own and then the sheet,

@@ -7,6 +7,7 @@
 
 #include "font/fontlayout.hpp"
 #include "font/recordcodes.hpp"
+#include "font/uaofont.hpp"
 #include "platform/screen/pngencode.hpp"
 
 namespace sheet {
@@ -26,6 +27,14 @@ constexpr int between = 20;
 constexpr int width = label + panel24 + between + per_row * pitch15 + 4;
 constexpr int row_height = 27;
 
+// Slots 0-7 are the eight files in fontlayout's order, 8 and 9 the two of
+// our own in uaofontlayout's.
+constexpr std::size_t uao24 = fontlayout.size(), uao15 = fontlayout.size() + 1;
+const FontFileLayout& layout_of(std::size_t slot)
+{
+    return slot < fontlayout.size() ? fontlayout[slot] : uaofontlayout[slot - fontlayout.size()];
+}
+
 constexpr std::size_t asc24 = fontslot(24, FontKind::singlebyte);
 constexpr std::size_t asc15 = fontslot(15, FontKind::singlebyte);
 
@@ -43,7 +52,7 @@ struct Picture {
 class Glyph {
 public:
     Glyph(const SheetFile& file, std::size_t slot, std::size_t record)
-        : file_(file), layout_(fontlayout[slot]), record_(record)
+        : file_(file), layout_(layout_of(slot)), record_(record)
     { }
 
     bool ink(int x, int y) const
@@ -120,7 +129,7 @@ struct Row {
     std::array<std::optional<Place>, per_row> small{}; // 15-dot
 };
 
-std::vector<Row> layout()
+std::vector<Row> layout(bool with_uao)
 {
     std::vector<Row> rows;
     char name[8];
@@ -143,6 +152,8 @@ std::vector<Row> layout()
             if (codes[r])
                 by_code[codes[r]] = {Place{fontslot(24, kind), r}, Place{fontslot(15, kind), r}};
     }
+    for (std::size_t r = 0; with_uao && r < static_cast<std::size_t>(uaorecords); ++r)
+        by_code[uaorecordcode(static_cast<int>(r))] = {Place{uao24, r}, Place{uao15, r}};
     for (const auto& [code, places] : by_code) {
         const int row_start = code & ~(per_row - 1);
         std::snprintf(name, sizeof name, "%04X", row_start);
@@ -161,7 +172,16 @@ std::vector<Row> layout()
 
 std::vector<std::uint8_t> sheet_png(const std::array<SheetFile, 8>& files, std::string* error)
 {
-    const std::vector<Row> rows = layout();
+    return sheet_png(files, {SheetFile{{}, {}, false}, SheetFile{{}, {}, false}}, error);
+}
+
+std::vector<std::uint8_t> sheet_png(const std::array<SheetFile, 8>& eight, const std::array<SheetFile, 2>& uao,
+                                    std::string* error)
+{
+    std::array<SheetFile, 10> files;
+    std::copy(eight.begin(), eight.end(), files.begin());
+    std::copy(uao.begin(), uao.end(), files.begin() + static_cast<std::ptrdiff_t>(eight.size()));
+    const std::vector<Row> rows = layout(uao[0].shown || uao[1].shown);
     constexpr int top = 4 + 2 * row_height;
     Picture p{top + static_cast<int>(rows.size()) * row_height + 4, {}};
     p.pixels.assign(static_cast<std::size_t>(width * p.height), paper);

@@ -39,4 +39,11 @@ struct SheetFile {
 // failure returns an empty vector and sets *error to one line.
 std::vector<std::uint8_t> sheet_png(const std::array<SheetFile, 8>& files, std::string* error);
 
+// The same with the two files of our own for the Big5-UAO codes the eight
+// lack (font/uaofont.hpp: big5vga-uao.24, then .15), their records among the
+// double-byte codes in Big5 order (8140 first); a file not shown adds no
+// rows.
+std::vector<std::uint8_t> sheet_png(const std::array<SheetFile, 8>& files, const std::array<SheetFile, 2>& uao,
+                                    std::string* error);
+
 } // namespace sheet

@@ -28,8 +28,14 @@ constexpr int wheel_lines = 3;
 Input::Input(const Options& options, platform::EventWindow* window, View& view, Charset& charset, InputHost& host)
     : options_(options), window_(window), view_(view), charset_(charset), host_(host)
 {
-    if (!window_)
-        stdin_raw_ = platform::terminal_enter_raw(STDIN_FILENO);
+    // Standard input played as the file (--play -) is the file's, not
+    // keys: its end ends the run.
+    if (options_.play && *options_.play == "-")
+        stdin_done_ = true;
+    else if (!window_)
+        // The command gets its keys as they are typed, Ctrl+C among them,
+        // as it would in a terminal of its own.
+        stdin_raw_ = platform::terminal_enter_raw(STDIN_FILENO, platform::SignalKeys::passed);
 }
 
 Input::~Input()
@@ -140,8 +146,14 @@ void Input::report_mouse(const platform::WindowEvent& event)
     case Kind::release:
         report.action = event.kind == Kind::press ? MouseAction::press : MouseAction::release;
         report.button = event.button - 1;
+        reported_motion_ = place;
         break;
     case Kind::motion:
+        // Motion is reported as xterm does it, once a cell: the window's
+        // events come a pixel at a time.
+        if (place == reported_motion_)
+            return;
+        reported_motion_ = place;
         report.action = MouseAction::motion;
         report.button = 3;
         for (const int button : {platform::mousebutton::left, platform::mousebutton::middle,

@@ -133,6 +133,16 @@ std::string View::link_text() const
     std::string text;
     text.reserve(static_cast<std::size_t>(rows * columns));
     for (int r = 0; r < rows; ++r) {
+        // A UTF-8 screen's characters are what was written; its cells hold
+        // the Big5 glyphs they are drawn with.
+        const std::span<const ansi::Character> written = shown_characters(r);
+        if (!written.empty()) {
+            for (int c = 0; c < columns; ++c) {
+                const char32_t code = c < static_cast<int>(written.size()) ? written[static_cast<std::size_t>(c)].code : U' ';
+                text.push_back(code > 0 && code < 0x80 ? static_cast<char>(code) : '\x80');
+            }
+            continue;
+        }
         const std::span<const ansi::Cell> row = shown_row(r);
         for (int c = 0; c < columns; ++c) {
             const bool cell = c < static_cast<int>(row.size());

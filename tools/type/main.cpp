@@ -98,7 +98,7 @@ int end_drawing(const Options& options, int status, const std::string& error)
 }
 
 // A SAUCE field for a note, made UTF-8: code page 437 through its table,
-// Big5 through iconv, '?' for what does not convert.
+// Big5 through the Big5-UAO tables, '?' for a byte that is no character.
 std::string shown_field(const std::string& bytes, bool cp437)
 {
     if (cp437) {

@@ -117,8 +117,8 @@ struct PreparedLine {
 };
 
 // The input characters of a line in Unicode, for the line-breaking rules:
-// UTF-8 as it is; a Big5 pair through iconv's BIG5 (a pair it lacks as
-// U+3013 GETA MARK, the sign of a character that cannot be shown), a single
+// UTF-8 as it is; a Big5 pair through the Big5-UAO tables (a pair they
+// lack as U+3013 GETA MARK, the sign of a character that cannot be shown), a single
 // byte as the code page 437 character the font draws for it.
 class UnicodeCharacters {
 public:
