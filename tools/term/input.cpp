@@ -234,9 +234,7 @@ void Input::copy_selection()
     std::string text;
     if (ctrl_press_) {
         int simplified = 0;
-        text = view_.selected_text([&](std::span<const ansi::Cell> row, int first, int last) {
-            return colour_line(row, first, last, to_utf8, &simplified);
-        });
+        text = view_.selected_colour_text(to_utf8, &simplified);
         if (simplified != 0)
             host_.note("copied with colours; " + std::to_string(simplified) + " two-colour character" +
                        (simplified == 1 ? "" : "s") + " in the colour of its first half");
