@@ -118,8 +118,10 @@ void Input::mouse(const platform::WindowEvent& event)
 {
     using Kind = platform::WindowEvent::Kind;
     const bool shift = (event.modifiers & platform::key_shift) != 0;
-    // Paged back, the cells shown are not the command's.
-    const bool tracking = view_.screen().modes().mouse_tracking != 0 && !view_.paged_back();
+    // Paged back, the cells shown are not the command's; once it ended,
+    // nobody reads the reports.
+    const bool tracking =
+        view_.screen().modes().mouse_tracking != 0 && !view_.paged_back() && !host_.waiting_for_key();
     bool own = shift || !tracking;
     if (event.kind == Kind::press)
         own_press_ = own;
@@ -134,7 +136,7 @@ void Input::mouse(const platform::WindowEvent& event)
 void Input::report_mouse(const platform::WindowEvent& event)
 {
     using Kind = platform::WindowEvent::Kind;
-    if (!on_screen(event) || host_.waiting_for_key())
+    if (!on_screen(event))
         return;
     MouseEvent report;
     const CellPlace place = place_of(event);
@@ -232,9 +234,7 @@ void Input::copy_selection()
     std::string text;
     if (ctrl_press_) {
         int simplified = 0;
-        text = view_.selected_text([&](std::span<const ansi::Cell> row, int first, int last) {
-            return colour_line(row, first, last, to_utf8, &simplified);
-        });
+        text = view_.selected_colour_text(to_utf8, &simplified);
         if (simplified != 0)
             host_.note("copied with colours; " + std::to_string(simplified) + " two-colour character" +
                        (simplified == 1 ? "" : "s") + " in the colour of its first half");
