@@ -193,7 +193,7 @@ std::span<const Character> Screen::characters(int r) const
 int Screen::cursor_row() const { return row_; }
 int Screen::cursor_column() const { return column_; }
 const Modes& Screen::modes() const { return modes_; }
-bool Screen::row_changed(int r) const { return changed_[static_cast<std::size_t>(r)]; }
+bool Screen::row_changed(int r) const { return changed_[static_cast<std::size_t>(r)] != 0; }
 void Screen::clear_changes() { std::fill(changed_.begin(), changed_.end(), false); }
 void Screen::changed_all() { std::fill(changed_.begin(), changed_.end(), true); }
 int Screen::lowest_row_used() const { return shown().lowest; }
@@ -355,6 +355,43 @@ void Screen::print(std::uint8_t byte)
         return;
     }
     write(c);
+}
+
+// Runs of character bytes, most of what art and text are: the bytes that
+// land before the row's last column are written straight, in the pen's
+// cell, as print() would write them one by one; the last column, where a
+// lead byte may wait for its trail, and everything out of the ordinary
+// (UTF-8, a held lead, insert mode, line drawing, no autowrap) go through
+// print().
+void Screen::print_run(const std::uint8_t* bytes, std::size_t count)
+{
+    while (count > 0) {
+        if (ended_ || utf8_ || held_ || modes_.insert || !modes_.autowrap || line_drawing_[shift_]) {
+            for (; count > 0; --count)
+                print(*bytes++);
+            return;
+        }
+        if (pending_wrap_)
+            new_line();
+        const std::size_t straight = std::min(count, static_cast<std::size_t>(columns_ - 1 - column_));
+        if (straight > 0) {
+            Cell* at = &cell(row_, column_);
+            Cell c = pen_cell_;
+            for (std::size_t k = 0; k < straight; ++k) {
+                c.byte = bytes[k];
+                at[k] = c;
+            }
+            column_ += static_cast<int>(straight);
+            used(row_);
+            blink_seen_ = blink_seen_ || (pen_cell_.flags & cellflag::blink) != 0;
+            bytes += straight;
+            count -= straight;
+        }
+        if (count > 0) {
+            print(*bytes++);
+            --count;
+        }
+    }
 }
 
 // ---- UTF-8 ----
@@ -758,6 +795,14 @@ void Screen::dispatch(const Sequence& s)
     // lead waits through it.
     const bool pen_only = s.kind == Sequence::Kind::control && s.final == 'm' && s.private_marker == 0 &&
                           s.intermediate_count == 0;
+    if (pen_only && !s.overflow) {
+        // The most frequent sequence of all, in art: straight to the pen.
+        const bool understood = graphic_rendition(s);
+        pen_changed();
+        if (!understood)
+            skip(s);
+        return;
+    }
     if (!pen_only)
         release_held();
     bool done = false;
@@ -955,6 +1000,15 @@ bool Screen::graphic_rendition(const Sequence& s)
             continue; // a sub-parameter of one taken before
         const int p = s.parameter(i, 0);
         Pen& pen = pen_;
+        // The colours first, most of what art sets.
+        if (p >= 30 && p <= 37) {
+            pen.foreground = ansi_to_vga[static_cast<std::size_t>(p - 30)];
+            continue;
+        }
+        if (p >= 40 && p <= 47) {
+            pen.background = ansi_to_vga[static_cast<std::size_t>(p - 40)];
+            continue;
+        }
         if (p == 38 || p == 48) {
             // Extended colours: 5;n or 2;r;g;b, which VGA's 16 colours do
             // not take; their arguments are passed over, not read as codes.
@@ -1016,11 +1070,7 @@ bool Screen::graphic_rendition(const Sequence& s)
             pen.background = Pen{}.background;
             break;
         default:
-            if (p >= 30 && p <= 37)
-                pen.foreground = ansi_to_vga[static_cast<std::size_t>(p - 30)];
-            else if (p >= 40 && p <= 47)
-                pen.background = ansi_to_vga[static_cast<std::size_t>(p - 40)];
-            else if (p >= 90 && p <= 97)
+            if (p >= 90 && p <= 97)
                 pen.foreground = static_cast<std::uint8_t>(ansi_to_vga[static_cast<std::size_t>(p - 90)] + 8);
             else if (p >= 100 && p <= 107)
                 pen.background = static_cast<std::uint8_t>(ansi_to_vga[static_cast<std::size_t>(p - 100)] + 8);

@@ -162,6 +162,7 @@ private:
 
     // Parser::Handler
     void print(std::uint8_t byte) override;
+    void print_run(const std::uint8_t* bytes, std::size_t count) override;
     void execute(std::uint8_t control) override;
     void dispatch(const Sequence& sequence) override;
     void cancelled(const Sequence& sequence) override;
@@ -216,7 +217,7 @@ private:
     Parser parser_;
     Buffer main_, alternate_;
     std::vector<bool> tabs_;
-    std::vector<bool> changed_;
+    std::vector<std::uint8_t> changed_; // a byte a row, not vector<bool>'s bits: set on every write
     int row_ = 0, column_ = 0;
     bool pending_wrap_ = false; // a character was written in the last column: the wrap waits
     Pen pen_;
