@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <numeric>
 
 #include "text/controls.hpp"
 #include "text/cp437.hpp"
@@ -86,7 +87,10 @@ void Screen::reset()
 {
     const Cell empty{};
     main_.cells.assign(static_cast<std::size_t>(columns_ * rows_), empty);
+    main_.order.resize(static_cast<std::size_t>(rows_));
+    std::iota(main_.order.begin(), main_.order.end(), 0);
     alternate_.cells = main_.cells;
+    alternate_.order = main_.order;
     if (utf8_) {
         main_.characters.assign(main_.cells.size(), Character{});
         alternate_.characters = main_.characters;
@@ -174,21 +178,22 @@ int Screen::rows() const { return rows_; }
 
 std::span<const Cell> Screen::row(int r) const
 {
-    return std::span<const Cell>(shown().cells).subspan(static_cast<std::size_t>(r * columns_),
-                                                         static_cast<std::size_t>(columns_));
+    const Buffer& b = shown();
+    return std::span<const Cell>(b.cells).subspan(b.start(r, columns_), static_cast<std::size_t>(columns_));
 }
 
 const Cell& Screen::at(int r, int column) const
 {
-    return shown().cells[static_cast<std::size_t>(r * columns_ + column)];
+    const Buffer& b = shown();
+    return b.cells[b.start(r, columns_) + static_cast<std::size_t>(column)];
 }
 
 std::span<const Character> Screen::characters(int r) const
 {
     if (!utf8_)
         return {};
-    return std::span<const Character>(shown().characters)
-        .subspan(static_cast<std::size_t>(r * columns_), static_cast<std::size_t>(columns_));
+    const Buffer& b = shown();
+    return std::span<const Character>(b.characters).subspan(b.start(r, columns_), static_cast<std::size_t>(columns_));
 }
 int Screen::cursor_row() const { return row_; }
 int Screen::cursor_column() const { return column_; }
@@ -621,12 +626,8 @@ void Screen::scroll_up(int top, int bottom, int count, bool history)
     if (history && top == 0 && !modes_.alternate && on_scroll_off)
         for (int r = 0; r < count; ++r)
             on_scroll_off(row(r), characters(r));
-    Cell* first = &cell(top, 0);
-    std::copy(first + count * columns_, first + (bottom - top + 1) * columns_, first);
-    if (utf8_) {
-        Character* from = characters_at(top, 0);
-        std::copy(from + count * columns_, from + (bottom - top + 1) * columns_, from);
-    }
+    // The rows that go off take the places at the bottom, to be erased.
+    std::rotate(b.order.begin() + top, b.order.begin() + top + count, b.order.begin() + bottom + 1);
     const int lowest = b.lowest;
     if (lowest >= top && lowest <= bottom)
         b.lowest = std::max(top - 1, lowest - count);
@@ -639,12 +640,7 @@ void Screen::scroll_down(int top, int bottom, int count)
 {
     count = std::min(count, bottom - top + 1);
     Buffer& b = shown();
-    Cell* first = &cell(top, 0);
-    std::copy_backward(first, first + (bottom - top + 1 - count) * columns_, first + (bottom - top + 1) * columns_);
-    if (utf8_) {
-        Character* from = characters_at(top, 0);
-        std::copy_backward(from, from + (bottom - top + 1 - count) * columns_, from + (bottom - top + 1) * columns_);
-    }
+    std::rotate(b.order.begin() + top, b.order.begin() + bottom + 1 - count, b.order.begin() + bottom + 1);
     if (b.lowest >= top && b.lowest <= bottom)
         b.lowest = std::min(bottom, b.lowest + count);
     erase_rows(top, top + count - 1);
