@@ -20,6 +20,8 @@ public:
 
     // Whether glibc has the converters; error() says which it lacks.
     bool ok() const;
+    // The command's encoding.
+    Encoding encoding() const { return encoding_; }
     const std::string& error() const { return error_; }
 
     // Appends to *screen what the command's bytes show as. UTF-8 becomes
