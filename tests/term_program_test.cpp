@@ -3,8 +3,12 @@
 // as PNG and held against the engine's own picture of the same bytes, what
 // reaches the child, the statuses, and what it costs.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -451,6 +455,360 @@ TEST_F(TermProgram, PlayShowsAFileAtTheBaudRate)
     EXPECT_LT(took, 10s);
     const platform::Framebuffer actual = shot();
     EXPECT_TRUE(testsupport::same_screen(actual, expected(art + "\r\n", actual), "term-play"));
+}
+
+// ---- Hostile inputs: long names, endless and huge inputs, signals ----
+
+// Memory peaks are read from /proc (VmHWM); under AddressSanitizer its
+// shadow and quarantine make them mean nothing, and they are not checked.
+// The inputs are smaller there too, the sanitizers being many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool peaks_mean_something = false;
+constexpr long long input_scale = 8;
+#else
+constexpr bool peaks_mean_something = true;
+constexpr long long input_scale = 1;
+#endif
+
+// A run's peak memory, in KiB, under 64 MiB where it can be told.
+void expect_bounded(long peak_kb)
+{
+    if (peaks_mean_something) {
+        EXPECT_LT(peak_kb, 64 * 1024) << "KiB at the peak";
+    }
+}
+
+// The offset of a running program's descriptor fd, from /proc; -1 when it
+// cannot be read.
+long long fd_offset(pid_t pid, int fd)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+    std::string word;
+    long long pos = -1;
+    while (in >> word)
+        if (word == "pos:" && in >> pos)
+            break;
+    return pos;
+}
+
+// Runs program with args under sh, standard input from input (a file, a
+// device, a FIFO), as "big5vga-term ... < input" in a shell.
+testsupport::Spawned spawn_with_input(const std::string& input, std::vector<std::string> args, RunOptions run)
+{
+    run.args = {"-c", "exec \"$0\" \"$@\" < \"$INPUT\"", program_path("big5vga-term")};
+    run.args.insert(run.args.end(), args.begin(), args.end());
+    run.env["INPUT"] = input;
+    return testsupport::Spawned("/bin/sh", run);
+}
+
+// A command name far longer than the pty takes at once: the child's
+// message about it could wait on a parent waiting for the child. The run
+// ends by itself, one short line on standard error, status 127; and the
+// terminal's ending signals end it whenever they come.
+TEST_F(TermProgram, ALongCommandNameNeitherHangsNorOutlastsASignal)
+{
+    const std::string name(20000, 'a');
+    for (const int sig : {0, SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        RunOptions run = options({"--", name});
+        run.timeout_seconds = 30;
+        testsupport::Spawned term(program_path("big5vga-term"), run);
+        if (sig != 0)
+            term.send_signal(sig);
+        const bool ended = term.ended_within(20);
+        if (!ended)
+            term.send_signal(SIGKILL);
+        ASSERT_TRUE(ended) << "hung";
+        const RunResult r = term.finish();
+        if (sig != 0)
+            continue; // the signal may come before the name is even looked at
+        EXPECT_EQ(r.status, 127) << r.err;
+        EXPECT_EQ(r.err.find("big5vga-term: cannot run '" + std::string(256, 'a') + "...': "), 0u)
+            << r.err.substr(0, 400);
+        EXPECT_LT(r.err.size(), 400u);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
+}
+
+// What standard input brings is read no faster than the command takes it,
+// and let go of as the command takes it: endless input to a slow reader,
+// 300 MB to a reader that keeps nothing, and to a line editor that drops
+// what overflows its line, all in the same few megabytes.
+TEST_F(TermProgram, StandardInputOfAnySizeKeepsMemoryBounded)
+{
+    const std::string zero = path("zero");
+    ASSERT_EQ(mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0) << "mknod needs root";
+    const std::string big = path("big");
+    constexpr long long big_size = 300'000'000 / input_scale;
+    {
+        std::ofstream f(big);
+        f.seekp(big_size - 1);
+        f.put('\n');
+    }
+    const struct {
+        std::string input;
+        std::string script;
+    } cases[] = {
+        {zero, "stty raw -echo; while :; do head -c 1000000 >/dev/null; sleep 0.1; done"},
+        {zero, "stty raw -echo; exec cat >/dev/null"},
+        {big, "stty raw -echo; exec cat >/dev/null"},
+        {big, "stty -echo; wc -c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input + ": " + c.script);
+        RunOptions run = options({});
+        run.timeout_seconds = 120;
+        testsupport::Spawned term = spawn_with_input(c.input, {"--", "sh", "-c", c.script}, run);
+        // Until the whole file has been read (wc then ends the run), or
+        // for a few seconds of the endless device.
+        long peak = 0;
+        long long offset = 0;
+        const auto until = std::chrono::steady_clock::now() + (c.input == big ? 100s : 3s);
+        while (!term.ended_within(0.05) && std::chrono::steady_clock::now() < until &&
+               (c.input != big || offset < big_size)) {
+            peak = std::max(peak, status_kb(term.pid(), "VmHWM"));
+            offset = std::max(offset, fd_offset(term.pid(), 0));
+        }
+        if (c.input == big && offset < big_size) {
+            EXPECT_TRUE(term.ended_within(0)) << offset << " bytes read, and still running";
+        }
+        term.send_signal(SIGTERM);
+        ASSERT_TRUE(term.ended_within(20));
+        term.finish();
+        expect_bounded(peak);
+    }
+}
+
+// --play reads as it shows, from any file that reads: a FIFO fed without
+// end, a character device, a sparse file of gigabytes, standard input;
+// memory stays the same whatever comes, and what is shown is what the
+// file holds, its SAUCE record left out.
+TEST_F(TermProgram, PlayStreamsFromAnyFileThatReads)
+{
+    const std::string art = "\x1b[?25l\x1b[2J\x1b[H\x1b[1;33mshown \xa4\xa4\xa4\xe5\x1b[0m\n";
+    const std::string shown = "\x1b[?25l\x1b[2J\x1b[H\x1b[1;33mshown \xa4\xa4\xa4\xe5\x1b[0m\r\n";
+    std::string sauce(128, ' ');
+    sauce.replace(0, 7, "SAUCE00");
+
+    // A FIFO: 200 MB, then the art; the run ends at the FIFO's end.
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        RunOptions run = options({"--play", fifo, "--snapshot", snapshot()});
+        testsupport::Spawned term(program_path("big5vga-term"), run);
+        term.close_input();
+        std::ofstream writer(fifo, std::ios::binary);
+        const std::string block(1 << 20, '\0');
+        for (int i = 0; i < 200 / input_scale && writer; ++i)
+            writer.write(block.data(), static_cast<std::streamsize>(block.size()));
+        writer.flush();
+        const long peak = status_kb(term.pid(), "VmHWM");
+        writer << art << '\x1a' << sauce;
+        writer.close();
+        ASSERT_TRUE(term.ended_within(60));
+        const RunResult r = term.finish();
+        EXPECT_EQ(r.status, 0) << r.err;
+        expect_bounded(peak);
+        const platform::Framebuffer actual = shot();
+        EXPECT_TRUE(testsupport::same_screen(actual, expected(shown, actual), "term-play-fifo"));
+    }
+
+    // A character device that never ends: shown until a signal ends it.
+    const std::string zero = path("zero");
+    ASSERT_EQ(mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0) << "mknod needs root";
+    {
+        testsupport::Spawned term(program_path("big5vga-term"), options({"--play", zero}));
+        std::this_thread::sleep_for(2s);
+        const long peak = status_kb(term.pid(), "VmHWM");
+        term.send_signal(SIGTERM);
+        ASSERT_TRUE(term.ended_within(20));
+        EXPECT_EQ(term.finish().status, 0);
+        expect_bounded(peak);
+    }
+
+    // A sparse file of 2 GiB, its art at the end.
+    const std::string sparse = path("sparse.ans");
+    {
+        std::ofstream f(sparse, std::ios::binary);
+        f.seekp((2LL << 30) / input_scale - static_cast<long long>(art.size() + 1 + sauce.size()));
+        f << art << '\x1a' << sauce;
+    }
+    {
+        RunOptions run = options({"--play", sparse, "--snapshot", snapshot()});
+        run.timeout_seconds = 240;
+        testsupport::Spawned term(program_path("big5vga-term"), run);
+        term.close_input();
+        long peak = 0;
+        while (!term.ended_within(0.2))
+            peak = std::max(peak, status_kb(term.pid(), "VmHWM"));
+        const RunResult r = term.finish();
+        EXPECT_EQ(r.status, 0) << r.err;
+        expect_bounded(peak);
+        const platform::Framebuffer actual = shot();
+        EXPECT_TRUE(testsupport::same_screen(actual, expected(shown, actual), "term-play-sparse"));
+    }
+
+    // Standard input, "-": its end ends the run; the record is not shown.
+    const RunResult r = testsupport::run_program(
+        program_path("big5vga-term"), options({"--play", "-", "--snapshot", snapshot()}, "\x1b[?25lart\n\x1a" + sauce));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const platform::Framebuffer actual = shot();
+    EXPECT_TRUE(testsupport::same_screen(actual, expected("\x1b[?25lart\r\n", actual), "term-play-stdin"));
+}
+
+// A file --play cannot read is one line and status 1: a directory, a file
+// that is not there, one the user may not read (as another user: root
+// reads anything).
+TEST_F(TermProgram, AFilePlayCannotReadIsOneLine)
+{
+    const std::string locked = path("locked.ans");
+    testsupport::write_file(locked, "art");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    ASSERT_EQ(chmod(work_.str().c_str(), 0755), 0);
+    const struct {
+        std::vector<std::string> prefix;
+        std::string file;
+        std::string line;
+    } cases[] = {
+        {{}, work_.str(), "big5vga-term: cannot play " + work_.str() + ": Is a directory\n"},
+        {{}, path("missing"), "big5vga-term: cannot play " + path("missing") + ": No such file or directory\n"},
+        {{"--reuid=65534", "--regid=65534", "--clear-groups"},
+         locked,
+         "big5vga-term: cannot play " + locked + ": Permission denied\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        RunOptions run = options({"--play", c.file});
+        RunResult r;
+        if (c.prefix.empty()) {
+            r = testsupport::run_program(program_path("big5vga-term"), run);
+        } else {
+            run.args.insert(run.args.begin(), program_path("big5vga-term"));
+            run.args.insert(run.args.begin(), c.prefix.begin(), c.prefix.end());
+            r = testsupport::run_program("/usr/bin/setpriv", run);
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_EQ(r.out, "");
+    }
+    // Standard input as a directory.
+    RunOptions run = options({});
+    testsupport::Spawned term = spawn_with_input(work_.str(), {"--play", "-"}, run);
+    ASSERT_TRUE(term.ended_within(20));
+    const RunResult r = term.finish();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "big5vga-term: cannot play standard input: Is a directory\n");
+}
+
+// The command starts with every signal at its default and none blocked,
+// whatever big5vga-term was started with.
+TEST_F(TermProgram, TheCommandStartsWithDefaultSignalsAndNoneBlocked)
+{
+    const std::string log = path("signals");
+    RunOptions run =
+        options({"--ignore-signal=USR1", "--ignore-signal=USR2", "--ignore-signal=WINCH", "--ignore-signal=INT",
+                 "--ignore-signal=QUIT", "--ignore-signal=TSTP", "--block-signal=USR1", "--block-signal=TERM",
+                 "--block-signal=ALRM", "--block-signal=WINCH", program_path("big5vga-term"), "--", "/bin/sh", "-c",
+                 "exec grep -E '^Sig(Blk|Ign)' /proc/self/status > \"$0\"", log});
+    const RunResult r = testsupport::run_program("/usr/bin/env", run);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testsupport::read_file(log), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+// Headless with a terminal on standard input, the keys typed there reach
+// the command as they are, Ctrl+C, Ctrl+\ and Ctrl+Z among them: the
+// terminal is in a raw mode of big5vga-term's own, without signal keys, and
+// is put back as it was at the end. big5vga-term runs as a user's shell
+// would start it: the terminal is its controlling one, its group the
+// foreground.
+TEST_F(TermProgram, HeadlessOnATerminalTheSignalKeysGoToTheCommand)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave_name = ptsname(master);
+    // Held open by the test, to read the terminal's settings at the end.
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+
+    const std::string log = path("log");
+    const std::string ready = path("ready");
+    const std::string errors = path("errors");
+    const std::string term = program_path("big5vga-term");
+    const std::vector<std::string> args =
+        child({"--raw", "--log", log, "--ready", ready, "--until", "q", "--status", "4"});
+    std::vector<char*> argv{const_cast<char*>(term.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string drive = "BIG5VGA_DRIVE_C=" + drive_.str();
+    char* envp[] = {const_cast<char*>(drive.c_str()), const_cast<char*>("BIG5VGA_VIDEO=headless"),
+                    const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (setsid() < 0 || err < 0)
+            _exit(120);
+        const int tty = open(slave_name.c_str(), O_RDWR); // the controlling terminal from now on
+        if (tty < 0 || dup2(tty, 0) < 0 || dup2(err, 1) < 0 || dup2(err, 2) < 0)
+            _exit(121);
+        execve(term.c_str(), argv.data(), envp);
+        _exit(122);
+    }
+    const auto wait_for_end = [&](int* status) {
+        for (int i = 0; i < 400; ++i) {
+            if (waitpid(pid, status, WNOHANG) == pid)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, status, 0);
+        return false;
+    };
+    int status = 0;
+    if (!appears(ready)) {
+        wait_for_end(&status);
+        FAIL() << testsupport::read_file(errors);
+    }
+    ASSERT_EQ(write(master, "\x03\x1c\x1a", 3), 3);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(write(master, "q", 1), 1);
+    ASSERT_TRUE(wait_for_end(&status)) << "still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status << " " << testsupport::read_file(errors);
+    EXPECT_EQ(testsupport::read_file(log), "\x03\x1c\x1aq");
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    close(slave);
+    close(master);
+}
+
+// The command line on the status line has its controls written out: the
+// line of a name with ESC [ 2 J in it is the line of one with the letters
+// "ESC[2J" there.
+TEST_F(TermProgram, TheStatusLineWritesOutTheControlsOfTheCommandLine)
+{
+    const auto status_line = [&](const std::string& ready) {
+        // In UTF-8, for which no locale is missing, so that no note covers
+        // the command line.
+        std::vector<std::string> args = child({"--ready", ready, "--sleep", "0"});
+        args.insert(args.begin(), {"--encoding", "utf-8"});
+        RunOptions run = options(args);
+        run.cwd = work_.str();
+        const RunResult r = testsupport::run_program(program_path("big5vga-term"), run);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const platform::Framebuffer screen = shot();
+        return std::vector<std::uint8_t>(screen.pixels.begin() + 464 * 640, screen.pixels.end());
+    };
+    const auto hostile = status_line("r\x1b[2J\x07");
+    EXPECT_EQ(hostile, status_line("rESC[2J^G"));
+    EXPECT_NE(hostile, status_line("rESC[2J^H"));
 }
 
 // A window of the test's own: it hands over batches of events, one batch

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tools/term/keymap.hpp"
 #include "tools/term/options.hpp"
 #include "tools/term/playback.hpp"
+#include "tools/term/playfile.hpp"
 #include "tools/term/status_line.hpp"
 #include "tools/term/view.hpp"
 
@@ -335,15 +337,93 @@ TEST(Options, MistakesAreUsageErrors)
     }
 }
 
+// A whole file as --play shows it.
+std::string played_bytes(std::string_view file)
+{
+    termtool::PlayFile played;
+    played.append(file);
+    played.end();
+    return std::string(played.ready());
+}
+
 TEST(Play, ShowsTheFileAsCatInATerminalWould)
 {
-    EXPECT_EQ(termtool::played_bytes("a\nb\r\nc"), "a\r\nb\r\r\nc");
+    EXPECT_EQ(played_bytes("a\nb\r\nc"), "a\r\nb\r\r\nc");
     std::string sauce(128, ' ');
     sauce.replace(0, 7, "SAUCE00");
-    EXPECT_EQ(termtool::played_bytes("art\x1a" + sauce), "art");
-    EXPECT_EQ(termtool::played_bytes("art\x1a" "COMNTnote" + sauce), "art");
+    EXPECT_EQ(played_bytes("art\x1a" + sauce), "art");
+    EXPECT_EQ(played_bytes(std::string("art\x1a") + "COMNTnote" + sauce), "art");
     // Without the record, Ctrl+Z is the art's own.
-    EXPECT_EQ(termtool::played_bytes("a\x1a" "b"), "a\x1a" "b");
+    EXPECT_EQ(played_bytes(std::string("a\x1a") + "b"), std::string("a\x1a") + "b");
+}
+
+// What a file read in pieces of any size shows is what the whole file
+// shows: a SAUCE record (with its comments and the Ctrl+Z before them) cut
+// off only at the very end, every LF a CR LF; and no more than the record's
+// room is ever held back.
+TEST(Play, AFileReadInPiecesShowsWhatTheWholeFileShows)
+{
+    std::string sauce(128, ' ');
+    sauce.replace(0, 7, "SAUCE00");
+    std::string comments = "COMNT";
+    for (int i = 0; i < 255; ++i)
+        comments += std::string(63, 'c') + "\n";
+    std::string big;
+    for (int i = 0; big.size() < 300000; ++i)
+        big += "\x1b[3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\n";
+    const auto crlf = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\n')
+                out += '\r';
+            out += c;
+        }
+        return out;
+    };
+    const struct {
+        std::string file, shown;
+    } cases[] = {
+        {"a\nb\r\nc", "a\r\nb\r\r\nc"},
+        {"art\x1a" + sauce, "art"},
+        {std::string("art\x1a") + "COMNTnote" + sauce, "art"},
+        {std::string("a\x1a") + "b", std::string("a\x1a") + "b"},
+        {"", ""},
+        {sauce, ""},
+        {"no record\x1a" + sauce.substr(0, 127), "no record\x1a" + sauce.substr(0, 127)},
+        // The most comments a record has, then one byte more: that Ctrl+Z
+        // is too far back to be the record's.
+        {big + "\x1a" + comments + sauce, crlf(big)},
+        {big + "\x1a" + comments + "x" + sauce, crlf(big + "\x1a" + comments + "x")},
+        // A record's name in the middle of a file is art.
+        {"SAUCE00" + big, crlf("SAUCE00" + big)},
+    };
+    std::mt19937 random(7);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string& want = cases[i].shown;
+        for (const std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{100000}}) {
+            SCOPED_TRACE(std::to_string(i) + ", pieces up to " + std::to_string(most));
+            termtool::PlayFile file;
+            std::string shown;
+            std::size_t fed = 0;
+            const std::string& bytes = cases[i].file;
+            while (fed < bytes.size()) {
+                const std::size_t n = std::min(bytes.size() - fed, 1 + random() % most);
+                file.append(std::string_view(bytes).substr(fed, n));
+                fed += n;
+                // All but the record's room is ready as soon as it is read.
+                ASSERT_GE(shown.size() + file.ready().size() + termtool::sauce_tail, fed);
+                const std::size_t take = std::min(file.ready().size(), random() % (2 * most));
+                shown += file.ready().substr(0, take);
+                file.take(take);
+            }
+            EXPECT_FALSE(file.finished() && !bytes.empty());
+            file.end();
+            shown += file.ready();
+            file.take(file.ready().size());
+            EXPECT_TRUE(file.finished());
+            EXPECT_TRUE(shown == want) << shown.size() << " bytes shown, " << want.size() << " wanted";
+        }
+    }
 }
 
 TEST(View, SelectionKeepsCharactersWholeAndDropsTrailingSpaces)

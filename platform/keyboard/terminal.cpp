@@ -179,7 +179,7 @@ void install_once()
 
 } // namespace
 
-bool terminal_enter_raw(int fd)
+bool terminal_enter_raw(int fd, SignalKeys signal_keys)
 {
     if (!isatty(fd) || tcgetattr(fd, &saved) != 0)
         return false;
@@ -187,7 +187,10 @@ bool terminal_enter_raw(int fd)
 
     keymode = saved;
     keymode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    keymode.c_lflag |= ISIG;
+    if (signal_keys == SignalKeys::live)
+        keymode.c_lflag |= ISIG;
+    else
+        keymode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     keymode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | PARMRK);
     keymode.c_cc[VMIN] = 1;
     keymode.c_cc[VTIME] = 0;

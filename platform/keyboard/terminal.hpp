@@ -11,7 +11,10 @@ namespace platform {
 //   Ctrl+Z        the terminal is put back while stopped, key mode again on continuing in the foreground
 //   false         touching nothing when fd is not a terminal; with one line on standard error when the
 //                 terminal refuses the settings
-bool terminal_enter_raw(int fd);
+// With SignalKeys::passed the signal keys are bytes too (ISIG off): Ctrl+C, Ctrl+\ and Ctrl+Z reach
+// the program as 0x03, 0x1C and 0x1A, for a program that hands its input on as it is.
+enum class SignalKeys { live, passed };
+bool terminal_enter_raw(int fd, SignalKeys signal_keys = SignalKeys::live);
 
 // Puts the terminal back as terminal_enter_raw found it, for good: the
 // program's way out. Harmless when it was never entered; safe inside a

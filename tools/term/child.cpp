@@ -3,6 +3,7 @@
 #include "tools/term/locale.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -17,27 +18,79 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/controls.hpp"
+
 extern char** environ;
 
 namespace termtool {
 namespace {
 
 // In the child between fork and exec: only async-signal-safe calls. The
-// reason goes on the screen, and its errno to the parent through report.
+// errno goes to the parent through report first, so that the parent never
+// waits on what follows; then the reason goes on the screen, naming the
+// program as name (made short and its controls shown before the fork).
+// That write may wait for the parent to read the pty, which it does once
+// it has the report.
 [[noreturn]] void fail_in_child(const char* what, const char* name, int report)
 {
     const int saved = errno;
+    const ssize_t n = write(report, &saved, sizeof saved);
+    (void)n;
+    close(report);
     const char* why = strerrordesc_np(saved);
     if (!why)
         why = "unknown error";
     const char* parts[] = {"big5vga-term: ", what, " ", name, ": ", why, "\r\n"};
     for (const char* part : parts) {
-        const ssize_t n = write(STDERR_FILENO, part, strlen(part));
-        (void)n;
+        const ssize_t w = write(STDERR_FILENO, part, strlen(part));
+        (void)w;
     }
-    const ssize_t n = write(report, &saved, sizeof saved);
-    (void)n;
     _exit(127);
+}
+
+// A program's name as the messages about it show it: its controls written
+// out, and cut after name_room bytes (at a character's end) with "...", so
+// that a name of any length makes a line of a screen or two at most.
+constexpr std::size_t name_room = 256;
+
+std::string shown_name(std::string_view name)
+{
+    std::string_view kept = name;
+    if (kept.size() > name_room) {
+        std::size_t end = 0;
+        while (end < name_room)
+            end += platform::first_character(name.substr(end)).size;
+        kept = name.substr(0, end);
+    }
+    std::string shown = platform::shown_controls(kept);
+    if (kept.size() < name.size())
+        shown += "...";
+    return shown;
+}
+
+// Waits for the exec report: until the child has exec'd (the end of the
+// pipe) or says why it could not (its errno), or until stop_fd is readable
+// (a signal that ends the terminal, left there for the loop to take).
+// Returns the child's errno, or 0.
+int wait_for_exec(int report, int stop_fd)
+{
+    int exec_errno = 0;
+    std::size_t got = 0;
+    while (got < sizeof exec_errno) {
+        pollfd fds[2] = {{report, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+        const int ready = poll(fds, stop_fd >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || fds[0].revents == 0)
+            return 0; // the stop came first
+        const ssize_t n = read(report, reinterpret_cast<char*>(&exec_errno) + got, sizeof exec_errno - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        got += static_cast<std::size_t>(n);
+    }
+    return exec_errno;
 }
 
 int status_of(int wait_status)
@@ -125,6 +178,8 @@ bool Child::start(const ChildSetup& setup, std::string* error)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
 
+    const std::string name = shown_name(setup.command.front());
+
     // Closed on exec: end of file there means the command runs.
     int exec_report[2];
     if (pipe2(exec_report, O_CLOEXEC) != 0) {
@@ -141,10 +196,15 @@ bool Child::start(const ChildSetup& setup, std::string* error)
         return false;
     }
     if (pid_ == 0) {
-        // The signals the terminal waits on are blocked and some ignored
-        // in it; the command starts with neither.
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
-            signal(sig, SIG_DFL);
+        // The command starts clean, whatever the terminal inherited or set
+        // for itself: every signal at its default action (ignored ones
+        // stay ignored across exec), none blocked. Numbers that are no
+        // signal, or that cannot be changed, are refused harmlessly.
+        struct sigaction default_action { };
+        default_action.sa_handler = SIG_DFL;
+        sigemptyset(&default_action.sa_mask);
+        for (int sig = 1; sig < NSIG; ++sig)
+            sigaction(sig, &default_action, nullptr);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -158,18 +218,14 @@ bool Child::start(const ChildSetup& setup, std::string* error)
             report = dup3(report, 3, O_CLOEXEC);
         close_range(4, ~0U, 0);
         execvpe(argv[0], argv.data(), envp.data());
-        fail_in_child("cannot run", argv[0], report);
+        fail_in_child("cannot run", name.c_str(), report);
     }
     close(slave);
     close(exec_report[1]);
-    int exec_errno = 0;
-    ssize_t got;
-    do
-        got = read(exec_report[0], &exec_errno, sizeof exec_errno);
-    while (got < 0 && errno == EINTR);
+    const int exec_errno = wait_for_exec(exec_report[0], setup.stop_fd);
     close(exec_report[0]);
-    if (got == static_cast<ssize_t>(sizeof exec_errno))
-        run_error_ = "cannot run '" + setup.command.front() + "': " + std::strerror(exec_errno);
+    if (exec_errno != 0)
+        run_error_ = "cannot run '" + name + "': " + std::strerror(exec_errno);
     const int flags = fcntl(master_, F_GETFL);
     if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
         *error = std::string("cannot set up the pseudo-terminal: ") + std::strerror(errno);

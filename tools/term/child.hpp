@@ -22,6 +22,9 @@ struct ChildSetup {
     // The command's LC_CTYPE (locale.hpp), LC_ALL then removed; empty: the
     // caller's locale as it is.
     std::string lc_ctype;
+    // Readable when the terminal is to end (its signals' descriptor): the
+    // wait for the command's exec ends then. -1: none.
+    int stop_fd = -1;
 };
 
 class Child {
@@ -31,12 +34,14 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // Starts the command. The master side is non-blocking and closed on
-    // exec. A child whose command has ended may start another, in a fresh
-    // pty: the old one is closed first, hanging up what is left of its
-    // session. A program that cannot be run says so through the pty and ends
-    // with status 127, as a shell's would. False with a reason in *error
-    // when no pty or process can be had.
+    // Starts the command, with every signal at its default action and
+    // none blocked. The master side is non-blocking and closed on exec. A
+    // child whose command has ended may start another, in a fresh pty: the
+    // old one is closed first, hanging up what is left of its session. A
+    // program that cannot be run says so through the pty and ends with
+    // status 127, as a shell's would. False with a reason in *error when
+    // no pty or process can be had. Returns early, the command perhaps not
+    // yet running, once setup.stop_fd is readable.
     bool start(const ChildSetup& setup, std::string* error);
 
     // Why the command could not be run (its status is then 127), or "".

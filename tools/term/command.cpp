@@ -32,10 +32,11 @@ Command::Command(const Options& options) : options_(options) { }
 
 Command::~Command() { stop_watching_display(); }
 
-bool Command::start(const std::vector<std::string>& words, std::string* error)
+bool Command::start(const std::vector<std::string>& words, int stop_fd, std::string* error)
 {
     ChildSetup setup;
     setup.command = words;
+    setup.stop_fd = stop_fd;
     setup.erase = options_.backspace;
     setup.utf8 = options_.encoding == Encoding::utf8;
     std::vector<std::string> env;

@@ -29,8 +29,9 @@ public:
     // hangs it up and ends the program with its status. A program that
     // cannot be run is said on standard error and through the pty, and
     // ends with status 127. False with a reason in *error when no pty or
-    // process can be had.
-    bool start(const std::vector<std::string>& words, std::string* error);
+    // process can be had. The wait for the command to run ends early once
+    // stop_fd (the signals') is readable.
+    bool start(const std::vector<std::string>& words, int stop_fd, std::string* error);
 
     // Whether a Big5 screen found no Big5 locale for the command, which
     // then runs in the caller's (locale.hpp).

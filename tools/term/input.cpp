@@ -28,8 +28,14 @@ constexpr int wheel_lines = 3;
 Input::Input(const Options& options, platform::EventWindow* window, View& view, Charset& charset, InputHost& host)
     : options_(options), window_(window), view_(view), charset_(charset), host_(host)
 {
-    if (!window_)
-        stdin_raw_ = platform::terminal_enter_raw(STDIN_FILENO);
+    // Standard input played as the file (--play -) is the file's, not
+    // keys: its end ends the run.
+    if (options_.play && *options_.play == "-")
+        stdin_done_ = true;
+    else if (!window_)
+        // The command gets its keys as they are typed, Ctrl+C among them,
+        // as it would in a terminal of its own.
+        stdin_raw_ = platform::terminal_enter_raw(STDIN_FILENO, platform::SignalKeys::passed);
 }
 
 Input::~Input()

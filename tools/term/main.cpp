@@ -4,8 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,6 @@
 #include "platform/screen/display.hpp"
 #include "platform/screen/video.hpp"
 #include "platform/window/eventwindow.hpp"
-#include "text/controls.hpp"
-#include "text/quote.hpp"
 #include "text/report.hpp"
 #include "tools/shared/arguments.hpp"
 #include "tools/shared/fontcheck.hpp"
@@ -38,26 +35,10 @@ std::unique_ptr<platform::EventWindow> open_window(const std::string& title)
     if (choice == platform::VideoChoice::headless)
         return nullptr;
     std::string error;
-    // A window manager or a task bar may hand the title to a terminal.
-    auto window = platform::open_event_window(platform::shown_controls(title).c_str(), &error);
+    auto window = platform::open_event_window(title.c_str(), &error);
     if (!window && choice == platform::VideoChoice::window)
         platform::report("cannot open the window (%s); running headless", error.c_str());
     return window;
-}
-
-bool read_file(const std::string& path, std::string* bytes, std::string* error)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + platform::quoted(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *error = "cannot read " + platform::quoted(path);
-        return false;
-    }
-    return true;
 }
 
 int run(int argc, char** argv)
@@ -67,12 +48,9 @@ int run(int argc, char** argv)
         return *status;
     std::string error;
 
-    std::string played;
-    if (options.play) {
-        if (!read_file(*options.play, &played, &error))
-            return toolshared::failure(error);
-        played = played_bytes(std::move(played));
-    }
+    auto played = std::make_unique<PlayFile>();
+    if (options.play && !played->open(*options.play, &error))
+        return toolshared::failure(error);
     // Before any work: a snapshot that cannot be written would lose the
     // session's picture at its end.
     if (options.snapshot && !platform::check_output_place(*options.snapshot, &error))

@@ -6,8 +6,8 @@
 
 namespace termtool {
 
-Playback::Playback(std::string bytes, long baud, Clock::time_point start)
-    : bytes_(std::move(bytes)), baud_(baud), start_(start)
+Playback::Playback(std::unique_ptr<PlayFile> file, long baud, Clock::time_point start)
+    : file_(std::move(file)), baud_(baud), start_(start)
 { }
 
 Clock::time_point Playback::time_of(std::size_t bytes) const
@@ -18,51 +18,33 @@ Clock::time_point Playback::time_of(std::size_t bytes) const
     return start_ + std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
 }
 
+int Playback::wanted_fd() const { return file_->wants_input() ? file_->fd() : -1; }
+
+bool Playback::read(std::string* error) { return file_->read_some(error); }
+
 std::string_view Playback::take_due(Clock::time_point now)
 {
-    if (shown())
+    const std::string_view ready = file_->ready();
+    if (ready.empty())
         return {};
-    std::size_t due = bytes_.size();
+    std::size_t due = taken_ + ready.size();
     if (baud_ > 0) {
         const double seconds = std::chrono::duration<double>(now - start_).count();
         due = std::min(due, static_cast<std::size_t>(seconds * static_cast<double>(baud_) / 10.0));
     }
     if (due <= taken_)
         return {};
-    due = std::min(due, taken_ + piece);
-    const std::string_view bytes = std::string_view(bytes_).substr(taken_, due - taken_);
-    taken_ = due;
-    return bytes;
+    const std::size_t n = std::min(due - taken_, piece);
+    file_->take(n);
+    taken_ += n;
+    return ready.substr(0, n);
 }
 
 std::optional<Clock::time_point> Playback::next_due() const
 {
-    if (shown())
+    if (file_->ready().empty())
         return std::nullopt;
     return time_of(taken_ + 1);
-}
-
-std::string played_bytes(std::string file)
-{
-    // SAUCE: 128 bytes at the very end, after a Ctrl+Z (and maybe a
-    // comment block), describing the art rather than part of it.
-    constexpr std::size_t record = 128;
-    if (file.size() >= record && file.compare(file.size() - record, 7, "SAUCE00") == 0) {
-        file.resize(file.size() - record);
-        // At most 255 comment lines of 64 bytes after "COMNT".
-        constexpr std::size_t comments = 5 + 255 * 64;
-        const std::size_t eof = file.rfind('\x1a');
-        if (eof != std::string::npos && eof + comments >= file.size())
-            file.resize(eof);
-    }
-    std::string shown;
-    shown.reserve(file.size() + file.size() / 16);
-    for (const char c : file) {
-        if (c == '\n')
-            shown.push_back('\r');
-        shown.push_back(c);
-    }
-    return shown;
 }
 
 } // namespace termtool

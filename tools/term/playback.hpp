@@ -1,43 +1,50 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "tools/term/clock.hpp"
+#include "tools/term/playfile.hpp"
 
 // A file played instead of a command (--play): its bytes shown as if they
 // came down a line at baud bits a second, 10 bits a byte; at once at 0.
+// The file is read as it is shown (playfile.hpp), never whole.
 namespace termtool {
 
 class Playback {
 public:
-    // bytes: as played_bytes makes them. start: when the first byte came.
-    Playback(std::string bytes, long baud, Clock::time_point start);
+    // file: opened. start: when the first byte came.
+    Playback(std::unique_ptr<PlayFile> file, long baud, Clock::time_point start);
+
+    // The file's descriptor while it has room for more (poll it for
+    // POLLIN), else -1.
+    int wanted_fd() const;
+    // Reads what the file has now. False with one line in *error when it
+    // cannot be read; it then ends there.
+    bool read(std::string* error);
 
     // The bytes due by now and not yet taken, at most a piece of them (a
     // frame's worth at a time, or a piece when they come all at once);
-    // empty when none are due.
+    // empty when none are due or none have been read. Valid until the next
+    // read.
     std::string_view take_due(Clock::time_point now);
 
-    // Whether every byte has been taken.
-    bool shown() const { return taken_ >= bytes_.size(); }
+    // Whether the whole file has been read and taken.
+    bool shown() const { return file_->finished(); }
 
-    // When the next byte falls due, or nullopt once all are taken.
+    // When the next byte read falls due, or nullopt while none is read.
     std::optional<Clock::time_point> next_due() const;
 
 private:
     Clock::time_point time_of(std::size_t bytes) const;
 
-    std::string bytes_;
+    std::unique_ptr<PlayFile> file_;
     long baud_;
     Clock::time_point start_;
-    std::size_t taken_ = 0;
+    std::size_t taken_ = 0; // bytes taken in all
 };
-
-// What a played file shows: a SAUCE record (and the Ctrl+Z before it) cut
-// off, every LF a CR LF as a pty's output processing makes it.
-std::string played_bytes(std::string file);
 
 } // namespace termtool

@@ -61,8 +61,16 @@ void PtyChannel::write_pending()
             pending_.clear(), written_ = 0; // the pty is gone: nobody reads
         break;
     }
+    // What the master took goes as it goes, not only once all of it has:
+    // a command that reads slowly and steadily would otherwise keep every
+    // byte ever sent to it.
     if (written_ == pending_.size()) {
         pending_.clear();
+        written_ = 0;
+        if (pending_.capacity() > 2 * piece)
+            pending_.shrink_to_fit();
+    } else if (written_ >= piece || 2 * written_ >= pending_.size()) {
+        pending_.erase(0, written_);
         written_ = 0;
     }
 }

@@ -52,8 +52,9 @@ public:
     // False, nothing queued, when they would make more than typed_room wait.
     bool send(std::string_view bytes);
 
-    // Writes what waits, as far as the master takes it now. A master that
-    // fails (the pty is gone) drops it all: nobody reads.
+    // Writes what waits, as far as the master takes it now, and lets go of
+    // what it took. A master that fails (the pty is gone) drops it all:
+    // nobody reads.
     void write_pending();
 
 private:

@@ -71,7 +71,7 @@ public:
         status_.set_command(words);
         words_ = words;
         std::string error;
-        if (!command_.start(words, &error))
+        if (!command_.start(words, signals_.fd(), &error))
             return toolshared::failure(error);
         if (command_.no_big5_locale())
             note("no Big5 locale: local programs may write UTF-8");
@@ -80,12 +80,12 @@ public:
         return finish(rerun_failed_ ? last_status_ : command_.status());
     }
 
-    int play(std::string bytes)
+    int play(std::unique_ptr<PlayFile> file)
     {
         status_.set_command({*options_.play});
-        playback_.emplace(std::move(bytes), options_.baud, start_);
+        playback_.emplace(std::move(file), options_.baud, start_);
         loop();
-        return finish(0);
+        return finish(play_status_);
     }
 
     // --- what the input asks for ------------------------------------------
@@ -137,7 +137,7 @@ public:
         view_.screen().reset_modes();
         view_.to_live();
         std::string error;
-        if (!command_.start(words_, &error)) {
+        if (!command_.start(words_, signals_.fd(), &error)) {
             platform::report("%s", error.c_str());
             rerun_failed_ = true;
             return false;
@@ -203,6 +203,8 @@ private:
         // Standard input waits while the command has not read what came.
         const bool hear_input = !window_ && input_.standard_input_open() && pty.waiting() < piece;
         const std::size_t stdin_at = hear_input ? watch(STDIN_FILENO, POLLIN) : none;
+        const int played_fd = playback_ ? playback_->wanted_fd() : -1;
+        const std::size_t played_at = played_fd >= 0 ? watch(played_fd, POLLIN) : none;
 
         const int ready = poll(fds.data(), fds.size(), timeout);
         if (ready < 0) {
@@ -230,6 +232,8 @@ private:
         }
         if (has(stdin_at, POLLIN | POLLHUP | POLLERR))
             input_.read_standard_input();
+        if (has(played_at, POLLIN | POLLHUP | POLLERR))
+            read_played();
         if (command_.ended() && !ended_seen_)
             command_ended();
     }
@@ -321,12 +325,20 @@ private:
 
     void play_due(Clock::time_point now)
     {
-        const std::string_view bytes = playback_->take_due(now);
-        if (bytes.empty())
-            return;
-        show(bytes);
+        show(playback_->take_due(now));
         if (playback_->shown() && !window_ && !input_.standard_input_open())
             done_ = true;
+    }
+
+    // A file that cannot be read any further ends there: what came is
+    // shown, and the run ends with status 1.
+    void read_played()
+    {
+        std::string error;
+        if (!playback_->read(&error)) {
+            platform::report("%s", error.c_str());
+            play_status_ = toolshared::status_failure;
+        }
     }
 
     // --- painting and the end ---------------------------------------------
@@ -369,6 +381,7 @@ private:
     StatusLine status_;
     Painting painting_;
     std::optional<Playback> playback_;
+    int play_status_ = 0;
     std::string screen_bytes_;
     std::vector<std::string> words_; // the command, to run again
     int last_status_ = 0;            // the last run's, should the next not start
@@ -396,10 +409,10 @@ int run_command(const Options& options, std::unique_ptr<platform::EventWindow> w
     return session.command(command);
 }
 
-int run_play(const Options& options, std::string bytes, std::unique_ptr<platform::EventWindow> window)
+int run_play(const Options& options, std::unique_ptr<PlayFile> file, std::unique_ptr<platform::EventWindow> window)
 {
     Session session(options, std::move(window));
-    return session.play(std::move(bytes));
+    return session.play(std::move(file));
 }
 
 } // namespace termtool

@@ -5,6 +5,7 @@
 
 #include "platform/window/eventwindow.hpp"
 #include "tools/term/options.hpp"
+#include "tools/term/playfile.hpp"
 
 // One run of the terminal: the command in its pty (or a file played), its
 // screen painted, and the window's events (or, headless, standard input)
@@ -18,8 +19,10 @@ namespace termtool {
 // headless. The font files are open.
 int run_command(const Options& options, std::unique_ptr<platform::EventWindow> window);
 
-// Shows bytes (a file's) as if they came at options.baud, then waits for
-// a key; returns 0.
-int run_play(const Options& options, std::string bytes, std::unique_ptr<platform::EventWindow> window);
+// Shows file, read as it is shown, as if it came at options.baud, then
+// waits for a key (headless, for standard input's end; when the file is
+// standard input, for nothing). Returns 0, or status_failure when the file
+// could not be read to its end (said on standard error).
+int run_play(const Options& options, std::unique_ptr<PlayFile> file, std::unique_ptr<platform::EventWindow> window);
 
 } // namespace termtool

@@ -1,5 +1,6 @@
 #include "tools/term/status_line.hpp"
 
+#include "text/controls.hpp"
 #include "tools/term/charset.hpp"
 
 namespace termtool {
@@ -8,9 +9,12 @@ StatusLine::StatusLine(Encoding encoding) : encoding_(encoding) { }
 
 void StatusLine::set_command(const std::vector<std::string>& words)
 {
-    std::string text;
+    std::string joined;
     for (const std::string& word : words)
-        text += (text.empty() ? "" : " ") + word;
+        joined += (joined.empty() ? "" : " ") + word;
+    // Shown as the messages show it, a control by its name, not as a
+    // glyph nor carried out.
+    const std::string text = platform::shown_controls(joined);
     command_.clear();
     if (encoding_ == Encoding::cp437) {
         for (const char c : text)
