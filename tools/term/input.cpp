@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "ansi/characters.hpp"
 #include "platform/keyboard/terminal.hpp"
 #include "tools/term/colourtext.hpp"
 #include "tools/term/keymap.hpp"
@@ -220,20 +221,28 @@ void Input::own_mouse(const platform::WindowEvent& event)
 // with Ctrl its colour text.
 void Input::copy_selection()
 {
-    const auto to_utf8 = [this](std::span<const ansi::Cell> row, int first, int last) {
-        return charset_.cells_to_utf8(row, first, last);
+    // A UTF-8 screen's cells keep the characters written there beside them.
+    const auto text_of = [this](std::span<const ansi::Character> characters) {
+        return [this, characters](std::span<const ansi::Cell> row, int first, int last) {
+            return characters.empty() ? charset_.cells_to_utf8(row, first, last)
+                                      : ansi::copied_text(row, characters, first, last);
+        };
     };
     std::string text;
     if (ctrl_press_) {
         int simplified = 0;
-        text = view_.selected_text([&](std::span<const ansi::Cell> row, int first, int last) {
-            return colour_line(row, first, last, to_utf8, &simplified);
-        });
+        text = view_.selected_text(
+            [&](std::span<const ansi::Cell> row, std::span<const ansi::Character> characters, int first, int last) {
+                return colour_line(row, first, last, text_of(characters), &simplified);
+            });
         if (simplified != 0)
             host_.note("copied with colours; " + std::to_string(simplified) + " two-colour character" +
                        (simplified == 1 ? "" : "s") + " in the colour of its first half");
     } else {
-        text = view_.selected_text(to_utf8);
+        text = view_.selected_text(
+            [&](std::span<const ansi::Cell> row, std::span<const ansi::Character> characters, int first, int last) {
+                return text_of(characters)(row, first, last);
+            });
     }
     window_->set_clipboard(text);
     window_->set_primary(text);

@@ -80,9 +80,10 @@ public:
     // made, as xterm does: what scrolled or was written under it is not
     // what was selected. paint does this first.
     void drop_changed_selection();
-    // The selected text, converted by to_utf8 (on a UTF-8 screen, the
-    // characters the cells keep), rows joined by newlines, each row's
-    // trailing spaces dropped.
+    // The selected text, each row's part of it converted by
+    // to_utf8(cells, characters, first, last) (characters: the row's
+    // Characters on a UTF-8 screen, else empty), rows joined by newlines,
+    // each row's trailing spaces dropped.
     template <typename ToUtf8>
     std::string selected_text(ToUtf8 to_utf8) const;
 
@@ -155,8 +156,7 @@ std::string View::selected_text(ToUtf8 to_utf8) const
     for (int r = from.row; r <= to.row; ++r) {
         const int first = r == from.row ? from.column : 0;
         const int last = r == to.row ? to.column : columns - 1;
-        std::string line = utf8_ ? ansi::copied_text(shown_row(r), shown_characters(r), first, last)
-                                 : to_utf8(shown_row(r), first, last);
+        std::string line = to_utf8(shown_row(r), shown_characters(r), first, last);
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         if (r != from.row)
