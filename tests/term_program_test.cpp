@@ -794,11 +794,14 @@ TEST_F(TermProgram, HeadlessOnATerminalTheSignalKeysGoToTheCommand)
 // "ESC[2J" there.
 TEST_F(TermProgram, TheStatusLineWritesOutTheControlsOfTheCommandLine)
 {
+    // The child by a short name, so that the whole command line fits the
+    // status line wherever the build is.
+    fs::create_symlink(program_path("term_child"), work_.path() / "c");
     const auto status_line = [&](const std::string& ready) {
         // In UTF-8, for which no locale is missing, so that no note covers
         // the command line.
-        std::vector<std::string> args = child({"--ready", ready, "--sleep", "0"});
-        args.insert(args.begin(), {"--encoding", "utf-8"});
+        const std::vector<std::string> args = {"--encoding", "utf-8", "--snapshot", snapshot(), "--", "./c",
+                                               "--ready", ready, "--sleep", "0"};
         RunOptions run = options(args);
         run.cwd = work_.str();
         const RunResult r = testsupport::run_program(program_path("big5vga-term"), run);

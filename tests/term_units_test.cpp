@@ -432,11 +432,8 @@ TEST(View, SelectionKeepsCharactersWholeAndDropsTrailingSpaces)
     view.screen().feed("\xa4\xa4\xa4\xe5 abc    \r\nxyz\r\n  \xa4\xa4");
     termtool::Charset big5(Encoding::big5);
     const auto text = [&] {
-        return view.selected_text([&](std::span<const ansi::Cell> row, std::span<const ansi::Character> characters,
-                                      int first, int last) {
-            EXPECT_TRUE(characters.empty());
-            return big5.cells_to_utf8(row, first, last);
-        });
+        return view.selected_text(
+            [&](std::span<const ansi::Cell> row, int first, int last) { return big5.cells_to_utf8(row, first, last); });
     };
     // Begun on the second half of one character, ended on the first half
     // of another, backwards: both whole.
@@ -461,10 +458,10 @@ TEST(View, AUtf8CopyGivesBackTheCharactersWritten)
     const std::string first = "a—“中”\U0001F600e\u0301\u0378!";
     view.screen().feed(first + "\r\n");
     const auto text = [&] {
-        return view.selected_text(
-            [](std::span<const ansi::Cell> row, std::span<const ansi::Character> characters, int from, int to) {
-                return ansi::copied_text(row, characters, from, to);
-            });
+        return view.selected_text([](std::span<const ansi::Cell>, int, int) -> std::string {
+            ADD_FAILURE() << "a UTF-8 screen's cells went through the Big5 conversion";
+            return {};
+        });
     };
     view.select_from({0, 0});
     view.select_to({0, 79});
