@@ -100,8 +100,8 @@ public:
     // cwd and waits until the pane has stood still for a second.
     std::optional<Pane> show(const std::string& command, const std::string& cwd, std::string* why) const
     {
-        const auto started = run({"new-session", "-d", "-x", "80", "-y", "24", "-c", cwd,
-                                  "env TERM=screen LANG=C.UTF-8 " + command});
+        const auto started =
+            run({"new-session", "-d", "-x", "80", "-y", "24", "-c", cwd, "env TERM=screen LANG=C.UTF-8 " + command});
         if (started.status != 0) {
             *why = "tmux new-session: " + started.err;
             return std::nullopt;
@@ -150,8 +150,8 @@ std::string pane_bytes(const Pane& pane)
         for (std::size_t i = 0; i < line.size();) {
             const auto b = static_cast<unsigned char>(line[i]);
             if (b == 0x1B) {
-                const std::size_t end = line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~",
-                                                           i + 2);
+                const std::size_t end =
+                    line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
                 bytes += line.substr(i, end - i + 1);
                 i = end + 1;
                 continue;
@@ -252,8 +252,8 @@ protected:
     // The program in both, the pictures compared; each run has a HOME of
     // its own, a copy of home (empty when home is), so that what the first
     // run saves there cannot change what the second shows.
-    void check(const std::string& program, const std::string& command, const std::string& quit,
-               const std::string& cwd, const fs::path& home = {})
+    void check(const std::string& program, const std::string& command, const std::string& quit, const std::string& cwd,
+               const fs::path& home = {})
     {
         if (!on_path(program) || !on_path("tmux")) {
             GTEST_SKIP() << program << " or tmux is not installed (scripts/setup installs them)";
@@ -320,7 +320,9 @@ TEST_F(TermUtf8, MidnightCommanderMatchesTmux)
     for (const char* name : {"中文.txt", "“quoted”.txt", "dash—dash", "○●.txt", "é.txt", "┏━┓╭╮.txt", "简体.txt"})
         testsupport::write_file(list / name, "");
     const auto fixed = [](const fs::path& p) {
-        struct utimbuf times{1796119200, 1796119200}; // 2026-12-01 10:00 UTC
+        struct utimbuf times {
+            1796119200, 1796119200
+        }; // 2026-12-01 10:00 UTC
         utime(p.c_str(), &times);
     };
     for (const auto& entry : fs::directory_iterator(list))
