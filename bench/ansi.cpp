@@ -6,6 +6,7 @@
 
 #include "ansi/painter.hpp"
 #include "ansi/screen.hpp"
+#include "bench/peer.hpp"
 #include "bench/table.hpp"
 
 namespace bench {
@@ -14,15 +15,11 @@ namespace {
 
 constexpr std::size_t art_mib = 4;
 
-// Dense art as BBS boards send it: every few characters a colour change
-// (often between a character's two bytes), Big5 text, box lines and
-// blocks, cursor moves, erases, rows of 80 columns ended by CR LF so that
-// the screen scrolls.
-//
-// With utf8, the same art as a program in a UTF-8 locale writes it (big5vga-term
-// --encoding utf-8): the characters in UTF-8, none cut by a colour change.
-std::string dense_art(std::size_t bytes, bool utf8 = false)
+} // namespace
+
+std::string dense_art(std::size_t bytes, Art kind)
 {
+    const bool utf8 = kind == Art::utf8;
     static const char* const big5_pieces[] = {
         "\xA4\xA4", "\xA4\xE5", "\xC2\x49", "\xB0\x7D", "\xA2\x77", "\xA2\x78", "\xA2\x7A", "\xA2\x69",
         "\xA2\xA8", "\xF9\xFE", "ab",       "  ",       "\xA1\x40", "\xA2\x6D", "\xA6\x72", "\xF9\xF9",
@@ -33,7 +30,12 @@ std::string dense_art(std::size_t bytes, bool utf8 = false)
     static const char* const utf8_pieces[] = {
         "中", "文", "測", "試", "─", "│", "└", "█", "◢", "▓", "ab", "  ", "　", "—", "“”", "○",
     };
-    const char* const* pieces = utf8 ? utf8_pieces : big5_pieces;
+    // Pairs of ASCII characters in place of the Big5 ones, for a peer that
+    // reads bytes 0x80-0x9F as C1 controls.
+    static const char* const ascii_pieces[] = {
+        "##", "ab", "--", "||", "+-", "==", "[]", "<>", "**", "..", "ab", "  ", "__", "oo", "/\\", "%%",
+    };
+    const char* const* pieces = utf8 ? utf8_pieces : kind == Art::ascii ? ascii_pieces : big5_pieces;
     std::string art;
     art.reserve(bytes + 64);
     std::uint32_t seed = 12345;
@@ -70,11 +72,9 @@ std::string dense_art(std::size_t bytes, bool utf8 = false)
     return art;
 }
 
-} // namespace
-
 void registeransi(const std::function<benchmark::internal::Benchmark*(benchmark::internal::Benchmark*)>& configure)
 {
-    const auto art = std::make_shared<const std::string>(dense_art(art_mib << 20));
+    const auto art = std::make_shared<const std::string>(dense_art(art_mib << 20, Art::big5));
     configure(benchmark::RegisterBenchmark("ansi/screen", [art](benchmark::State& state) {
         for (auto _ : state) {
             ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
@@ -83,13 +83,35 @@ void registeransi(const std::function<benchmark::internal::Benchmark*(benchmark:
         }
         setitems(state, art_mib);
     }));
-    const auto utf8_art = std::make_shared<const std::string>(dense_art(art_mib << 20, true));
+    const auto utf8_art = std::make_shared<const std::string>(dense_art(art_mib << 20, Art::utf8));
     configure(benchmark::RegisterBenchmark("ansi/screen-utf8", [utf8_art](benchmark::State& state) {
         for (auto _ : state) {
             ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
             screen.set_utf8(true);
             screen.feed(*utf8_art);
             benchmark::DoNotOptimize(screen.at(0, 0));
+        }
+        setitems(state, art_mib);
+    }));
+    // The same art with ASCII pairs for its characters, through our engine
+    // and through libvterm's parser, state and screen (UTF-8 off), with
+    // what each does for a screen.
+    const auto ascii_art = std::make_shared<const std::string>(dense_art(art_mib << 20, Art::ascii));
+    configure(benchmark::RegisterBenchmark("ansi/screen-ascii", [ascii_art](benchmark::State& state) {
+        for (auto _ : state) {
+            ansi::Screen screen(80, 24, ansi::LineFeed::terminal);
+            for (std::size_t at = 0; at < ascii_art->size(); at += feed_piece)
+                screen.feed(std::string_view(*ascii_art).substr(at, feed_piece));
+            benchmark::DoNotOptimize(screen.at(0, 0));
+        }
+        setitems(state, art_mib);
+    }));
+    configure(benchmark::RegisterBenchmark("ansi/libvterm-ascii", [ascii_art](benchmark::State& state) {
+        for (auto _ : state) {
+            if (!libvterm_feed(80, 24, *ascii_art)) {
+                state.SkipWithError("libvterm cannot make a terminal");
+                return;
+            }
         }
         setitems(state, art_mib);
     }));

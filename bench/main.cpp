@@ -28,6 +28,7 @@
 #include "bench/freetype.hpp"
 #include "bench/paste.hpp"
 #include "bench/programs.hpp"
+#include "bench/pty.hpp"
 #include "bench/table.hpp"
 #include "bench/texts.hpp"
 #include "font/big5index.hpp"
@@ -50,6 +51,7 @@ struct Settings {
     std::string drivec = BIG5VGA_BENCH_DRIVE_C;
     int repetitions = 5;
     std::size_t typebytes = 1 << 20;
+    std::size_t ptybytes = std::size_t{20} << 20;
 };
 
 // Quick runs do one iteration of everything; timed runs repeat each
@@ -544,6 +546,7 @@ Settings parsesettings(int& argc, char** argv)
         if (a == "--quick") {
             s.quick = true;
             s.typebytes = 64 << 10;
+            s.ptybytes = 1 << 20;
         } else if (a == "--drive-c" && i + 1 < argc) {
             s.drivec = argv[++i];
         } else if (a.rfind("--drive-c=", 0) == 0) {
@@ -620,6 +623,20 @@ int main(int argc, char** argv)
     registerparts(settings, order24, shuffled24, order15, shuffled15, demo24);
     registeransi([&settings](benchmark::internal::Benchmark* b) { return configure(b, settings, false); });
     registerprograms(settings, scratch.path(), reporter);
+    // The window's rows need an X server: one of the benchmark's own, not
+    // in a quick run.
+    std::unique_ptr<XServer> xserver;
+    if (!settings.quick)
+        xserver = std::make_unique<XServer>();
+    const std::string ptynote = registerpty(
+        {scratch.path(), BIG5VGA_BENCH_PROGRAMS, settings.drivec, settings.ptybytes, !settings.quick,
+         xserver ? xserver->display() : ""},
+        [&settings](benchmark::internal::Benchmark* b) { return configure(b, settings, true); });
+    if (!ptynote.empty())
+        reporter.note(ptynote);
+    reporter.ptybytes(settings.ptybytes);
+    reporter.note(std::string("libvterm ") + BIG5VGA_BENCH_LIBVTERM_VERSION +
+                  ": its screen layer on, UTF-8 off, the art's characters as ASCII pairs.");
 
     for (const auto& [set, dots] : {std::pair{freetype24.get(), 24}, std::pair{freetype15.get(), 15}})
         if (set)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 namespace bench {
 
@@ -20,8 +21,22 @@ void setoutputbytes(benchmark::State& state, std::uintmax_t bytes)
     state.counters["output_bytes"] = benchmark::Counter(static_cast<double>(bytes));
 }
 
+namespace {
+
+// The machine's load average over the last minute, as /proc/loadavg gives
+// it; "?" where there is none.
+std::string loadaverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string minute;
+    return in >> minute ? minute : "?";
+}
+
+} // namespace
+
 bool TableReporter::ReportContext(const Context& context)
 {
+    load_at_start_ = loadaverage();
     machine_ = std::to_string(context.cpu_info.num_cpus) + " CPUs at " +
                std::to_string(static_cast<long>(context.cpu_info.cycles_per_second / 1e6)) + " MHz";
     return true;
@@ -93,7 +108,8 @@ std::string TableReporter::ratio(const std::string& top, const std::string& bott
 
 void TableReporter::print(const std::string& title) const
 {
-    std::printf("%s; %s\n\n", title.c_str(), machine_.c_str());
+    std::printf("%s; %s; load average %s at the start, %s at the end\n\n", title.c_str(), machine_.c_str(),
+                load_at_start_.c_str(), loadaverage().c_str());
 
     // Two limits: "limit" pastes each record from the files' bytes held in
     // memory and asks about the edges once a glyph; "checked" is the first
@@ -137,6 +153,8 @@ void TableReporter::print(const std::string& title) const
         {"part/getnarrow15", "getnarrow15, per record", 1, "ns"},
         {"ansi/screen", "ANSI parser and screen, per MiB of art", 1e6, "ms"},
         {"ansi/screen-utf8", "The same, per MiB of UTF-8 art", 1e6, "ms"},
+        {"ansi/screen-ascii", "The same, per MiB of ASCII art", 1e6, "ms"},
+        {"ansi/libvterm-ascii", "libvterm, per MiB of ASCII art", 1e6, "ms"},
         {"ansi/paint", "ANSI painter, per 80x24 screen", 1e3, "us"},
         {"program/demo", "big5vga headless, four snapshots", 1e6, "ms"},
         {"program/type", "big5vga-type", 1e6, "ms"},
@@ -175,6 +193,24 @@ void TableReporter::print(const std::string& title) const
                     bytes / (screens_.at(many->first) - screens_.at(few->first)), screens_.at(few->first),
                     screens_.at(many->first));
     }
+
+    // The terminal against the pty's own limit, and the engine against its
+    // peer.
+    std::printf("\n%-32s %10s %10s %8s %10s %8s\n",
+                ("big5vga-term, " + std::to_string(ptybytes_ >> 20) + " MiB each").c_str(), "pty drain", "headless",
+                "/drain", "window", "/drain");
+    for (const auto& [workload, label] : {std::pair{"ascii", "ASCII lines"}, std::pair{"art", "dense ANSI art"},
+                                          std::pair{"big5", "Big5 text"}}) {
+        const std::string w = workload;
+        std::printf("%-32s %10s %10s %8s %10s %8s\n", label, cell("pty/drain/" + w, 1e6, "ms").c_str(),
+                    cell("pty/term/" + w, 1e6, "ms").c_str(), ratio("pty/term/" + w, "pty/drain/" + w).c_str(),
+                    cell("pty/window/" + w, 1e6, "ms").c_str(), ratio("pty/window/" + w, "pty/drain/" + w).c_str());
+    }
+    std::printf("\n%-32s %10s %10s %17s\n", "ANSI engine, per MiB", "big5vga", "libvterm", "libvterm/big5vga");
+    std::printf("%-32s %10s %10s %17s\n", "dense art, ASCII pairs", cell("ansi/screen-ascii", 1e6, "ms").c_str(),
+                cell("ansi/libvterm-ascii", 1e6, "ms").c_str(),
+                ratio("ansi/libvterm-ascii", "ansi/screen-ascii").c_str());
+    std::printf("%-32s %10s\n", "dense art, Big5", cell("ansi/screen", 1e6, "ms").c_str());
     std::printf("\n");
 
     for (const std::string& line : notes_)

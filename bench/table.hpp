@@ -34,6 +34,8 @@ public:
     void label(const std::string& name, const std::string& text) { labels_[name] = text; }
     // Says how many screens a run of big5vga-type draws, for its row.
     void screens(const std::string& name, int count) { screens_[name] = count; }
+    // Says how large each of the pty's workloads is, for their rows.
+    void ptybytes(std::size_t bytes) { ptybytes_ = bytes; }
     // Whether any benchmark failed to run.
     bool failed() const;
     // Prints the table; the title line says how the figures were taken.
@@ -55,7 +57,9 @@ private:
     std::vector<std::string> notes_;
     std::map<std::string, std::string> labels_;
     std::map<std::string, int> screens_;
+    std::size_t ptybytes_ = 0;
     std::string machine_;
+    std::string load_at_start_;
 };
 
 } // namespace bench

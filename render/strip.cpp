@@ -59,24 +59,44 @@ void putstrip(const std::uint8_t* strip, std::int16_t rows, std::int16_t x, std:
         int i = 0;
 #if defined(__SSE2__)
         // Four rows at once, one 32-bit lane a row, each strip byte
-        // spread over its lane by two unpacks. The last rows, fewer than
-        // four, go as the four that end the strip: a row painted twice
-        // comes out as painted once.
+        // spread over its lane by two unpacks. The image is read and
+        // written in the pieces getimage writes and putimage reads it in
+        // (16 bytes a four rows, the last one to three rows as 4, 8 or
+        // 8 + 4 bytes): a read made of two earlier writes waits for them.
         const __m128i colours = _mm_set1_epi32(static_cast<int>(colourword));
-        const auto four = [&](int first) {
-            std::uint32_t bytes;
-            std::memcpy(&bytes, strip + first, sizeof bytes);
+        const auto paint = [&](std::uint32_t bytes, __m128i screen) {
             __m128i s = _mm_cvtsi32_si128(static_cast<int>(bytes));
             s = _mm_unpacklo_epi8(s, s);
             s = _mm_unpacklo_epi16(s, s);
-            auto* at = reinterpret_cast<__m128i*>(row + 4 * first);
-            const __m128i screen = _mm_loadu_si128(at);
-            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(s, colours), _mm_andnot_si128(s, screen)));
+            return _mm_or_si128(_mm_and_si128(s, colours), _mm_andnot_si128(s, screen));
         };
-        for (; i + 4 <= rows; i += 4)
-            four(i);
+        for (; i + 4 <= rows; i += 4) {
+            std::uint32_t bytes;
+            std::memcpy(&bytes, strip + i, sizeof bytes);
+            auto* at = reinterpret_cast<__m128i*>(row + 4 * i);
+            _mm_storeu_si128(at, paint(bytes, _mm_loadu_si128(at)));
+        }
         if (i < rows && rows >= 4) {
-            four(rows - 4);
+            // The strip's last four bytes, shifted down to its last rows.
+            const int tail = rows - i;
+            std::uint32_t bytes;
+            std::memcpy(&bytes, strip + rows - 4, sizeof bytes);
+            bytes >>= 8 * (4 - tail);
+            std::uint8_t* at = row + 4 * i;
+            std::int32_t last;
+            std::memcpy(&last, at + 4 * (tail - 1), sizeof last);
+            __m128i screen = _mm_cvtsi32_si128(last);
+            if (tail > 1) {
+                const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+                screen = tail == 2 ? two : _mm_unpacklo_epi64(two, screen);
+            }
+            const __m128i painted = paint(bytes, screen);
+            if (tail > 1)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(at), painted);
+            if (tail != 2) {
+                last = _mm_cvtsi128_si32(tail == 1 ? painted : _mm_srli_si128(painted, 8));
+                std::memcpy(at + 4 * (tail - 1), &last, sizeof last);
+            }
             i = rows;
         }
 #endif

@@ -146,6 +146,34 @@ TEST(ColourText, WritesOnlyTheChangesAndEndsEachLineReset)
     }
 }
 
+// The view's selection as colour text, in Big5 and on a UTF-8 screen, where
+// the characters are those written (é has no Big5 code).
+TEST(ColourText, TheViewsSelectionIsCopiedWithItsColours)
+{
+    termtool::Charset big5(termtool::Encoding::big5);
+    const auto to_utf8 = [&](std::span<const ansi::Cell> row, int first, int last) {
+        return big5.cells_to_utf8(row, first, last);
+    };
+    struct Case {
+        bool utf8;
+        const char* bytes;
+        std::string text;
+    };
+    for (const Case& c : {Case{false, "\x1b[1;33m\xa4\xa4\x1b[m ab\r\n\x1b[41mx",
+                                "\x1b[m\x1b[1;33m\xe4\xb8\xad\x1b[m ab\x1b[m\n\x1b[m\x1b[41mx\x1b[m"},
+                          Case{true, "\x1b[1;33m\xe4\xb8\xad\x1b[m \xc3\xa9",
+                               "\x1b[m\x1b[1;33m\xe4\xb8\xad\x1b[m \xc3\xa9\x1b[m"}}) {
+        SCOPED_TRACE(c.utf8 ? "UTF-8" : "Big5");
+        termtool::View view(ansi::Look{}, c.utf8);
+        view.screen().feed(c.bytes);
+        view.select_from({0, 0});
+        view.select_to({c.utf8 ? 0 : 1, c.utf8 ? 3 : 0});
+        int simplified = 0;
+        EXPECT_EQ(view.selected_colour_text(to_utf8, &simplified), c.text);
+        EXPECT_EQ(simplified, 0);
+    }
+}
+
 TEST(Links, AreFoundAroundTheCellClicked)
 {
     struct Case {

@@ -837,16 +837,19 @@ TEST_F(TermProgram, HeadlessOnATerminalTheSignalKeysGoToTheCommand)
 }
 
 // The command line on the status line has its controls written out: the
-// line of a command named with ESC [ 2 J in it is the line of one named
-// with the letters "ESC[2J" there. The names are links to the test's child,
-// run from the directory they are in, so that they start the line.
+// line of a name with ESC [ 2 J in it is the line of one with the letters
+// "ESC[2J" there.
 TEST_F(TermProgram, TheStatusLineWritesOutTheControlsOfTheCommandLine)
 {
-    const auto status_line = [&](const std::string& name) {
-        fs::create_symlink(program_path("term_child"), work_.path() / name);
+    // The child by a short name, so that the whole command line fits the
+    // status line wherever the build is.
+    fs::create_symlink(program_path("term_child"), work_.path() / "c");
+    const auto status_line = [&](const std::string& ready) {
         // In UTF-8, for which no locale is missing, so that no note covers
         // the command line.
-        RunOptions run = options({"--encoding", "utf-8", "--snapshot", snapshot(), "--", "./" + name, "--sleep", "0"});
+        const std::vector<std::string> args = {"--encoding", "utf-8", "--snapshot", snapshot(), "--", "./c",
+                                               "--ready", ready, "--sleep", "0"};
+        RunOptions run = options(args);
         run.cwd = work_.str();
         const RunResult r = testsupport::run_program(program_path("big5vga-term"), run);
         EXPECT_EQ(r.status, 0) << r.err;

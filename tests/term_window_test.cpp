@@ -571,7 +571,8 @@ TEST_F(TermWindow, ADisplayThatEndsHangsTheChildUp)
 }
 
 // The mouse reports a command asks for, as xterm writes them: the cell
-// under the pointer from 1, Ctrl as 16, the wheel as 64 and 65; Shift keeps
+// under the pointer from 1, Ctrl as 16, the wheel as 64 and 65, motion
+// once a cell; Shift keeps
 // the mouse for the terminal's own selection. With no mode on, the wheel
 // on the alternate screen is three arrow presses a notch.
 TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
@@ -586,7 +587,8 @@ TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
         {"1002 in SGR: a Ctrl+click, the wheel, a drag",
          "\\e[?1002h\\e[?1006h",
          {"keydown", "ctrl", "at", "2", "5", "click", "1", "keyup", "ctrl", "click", "4", "mousedown", "1", "at",
-          "2", "7", "mouseup", "1", "keydown", "shift", "click", "1", "keyup", "shift"},
+          "2", "7", "mousemove_relative", "--sync", "2", "1", "mouseup", "1", "keydown", "shift", "click", "1",
+          "keyup", "shift"},
          "\x1b[<16;6;3M\x1b[<16;6;3m\x1b[<64;6;3M\x1b[<0;6;3M\x1b[<32;8;3M\x1b[<0;8;3m"},
         {"1000 in the default form: the middle button, the wheel toward the user",
          "\\e[?1000h",
@@ -709,6 +711,33 @@ TEST_F(TermWindow, CtrlClickOpensALinkWithXdgOpen)
         << runs();
     EXPECT_EQ(testsupport::read_file(log), "") << "no click reaches the command";
 
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.status, 128 + 1) << r.err;
+}
+
+// Without xdg-open on PATH a Ctrl+click on a link says so on the status
+// line, and the terminal goes on.
+TEST_F(TermWindow, ALinkWithoutXdgOpenIsANote)
+{
+    const fs::path empty = work_.path() / "empty";
+    fs::create_directories(empty);
+    const std::string log = path("log");
+    RunOptions run_options =
+        term({"--print", "see http://example.com/", "--raw", "--log", log, "--ready", path("ready")});
+    run_options.env["PATH"] = empty.string();
+    testsupport::Spawned run(program_path("big5vga-term"), run_options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(300ms);
+    const auto before = status_line(id);
+    ASSERT_FALSE(before.empty());
+    mouse(id, {"keydown", "ctrl", "at", "0", "8", "click", "1", "keyup", "ctrl"});
+    EXPECT_TRUE(eventually([&] { return status_line(id) != before; }, 5s));
+    keys(id, {"x"});
+    EXPECT_TRUE(logged(log, "x"));
     ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
     ASSERT_TRUE(run.ended_within(10));
     const RunResult r = run.finish();

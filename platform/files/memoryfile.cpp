@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -20,19 +21,27 @@ namespace {
 //
 // Every glyph costs one fseek and one fread, and glibc's stdio decides
 // what they cost beneath. A seek on a cookie stream always goes to the
-// cookie, and glibc then refills the buffer with the block of the buffer's
-// size that holds the place; the read copies from there, and a record
-// that crosses the end of the block takes a second refill. 256 bytes is
-// small to copy and crossed by few records: a 72-byte one in about a
-// quarter of the places, a 15-byte one in one in eighteen. Measured per
-// record, a buffer of 128 bytes, and one large enough that seeks refill
-// nothing, cost more.
+// cookie, and glibc then refills its buffer with the block of the
+// buffer's size (a power of two) that holds the place; the read copies
+// from there, and a record that crosses the end of the block takes a
+// second refill. So the stream's buffer is the file's own bytes, in a
+// block of a power of two that holds them all: every seek's refill is of
+// the block at 0, into the place where its bytes already are, and copies
+// nothing, and no record crosses the block's end. A refill anywhere else
+// (after a relative seek, or one past the end) would overwrite the file's
+// bytes with others: before the first, the file's bytes are kept apart,
+// and from then on the buffer is only a buffer.
 struct MemoryFile {
-    char* bytes; // malloc'd, size bytes
+    char* bytes; // malloc'd, capacity bytes, the first size of them the file's until apart is made
     std::size_t size;
+    std::size_t capacity;
     off64_t position;
-    char buffer[256]; // the stream's
+    char* apart; // malloc'd, size bytes, the file's; nullptr while bytes holds them
 };
+
+// The most a read copies while the file's bytes are kept apart: a short
+// read, which glibc takes as such, so that a seek does not copy the file.
+constexpr std::size_t apart_read_limit = 4096;
 
 ssize_t memory_read(void* cookie, char* buffer, std::size_t wanted)
 {
@@ -40,8 +49,28 @@ ssize_t memory_read(void* cookie, char* buffer, std::size_t wanted)
     if (static_cast<std::uint64_t>(file->position) >= file->size)
         return 0;
     const std::size_t at = static_cast<std::size_t>(file->position);
-    const std::size_t count = std::min(wanted, file->size - at);
-    std::memcpy(buffer, file->bytes + at, count);
+    std::size_t count = std::min(wanted, file->size - at);
+    if (buffer == file->bytes && at == 0 && (!file->apart || count == file->size)) {
+        // The refill of the block at 0 into the file's own bytes: done
+        // already, or done once more for all the refills after it.
+        if (file->apart) {
+            std::memcpy(file->bytes, file->apart, file->size);
+            std::free(file->apart);
+            file->apart = nullptr;
+        }
+    } else {
+        const auto into = reinterpret_cast<std::uintptr_t>(buffer);
+        const auto base = reinterpret_cast<std::uintptr_t>(file->bytes);
+        if (!file->apart && into + count > base && into < base + file->capacity) {
+            file->apart = static_cast<char*>(std::malloc(file->size));
+            if (!file->apart)
+                return -1;
+            std::memcpy(file->apart, file->bytes, file->size);
+        }
+        if (file->apart)
+            count = std::min(count, apart_read_limit);
+        std::memmove(buffer, (file->apart ? file->apart : file->bytes) + at, count);
+    }
     file->position += static_cast<off64_t>(count);
     return static_cast<ssize_t>(count);
 }
@@ -68,6 +97,7 @@ int memory_seek(void* cookie, off64_t* offset, int whence)
 
 void free_file(MemoryFile* file)
 {
+    std::free(file->apart);
     std::free(file->bytes);
     delete file;
 }
@@ -81,24 +111,26 @@ int memory_close(void* cookie)
 // Font files are under 1 MB; a larger file is read from disk as it goes.
 constexpr std::size_t memory_file_limit = std::size_t{64} << 20;
 
-// The file's bytes, read whole into *bytes (malloc'd) and *size; false when
-// it cannot be.
-bool read_whole(int fd, off_t size_hint, char** bytes, std::size_t* size)
+// The file's bytes, read whole into *bytes (malloc'd, *capacity bytes, a
+// power of two larger than the file) and *size; false when it cannot be.
+bool read_whole(int fd, off_t size_hint, char** bytes, std::size_t* size, std::size_t* capacity)
 {
-    // One byte more than the size, so that a file that has not grown is
-    // read in one call and its end seen in the next.
-    std::size_t capacity = static_cast<std::size_t>(size_hint) + 1;
-    char* data = static_cast<char*>(std::malloc(capacity));
+    // Room for one byte more than the size, so that a file that has not
+    // grown is read in one call and its end seen in the next. The pages
+    // past the file's end are never touched, and so never take memory.
+    std::size_t room = std::bit_ceil(static_cast<std::size_t>(size_hint) + 1);
+    char* data = static_cast<char*>(std::malloc(room));
     std::size_t have = 0;
     while (data) {
-        if (have == capacity) {
-            capacity = std::min(capacity * 2, memory_file_limit + 1);
-            char* larger = have < capacity ? static_cast<char*>(std::realloc(data, capacity)) : nullptr;
+        if (have == room) {
+            const std::size_t larger_room = std::min(room * 2, std::bit_ceil(memory_file_limit + 1));
+            char* larger = have < larger_room ? static_cast<char*>(std::realloc(data, larger_room)) : nullptr;
             if (!larger)
                 break;
             data = larger;
+            room = larger_room;
         }
-        const ssize_t got = pread(fd, data + have, capacity - have, static_cast<off_t>(have));
+        const ssize_t got = pread(fd, data + have, room - have, static_cast<off_t>(have));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -106,9 +138,12 @@ bool read_whole(int fd, off_t size_hint, char** bytes, std::size_t* size)
         if (got == 0) {
             *bytes = data;
             *size = have;
+            *capacity = room;
             return true;
         }
         have += static_cast<std::size_t>(got);
+        if (have > memory_file_limit)
+            break;
     }
     std::free(data);
     return false;
@@ -120,19 +155,25 @@ std::FILE* memory_stream(int fd, off_t size_hint)
 {
     if (size_hint < 0 || static_cast<std::uint64_t>(size_hint) > memory_file_limit)
         return nullptr;
-    MemoryFile* file = new (std::nothrow) MemoryFile{nullptr, 0, 0, {}};
+    MemoryFile* file = new (std::nothrow) MemoryFile{nullptr, 0, 0, 0, nullptr};
     if (!file)
         return nullptr;
     std::FILE* stream = nullptr;
-    if (read_whole(fd, size_hint, &file->bytes, &file->size))
+    if (read_whole(fd, size_hint, &file->bytes, &file->size, &file->capacity))
         stream = fopencookie(file, "r", {memory_read, nullptr, memory_seek, memory_close});
     if (!stream) {
         free_file(file);
         return nullptr;
     }
     // The stream leaves the buffer before its close frees it.
-    (void)std::setvbuf(stream, file->buffer, _IOFBF, sizeof file->buffer);
+    (void)std::setvbuf(stream, file->bytes, _IOFBF, file->capacity);
     (void)__fsetlocking(stream, FSETLOCKING_BYCALLER);
+    // The first refill, of the whole block at 0, fills the buffer: from then
+    // on every seek finds it full and refills the same.
+    if (const int first = std::getc(stream); first != EOF)
+        (void)std::ungetc(first, stream);
+    else
+        std::clearerr(stream);
     // Only read from: a failed close loses nothing.
     (void)close(fd);
     return stream;

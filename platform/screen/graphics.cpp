@@ -146,38 +146,107 @@ std::uint64_t topixels(const std::uint8_t* row, std::size_t b, std::size_t strid
 // image's byte order. SSE2 is on every x86-64 and does four rows at once,
 // one 32-bit lane a row; elsewhere, or with BIG5VGA_PORTABLE_PLANES (the
 // tests build both), a row at a time. The names without _sse below choose.
-void narrow_toplanes_sse(const std::uint8_t* line, std::uint8_t* row, int rows)
-{
-    int r = 0;
+//
+// The image's rows are written and read in the same pieces by getimage,
+// putimage and the strip painter between them: 16 bytes for each four
+// rows from the top, and a last one to three rows as 4, 8 or 8 + 4 bytes.
+// A read that takes its bytes from more than one earlier write waits for
+// those writes to reach the cache, which cost more than all the
+// conversion's work while the pieces overlapped.
 #if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
+// Lanes 0 to count - 1 (1 to 3) of converted rows, the last rows of a
+// block, written at to in the pieces above. These helpers are inlined
+// into the AVX2 functions too: run there as SSE instructions, with the
+// upper halves of the AVX registers in use, they would cost more than the
+// work itself.
+[[gnu::always_inline]] inline void store_piece(std::uint8_t* to, __m128i rows, int count)
+{
+    if (count > 1)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), rows);
+    if (count != 2) {
+        const std::int32_t last = _mm_cvtsi128_si32(count == 1 ? rows : _mm_srli_si128(rows, 8));
+        std::memcpy(to + 4 * (count - 1), &last, sizeof last);
+    }
+}
+
+// The last count rows of a block, read in those pieces, in lanes 0 to
+// count - 1.
+[[gnu::always_inline]] inline __m128i load_piece(const std::uint8_t* from, int count)
+{
+    std::int32_t last;
+    std::memcpy(&last, from + 4 * (count - 1), sizeof last);
+    if (count == 1)
+        return _mm_cvtsi32_si128(last);
+    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    return count == 2 ? two : _mm_unpacklo_epi64(two, _mm_cvtsi32_si128(last));
+}
+
+// Four rows of eight pixels, row k at from + k * screen_width, as their
+// plane words, one lane a row.
+__m128i four_toplanes(const std::uint8_t* from)
+{
     const __m128i low = _mm_set1_epi32(0x0F0F0F0F);
     const __m128i high = _mm_set1_epi32(static_cast<int>(0xF0F0F0F0u));
     const __m128i by9 = _mm_set1_epi32(0x00550055);
     const __m128i by18 = _mm_set1_epi32(0x00003333);
-    const auto four = [&](const std::uint8_t* from, std::uint8_t* to) {
-        const auto two = [from](int k) {
-            const __m128 top = _mm_castsi128_ps(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width)));
-            return _mm_loadh_pi(top, reinterpret_cast<const __m64*>(from + (k + 1) * screen_width));
-        };
-        const __m128 first = two(0);
-        const __m128 second = two(2);
-        // Pixels 0-3 of the four rows, and pixels 4-7.
-        const __m128i left = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i right = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
-        __m128i w = _mm_or_si128(_mm_and_si128(right, low), _mm_and_si128(_mm_slli_epi32(left, 4), high));
-        __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
-        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
-        t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
-        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 18)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), w);
+    const auto two = [from](int k) {
+        const __m128 top =
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k * screen_width)));
+        return _mm_loadh_pi(top, reinterpret_cast<const __m64*>(from + (k + 1) * screen_width));
     };
+    const __m128 first = two(0);
+    const __m128 second = two(2);
+    // Pixels 0-3 of the four rows, and pixels 4-7.
+    const __m128i left = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i right = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+    __m128i w = _mm_or_si128(_mm_and_si128(right, low), _mm_and_si128(_mm_slli_epi32(left, 4), high));
+    __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
+    w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
+    t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
+    return _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 18)));
+}
+
+// Four plane words, one lane a row, as rows of eight pixels: the first
+// count of them written, row k at to + k * screen_width.
+void four_topixels(__m128i w, std::uint8_t* to, int count)
+{
+    const __m128i low = _mm_set1_epi32(0x0F0F0F0F);
+    const __m128i by9 = _mm_set1_epi32(0x00550055);
+    const __m128i by18 = _mm_set1_epi32(0x00003333);
+    __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
+    w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
+    t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
+    w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 18)));
+    const __m128i left = _mm_and_si128(_mm_srli_epi32(w, 4), low);
+    const __m128i right = _mm_and_si128(w, low);
+    const __m128i first = _mm_unpacklo_epi32(left, right);
+    const __m128i second = _mm_unpackhi_epi32(left, right);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), first);
+    if (count > 1)
+        _mm_storeh_pi(reinterpret_cast<__m64*>(to + screen_width), _mm_castsi128_ps(first));
+    if (count > 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 2 * screen_width), second);
+    if (count > 3)
+        _mm_storeh_pi(reinterpret_cast<__m64*>(to + 3 * screen_width), _mm_castsi128_ps(second));
+}
+#endif
+
+void narrow_toplanes_sse(const std::uint8_t* line, std::uint8_t* row, int rows)
+{
+    int r = 0;
+#if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
     for (; r + 4 <= rows; r += 4)
-        four(line + r * screen_width, row + 4 * r);
-    // The last rows, fewer than four, as the four that end the block: those
-    // done again come out the same.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * r), four_toplanes(line + r * screen_width));
+    // The last rows, fewer than four, converted as the four that end the
+    // block and written alone.
     if (r < rows && rows >= 4) {
-        four(line + (rows - 4) * screen_width, row + 4 * (rows - 4));
+        const __m128i four = four_toplanes(line + (rows - 4) * screen_width);
+        const int tail = rows - r;
+        store_piece(row + 4 * r,
+                    tail == 3   ? _mm_srli_si128(four, 4)
+                    : tail == 2 ? _mm_srli_si128(four, 8)
+                                : _mm_srli_si128(four, 12),
+                    tail);
         return;
     }
 #endif
@@ -189,28 +258,10 @@ void narrow_topixels_sse(const std::uint8_t* row, std::uint8_t* line, int rows)
 {
     int r = 0;
 #if defined(__SSE2__) && !defined(BIG5VGA_PORTABLE_PLANES)
-    const __m128i low = _mm_set1_epi32(0x0F0F0F0F);
-    const __m128i by9 = _mm_set1_epi32(0x00550055);
-    const __m128i by18 = _mm_set1_epi32(0x00003333);
-    const auto four = [&](const std::uint8_t* from, std::uint8_t* to) {
-        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        __m128i t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 9)), by9);
-        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 9)));
-        t = _mm_and_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 18)), by18);
-        w = _mm_xor_si128(w, _mm_xor_si128(t, _mm_slli_epi32(t, 18)));
-        const __m128i left = _mm_and_si128(_mm_srli_epi32(w, 4), low);
-        const __m128i right = _mm_and_si128(w, low);
-        const __m128i first = _mm_unpacklo_epi32(left, right);
-        const __m128i second = _mm_unpackhi_epi32(left, right);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), first);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(to + screen_width), _mm_castsi128_ps(first));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 2 * screen_width), second);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(to + 3 * screen_width), _mm_castsi128_ps(second));
-    };
     for (; r + 4 <= rows; r += 4)
-        four(row + 4 * r, line + r * screen_width);
+        four_topixels(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * r)), line + r * screen_width, 4);
     if (r < rows && rows >= 4) {
-        four(row + 4 * (rows - 4), line + (rows - 4) * screen_width);
+        four_topixels(load_piece(row + 4 * r, rows - r), line + r * screen_width, rows - r);
         return;
     }
 #endif
@@ -252,7 +303,8 @@ BIG5VGA_AVX2 __m128 tworows(const std::uint8_t* from, int k)
     return _mm_loadh_pi(top, reinterpret_cast<const __m64*>(from + (k + 1) * screen_width));
 }
 
-BIG5VGA_AVX2 void eight_toplanes(const std::uint8_t* from, std::uint8_t* to)
+// Rows 0-7 as their plane words, one lane a row.
+BIG5VGA_AVX2 __m256i eight_toplanes(const std::uint8_t* from)
 {
     const __m256i low = _mm256_set1_epi32(0x0F0F0F0F);
     const __m256i high = _mm256_set1_epi32(static_cast<int>(0xF0F0F0F0u));
@@ -263,46 +315,86 @@ BIG5VGA_AVX2 void eight_toplanes(const std::uint8_t* from, std::uint8_t* to)
     const __m256i right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
     const __m256i w =
         _mm256_or_si256(_mm256_and_si256(right, low), _mm256_and_si256(_mm256_slli_epi32(left, 4), high));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), exchange8(w));
+    return exchange8(w);
 }
 
-BIG5VGA_AVX2 void putrows(__m128i pair, std::uint8_t* to, int k)
+BIG5VGA_AVX2 void putrows(__m128i pair, std::uint8_t* to, int k, int count)
 {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k * screen_width), pair);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(to + (k + 1) * screen_width), _mm_castsi128_ps(pair));
+    if (k < count)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k * screen_width), pair);
+    if (k + 1 < count)
+        _mm_storeh_pi(reinterpret_cast<__m64*>(to + (k + 1) * screen_width), _mm_castsi128_ps(pair));
 }
 
-BIG5VGA_AVX2 void eight_topixels(const std::uint8_t* from, std::uint8_t* to)
+// Eight plane words, one lane a row, as rows of eight pixels: the first
+// count of them written, row k at to + k * screen_width.
+BIG5VGA_AVX2 void eight_topixels(__m256i planes, std::uint8_t* to, int count)
 {
     const __m256i low = _mm256_set1_epi32(0x0F0F0F0F);
-    const __m256i w = exchange8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+    const __m256i w = exchange8(planes);
     const __m256i left = _mm256_and_si256(_mm256_srli_epi32(w, 4), low);
     const __m256i right = _mm256_and_si256(w, low);
     // Rows 0, 1 and 4, 5; rows 2, 3 and 6, 7.
     const __m256i first = _mm256_unpacklo_epi32(left, right);
     const __m256i second = _mm256_unpackhi_epi32(left, right);
-    putrows(_mm256_castsi256_si128(first), to, 0);
-    putrows(_mm256_castsi256_si128(second), to, 2);
-    putrows(_mm256_extracti128_si256(first, 1), to, 4);
-    putrows(_mm256_extracti128_si256(second, 1), to, 6);
+    putrows(_mm256_castsi256_si128(first), to, 0, count);
+    putrows(_mm256_castsi256_si128(second), to, 2, count);
+    putrows(_mm256_extracti128_si256(first, 1), to, 4, count);
+    putrows(_mm256_extracti128_si256(second, 1), to, 6, count);
 }
 
+// Blocks of eight rows and more. The rows after the last whole eight are
+// converted as the eight that end the block and moved down to lane 0, then
+// written in the pieces above; putimage reads them back in those pieces.
 __attribute__((target("avx2"))) void narrow_toplanes_avx2(const std::uint8_t* line, std::uint8_t* row, int rows)
 {
     int r = 0;
-    for (; r + 8 <= rows; r += 8)
-        eight_toplanes(line + r * screen_width, row + 4 * r);
-    if (r < rows)
-        eight_toplanes(line + (rows - 8) * screen_width, row + 4 * (rows - 8));
+    for (; r + 8 <= rows; r += 8) {
+        const __m256i planes = eight_toplanes(line + r * screen_width);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * r), _mm256_castsi256_si128(planes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * r + 16), _mm256_extracti128_si256(planes, 1));
+    }
+    int rest = rows - r;
+    if (rest == 0)
+        return;
+    const __m256i lanes = _mm256_min_epi32(
+        _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(8 - rest)),
+        _mm256_set1_epi32(7));
+    const __m256i planes = _mm256_permutevar8x32_epi32(eight_toplanes(line + (rows - 8) * screen_width), lanes);
+    std::uint8_t* to = row + 4 * r;
+    __m128i part = _mm256_castsi256_si128(planes);
+    if (rest >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), part);
+        part = _mm256_extracti128_si256(planes, 1);
+        to += 16;
+        rest -= 4;
+    }
+    if (rest > 0)
+        store_piece(to, part, rest);
 }
 
 __attribute__((target("avx2"))) void narrow_topixels_avx2(const std::uint8_t* row, std::uint8_t* line, int rows)
 {
     int r = 0;
     for (; r + 8 <= rows; r += 8)
-        eight_topixels(row + 4 * r, line + r * screen_width);
-    if (r < rows)
-        eight_topixels(row + 4 * (rows - 8), line + (rows - 8) * screen_width);
+        eight_topixels(_mm256_inserti128_si256(
+                           _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * r))),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * r + 16)), 1),
+                       line + r * screen_width, 8);
+    const int rest = rows - r;
+    if (rest == 0)
+        return;
+    const std::uint8_t* from = row + 4 * r;
+    __m128i first = _mm_setzero_si128();
+    __m128i second = _mm_setzero_si128();
+    if (rest >= 4) {
+        first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        if (rest > 4)
+            second = load_piece(from + 16, rest - 4);
+    } else {
+        first = load_piece(from, rest);
+    }
+    eight_topixels(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), line + r * screen_width, rest);
 }
 #undef BIG5VGA_AVX2
 #endif

@@ -195,7 +195,14 @@ private:
             if (x_.XGetWindowProperty(display_, window_, property_, offset, read_units, False, AnyPropertyType, &type,
                                       &format, &count, &after, &data) != Success)
                 break;
-            const std::size_t size = count * static_cast<unsigned long>(format / 8);
+            if (format != 8 && count != 0) {
+                // Text comes in bytes; anything else is not text.
+                if (data)
+                    x_.XFree(data);
+                bytes->clear();
+                break;
+            }
+            const std::size_t size = count;
             if (bytes->size() + size + after > limit) {
                 if (data)
                     x_.XFree(data);

@@ -120,8 +120,10 @@ void Input::mouse(const platform::WindowEvent& event)
 {
     using Kind = platform::WindowEvent::Kind;
     const bool shift = (event.modifiers & platform::key_shift) != 0;
-    // Paged back, the cells shown are not the command's.
-    const bool tracking = view_.screen().modes().mouse_tracking != 0 && !view_.paged_back();
+    // Paged back, the cells shown are not the command's; once it ended,
+    // nobody reads the reports.
+    const bool tracking =
+        view_.screen().modes().mouse_tracking != 0 && !view_.paged_back() && !host_.waiting_for_key();
     bool own = shift || !tracking;
     if (event.kind == Kind::press)
         own_press_ = own;
@@ -136,7 +138,7 @@ void Input::mouse(const platform::WindowEvent& event)
 void Input::report_mouse(const platform::WindowEvent& event)
 {
     using Kind = platform::WindowEvent::Kind;
-    if (!on_screen(event) || host_.waiting_for_key())
+    if (!on_screen(event))
         return;
     MouseEvent report;
     const CellPlace place = place_of(event);
@@ -148,8 +150,14 @@ void Input::report_mouse(const platform::WindowEvent& event)
     case Kind::release:
         report.action = event.kind == Kind::press ? MouseAction::press : MouseAction::release;
         report.button = event.button - 1;
+        reported_motion_ = place;
         break;
     case Kind::motion:
+        // Motion is reported as xterm does it, once a cell: the window's
+        // events come a pixel at a time.
+        if (place == reported_motion_)
+            return;
+        reported_motion_ = place;
         report.action = MouseAction::motion;
         report.button = 3;
         for (const int button : {platform::mousebutton::left, platform::mousebutton::middle,
@@ -228,9 +236,7 @@ void Input::copy_selection()
     std::string text;
     if (ctrl_press_) {
         int simplified = 0;
-        text = view_.selected_text([&](std::span<const ansi::Cell> row, int first, int last) {
-            return colour_line(row, first, last, to_utf8, &simplified);
-        });
+        text = view_.selected_colour_text(to_utf8, &simplified);
         if (simplified != 0)
             host_.note("copied with colours; " + std::to_string(simplified) + " two-colour character" +
                        (simplified == 1 ? "" : "s") + " in the colour of its first half");

@@ -102,6 +102,7 @@ private:
     bool ctrl_press_ = false;
     bool moved_ = false;
     CellPlace pressed_at_;
+    CellPlace reported_motion_{-1, -1}; // the cell of the last report
     LinkOpener links_;
 };
 

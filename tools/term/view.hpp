@@ -12,6 +12,7 @@
 #include "ansi/characters.hpp"
 #include "ansi/painter.hpp"
 #include "ansi/screen.hpp"
+#include "tools/term/colourtext.hpp"
 
 // What the terminal shows: the command's screen (or, paged back, the lines
 // that scrolled off its top), all of it reversed while the command has
@@ -85,6 +86,10 @@ public:
     // trailing spaces dropped.
     template <typename ToUtf8>
     std::string selected_text(ToUtf8 to_utf8) const;
+    // The same as colour text (colourtext.hpp), adding to *simplified
+    // each character of two colours copied in one.
+    template <typename ToUtf8>
+    std::string selected_colour_text(ToUtf8 to_utf8, int* simplified) const;
 
     // The status line's text (Big5 or ASCII bytes), painted in its
     // colours; right is right-aligned.
@@ -162,6 +167,28 @@ std::string View::selected_text(ToUtf8 to_utf8) const
         if (r != from.row)
             text += '\n';
         text += line;
+    }
+    return text;
+}
+
+template <typename ToUtf8>
+std::string View::selected_colour_text(ToUtf8 to_utf8, int* simplified) const
+{
+    if (!selection_)
+        return {};
+    const auto [from, to] = selected_range();
+    std::string text;
+    for (int r = from.row; r <= to.row; ++r) {
+        const int first = r == from.row ? from.column : 0;
+        const int last = r == to.row ? to.column : columns - 1;
+        const std::span<const ansi::Character> written = shown_characters(r);
+        // A UTF-8 screen's characters as they were written.
+        const CellsToUtf8 characters = [&](std::span<const ansi::Cell> row, int a, int b) {
+            return utf8_ ? ansi::copied_text(row, written, a, b) : to_utf8(row, a, b);
+        };
+        if (r != from.row)
+            text += '\n';
+        text += colour_line(shown_row(r), first, last, characters, simplified);
     }
     return text;
 }
