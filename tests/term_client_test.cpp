@@ -287,6 +287,10 @@ TEST(Title, LeavesOutControlsAndStopsAt200Characters)
     EXPECT_EQ(termtool::window_title(wide, big5), expected);
     termtool::Charset cp437(termtool::Encoding::cp437);
     EXPECT_EQ(termtool::window_title("\x82", cp437), "\xc3\xa9");
+    // --encoding utf-8: the screen reads UTF-8 itself and hands on the
+    // command's own bytes; a malformed byte and a C1 control are left out.
+    termtool::Charset utf8(termtool::Encoding::utf8);
+    EXPECT_EQ(termtool::window_title("bbs \xe4\xb8\xad\xff\xc2\x85—", utf8), "bbs \xe4\xb8\xad—");
 }
 
 TEST(Options, TheEscapeKeyIsAControlLetter)

@@ -685,6 +685,39 @@ TEST_F(TermWindow, ColourTextIsCopiedAndPastedForABbsEditor)
     run.finish();
 }
 
+// --encoding utf-8: a drag copies the characters the command wrote,
+// whatever was drawn for them (— narrowed from Big5, a box for the emoji,
+// é made of e and a mark); with Ctrl, the same characters in colour text.
+TEST_F(TermWindow, AUtf8ScreenCopiesTheCharactersWritten)
+{
+    const std::string log = path("log");
+    RunOptions run_options =
+        term({"--print", "\\e[1;33;44ma\\xe2\\x80\\x94\\xe4\\xb8\\xad\\e[0;31m\\xf0\\x9f\\x98\\x80e\\xcc\\x81\\e[m", "--raw",
+              "--log", log, "--ready", path("ready")});
+    run_options.args.insert(run_options.args.begin(), {"--encoding", "utf-8"});
+    testsupport::Spawned run(program_path("big5vga-term"), run_options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(300ms);
+
+    // Cells: a, —, 中 (2-3), the emoji (4-5), é (6).
+    mouse(id, {"at", "0", "0", "mousedown", "1", "at", "0", "3", "at", "0", "6", "mouseup", "1"});
+    const std::string text = "a\xe2\x80\x94\xe4\xb8\xad\xf0\x9f\x98\x80" "e\xcc\x81";
+    EXPECT_TRUE(eventually([&] { return selection("clipboard") == text; }, 5s))
+        << testing::PrintToString(selection("clipboard"));
+    mouse(id, {"keydown", "ctrl", "at", "0", "0", "mousedown", "1", "at", "0", "3", "at", "0", "6", "mouseup", "1",
+               "keyup", "ctrl"});
+    const std::string colour =
+        "\x1b[m\x1b[1;33;44ma\xe2\x80\x94\xe4\xb8\xad\x1b[0;31m\xf0\x9f\x98\x80" "e\xcc\x81\x1b[m";
+    EXPECT_TRUE(eventually([&] { return selection("clipboard") == colour; }, 5s))
+        << testing::PrintToString(selection("clipboard"));
+
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    run.finish();
+}
+
 // Ctrl+click on a link runs xdg-open (a stub of the test's own, first on
 // PATH) with the link as its one argument, signals neither held nor
 // ignored; never for another scheme, and never on a drag.

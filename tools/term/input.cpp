@@ -33,9 +33,11 @@ Input::Input(const Options& options, platform::EventWindow* window, View& view, 
     if (options_.play && *options_.play == "-")
         stdin_done_ = true;
     else if (!window_)
-        // The command gets its keys as they are typed, Ctrl+C among them,
-        // as it would in a terminal of its own.
-        stdin_raw_ = platform::terminal_enter_raw(STDIN_FILENO, platform::SignalKeys::passed);
+        // A command gets its keys as they are typed, Ctrl+C among them, as
+        // it would in a terminal of its own; a played file takes no keys,
+        // and Ctrl+C ends it.
+        stdin_raw_ = platform::terminal_enter_raw(
+            STDIN_FILENO, options_.play ? platform::SignalKeys::live : platform::SignalKeys::passed);
 }
 
 Input::~Input()
