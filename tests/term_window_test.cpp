@@ -649,6 +649,35 @@ TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
     }
 }
 
+// With no mouse mode on the main screen, the wheel scrolls through what
+// scrolled off, three lines a notch, and sends nothing.
+TEST_F(TermWindow, TheWheelScrollsBackOnTheMainScreen)
+{
+    std::optional<platform::Framebuffer> screen;
+    headless_art(&screen);
+    ASSERT_TRUE(screen);
+    const std::string log = path("log");
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "line " + std::to_string(i) + "\\r\\n";
+    testsupport::Spawned run(program_path("big5vga-term"),
+                             term({"--print", lines, "--art", "--raw", "--log", log, "--ready", path("ready")}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::string why;
+    ASSERT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
+    mouse(id, {"at", "5", "5", "click", "4"});
+    EXPECT_TRUE(eventually([&] { return !shows(id, *screen, &why); }, 5s));
+    mouse(id, {"click", "5"});
+    EXPECT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 5s)) << why;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(testsupport::read_file(log), "") << "the wheel sends nothing here";
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    run.finish();
+}
+
 // Ctrl+drag copies colour text; Ctrl+Shift+Insert pastes it back with each
 // ESC as Ctrl+U (or --escape-key), Shift+Insert as plain text.
 TEST_F(TermWindow, ColourTextIsCopiedAndPastedForABbsEditor)
