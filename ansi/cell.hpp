@@ -48,8 +48,8 @@ struct Cell {
 // and the double-byte glyph that a one-cell character is drawn narrowed from.
 struct Character {
     static constexpr std::size_t max_marks = 2;
-    char32_t code = U' ';       // 0 in the right half of a two-cell character
-    std::uint16_t narrow = 0;   // a single cell drawn from this Big5 code's glyph, two columns of dots made one
+    char32_t code = U' ';        // 0 in the right half of a two-cell character
+    std::uint16_t narrow = 0;    // a single cell drawn from this Big5 code's glyph, two columns of dots made one
     std::uint8_t mark_count = 0; // how many of marks are held
     // Characters of width 0 written after it (combining marks, joiners):
     // joined to it and not drawn; past max_marks they are dropped.

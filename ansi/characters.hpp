@@ -35,7 +35,7 @@ std::uint8_t cp437_form(char32_t c);
 
 // How a UTF-8 screen shows one character.
 struct Drawing {
-    int cells = 1;          // 0: joins the character before; 1 or 2
+    int cells = 1;           // 0: joins the character before; 1 or 2
     std::uint8_t byte = '?'; // one cell: the code page 437 glyph, '?' when none
     std::uint16_t big5 = 0;  // one cell: the glyph narrowed (0: none); two: the glyph (0: a box)
 };

@@ -973,13 +973,9 @@ bool Screen::set_modes(const Sequence& s, bool on)
         case 9:
         case 1000:
         case 1002:
-        case 1003:
-            modes_.mouse_tracking = on ? mode : 0;
-            break;
+        case 1003: modes_.mouse_tracking = on ? mode : 0; break;
         case 1006:
-        case 1015:
-            modes_.mouse_encoding = on ? mode : 0;
-            break;
+        case 1015: modes_.mouse_encoding = on ? mode : 0; break;
         default:
             break; // accepted, of no use to a screen of cells
         }

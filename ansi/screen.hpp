@@ -254,8 +254,8 @@ private:
     // byte to utf8_byte), and what each character shows.
     bool utf8_ = false;
     char32_t partial_code_ = 0;
-    std::uint8_t partial_length_ = 0; // bytes of it so far, 0 when none
-    std::uint8_t partial_needed_ = 0; // bytes it takes
+    std::uint8_t partial_length_ = 0;                 // bytes of it so far, 0 when none
+    std::uint8_t partial_needed_ = 0;                 // bytes it takes
     std::uint8_t next_low_ = 0x80, next_high_ = 0xBF; // the range of the next byte
     Drawings drawings_;
 };

@@ -76,16 +76,16 @@ const std::vector<Row> table{
     {"┏", 1, Glyph::narrowed, 0xA27A}, // heavy lines: only the tables have them
     {"┄", 1, Glyph::narrowed, 0xA14C},
     {"Я", 1, Glyph::narrowed, 0xC854},
-    {"ä", 1, Glyph::cp437, 0x84},      // the tables have it too (A0C6): code page 437 comes first
+    {"ä", 1, Glyph::cp437, 0x84}, // the tables have it too (A0C6): code page 437 comes first
     {"中", 2, Glyph::big5, 0xA4A4},
     {"ㄅ", 2, Glyph::big5, 0xA374},
-    {"\u3000", 2, Glyph::big5, 0xA140},   // the ideographic space
+    {"\u3000", 2, Glyph::big5, 0xA140}, // the ideographic space
     {"ア", 2, Glyph::big5, 0xC77C},
-    {"简", 2, Glyph::big5, 0x8AE9},       // a simplified character: a lead below A1
-    {"\U0001F600", 2, Glyph::box, 0},     // an emoji: Big5 has none
-    {"\u0301", 0, Glyph::joined, 0},      // combining acute
-    {"\u200B", 0, Glyph::joined, 0},      // zero width space
-    {"\u0378", -1, Glyph::question, '?'}, // unassigned
+    {"简", 2, Glyph::big5, 0x8AE9},            // a simplified character: a lead below A1
+    {"\U0001F600", 2, Glyph::box, 0},          // an emoji: Big5 has none
+    {"\u0301", 0, Glyph::joined, 0},           // combining acute
+    {"\u200B", 0, Glyph::joined, 0},           // zero width space
+    {"\u0378", -1, Glyph::question, '?'},      // unassigned
     {"\u0085", -1, Glyph::question, '?', "?"}, // a C1 control: shown and copied as '?'
 };
 
@@ -175,12 +175,12 @@ TEST(AnsiUtf8, MalformedBytesAreEachAQuestionMark)
         std::string shown; // the cells' bytes
     };
     const std::vector<Case> cases{
-        {"a\x80z", "a?z"},             // a stray continuation byte
-        {"a\xE4\xB8z", "a?z"},         // a character cut short by an ASCII byte
-        {"a\xE4\xB8\x1b[mz", "a?z"},   // ... and by a sequence
-        {"a\xC0\xAFz", "a??z"},        // an overlong form: neither byte begins one
+        {"a\x80z", "a?z"},           // a stray continuation byte
+        {"a\xE4\xB8z", "a?z"},       // a character cut short by an ASCII byte
+        {"a\xE4\xB8\x1b[mz", "a?z"}, // ... and by a sequence
+        {"a\xC0\xAFz", "a??z"},      // an overlong form: neither byte begins one
         {"a\xFFz", "a?z"},
-        {"a\xED\xA0\x80z", "a???z"},   // a surrogate
+        {"a\xED\xA0\x80z", "a???z"},    // a surrogate
         {"a\xE4\xB8\xAD", "a\xA4\xA4"}, // whole: 中
     };
     for (const Case& c : cases) {
@@ -318,7 +318,7 @@ TEST(AnsiUtf8, TheBig5ScreenIsAsItWas)
 
 class AnsiUtf8Painter : public testsupport::FontsOpenTest {
 protected:
-    AnsiUtf8Painter() : FontsOpenTest(41) {}
+    AnsiUtf8Painter() : FontsOpenTest(41) { }
 
     // Sets pixel (x, y) of the model to colour where bit c of the
     // record's row r is set.

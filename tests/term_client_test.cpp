@@ -122,13 +122,12 @@ TEST(ColourText, WritesOnlyTheChangesAndEndsEachLineReset)
         {"plain", row_of("ab  "), "\x1b[mab\x1b[m", 0},
         {"nothing", row_of("   "), "", 0},
         // VGA 14 is bright yellow (ANSI 33 bold), 1 blue (ANSI 44).
-        {"bright on blue, then only the foreground changes",
-         joined(row_of("A", 14, 1), row_of("B", 15, 1)), "\x1b[m\x1b[1;33;44mA\x1b[37mB\x1b[m", 0},
+        {"bright on blue, then only the foreground changes", joined(row_of("A", 14, 1), row_of("B", 15, 1)),
+         "\x1b[m\x1b[1;33;44mA\x1b[37mB\x1b[m", 0},
         {"bold turned off starts again from nothing", joined(row_of("A", 12, 0), row_of("B", 4, 0)),
          "\x1b[m\x1b[1;31mA\x1b[0;31mB\x1b[m", 0},
         {"back to the default look", joined(row_of("A", 2, 0), row_of("B")), "\x1b[m\x1b[32mA\x1b[mB\x1b[m", 0},
-        {"attributes and a bright background", row_of("x", 7, 9, blink | underline), "\x1b[m\x1b[4;5;104mx\x1b[m",
-         0},
+        {"attributes and a bright background", row_of("x", 7, 9, blink | underline), "\x1b[m\x1b[4;5;104mx\x1b[m", 0},
         // Spaces in a colour are art, kept; only the default ones at the
         // end go.
         {"coloured spaces", joined(row_of("  ", 7, 4), row_of("  ")), "\x1b[m\x1b[41m  \x1b[m", 0},
@@ -140,8 +139,7 @@ TEST(ColourText, WritesOnlyTheChangesAndEndsEachLineReset)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int simplified = 0;
-        EXPECT_EQ(termtool::colour_line(c.row, 0, static_cast<int>(c.row.size()) - 1, to_utf8, &simplified),
-                  c.text);
+        EXPECT_EQ(termtool::colour_line(c.row, 0, static_cast<int>(c.row.size()) - 1, to_utf8, &simplified), c.text);
         EXPECT_EQ(simplified, c.simplified);
     }
 }
@@ -159,10 +157,10 @@ TEST(ColourText, TheViewsSelectionIsCopiedWithItsColours)
         const char* bytes;
         std::string text;
     };
-    for (const Case& c : {Case{false, "\x1b[1;33m\xa4\xa4\x1b[m ab\r\n\x1b[41mx",
-                                "\x1b[m\x1b[1;33m\xe4\xb8\xad\x1b[m ab\x1b[m\n\x1b[m\x1b[41mx\x1b[m"},
-                          Case{true, "\x1b[1;33m\xe4\xb8\xad\x1b[m \xc3\xa9",
-                               "\x1b[m\x1b[1;33m\xe4\xb8\xad\x1b[m \xc3\xa9\x1b[m"}}) {
+    for (const Case& c :
+         {Case{false, "\x1b[1;33m\xa4\xa4\x1b[m ab\r\n\x1b[41mx",
+               "\x1b[m\x1b[1;33m\xe4\xb8\xad\x1b[m ab\x1b[m\n\x1b[m\x1b[41mx\x1b[m"},
+          Case{true, "\x1b[1;33m\xe4\xb8\xad\x1b[m \xc3\xa9", "\x1b[m\x1b[1;33m\xe4\xb8\xad\x1b[m \xc3\xa9\x1b[m"}}) {
         SCOPED_TRACE(c.utf8 ? "UTF-8" : "Big5");
         termtool::View view(ansi::Look{}, c.utf8);
         view.screen().feed(c.bytes);
@@ -215,7 +213,8 @@ TEST(Links, AreFoundAroundTheCellClicked)
 TEST(Links, AreFoundOnTheViewBesideDoubleByteCharacters)
 {
     termtool::View view(ansi::Look{});
-    view.screen().feed("\xb3\x5chttp://a.example/\xa4\xa4 x\r\n\xb3" "awww.b.example");
+    view.screen().feed("\xb3\x5chttp://a.example/\xa4\xa4 x\r\n\xb3"
+                       "awww.b.example");
     const std::string text = view.link_text();
     ASSERT_EQ(text.size(), 80u * 24u);
     EXPECT_EQ(termtool::link_at(text, 5), "http://a.example/");
@@ -249,8 +248,14 @@ TEST(Paste, PlainTextDropsWholeSequencesAndColourTextSendsTheEscapeKey)
         {"lines", "a\nb\r\nc\rd\te", PasteKind::plain, "a\rb\rc\rd\te"},
         {"control characters", std::string("a\x01\x7f\x00z", 5), PasteKind::plain, "az"},
         {"SGR", "\x1b[1;33mhi\x1b[m!", PasteKind::plain, "hi!"},
-        {"OSC to BEL and to ST", "a\x1b]0;title\x07" "b\x1b]2;t\x1b\\c", PasteKind::plain, "abc"},
-        {"two-byte sequences", "a\x1b" "7b\x1b(0c", PasteKind::plain, "abc"},
+        {"OSC to BEL and to ST",
+         "a\x1b]0;title\x07"
+         "b\x1b]2;t\x1b\\c",
+         PasteKind::plain, "abc"},
+        {"two-byte sequences",
+         "a\x1b"
+         "7b\x1b(0c",
+         PasteKind::plain, "abc"},
         {"an end of a bracket", "x\x1b[201~y", PasteKind::plain, "xy"},
         {"a cut sequence", "x\x1b[1;3", PasteKind::plain, "x"},
         {"colour", "\x1b[1;33mhi\x1b[m\n", PasteKind::colour, "\x15[1;33mhi\x15[m\r"},
@@ -267,7 +272,10 @@ TEST(Title, LeavesOutControlsAndStopsAt200Characters)
 {
     termtool::Charset big5(termtool::Encoding::big5);
     EXPECT_EQ(termtool::window_title("bbs \xa4\xa4\xa4\xe5", big5), "bbs \xe4\xb8\xad\xe6\x96\x87");
-    EXPECT_EQ(termtool::window_title("a\x1b[2Jb\x07\x7f" "c", big5), "a[2Jbc");
+    EXPECT_EQ(termtool::window_title("a\x1b[2Jb\x07\x7f"
+                                     "c",
+                                     big5),
+              "a[2Jbc");
     EXPECT_EQ(termtool::window_title(std::string(300, 'x'), big5), std::string(200, 'x'));
     // Characters, not bytes: 210 of 中, two bytes each in Big5, three in UTF-8.
     std::string wide;
@@ -279,6 +287,10 @@ TEST(Title, LeavesOutControlsAndStopsAt200Characters)
     EXPECT_EQ(termtool::window_title(wide, big5), expected);
     termtool::Charset cp437(termtool::Encoding::cp437);
     EXPECT_EQ(termtool::window_title("\x82", cp437), "\xc3\xa9");
+    // --encoding utf-8: the screen reads UTF-8 itself and hands on the
+    // command's own bytes; a malformed byte and a C1 control are left out.
+    termtool::Charset utf8(termtool::Encoding::utf8);
+    EXPECT_EQ(termtool::window_title("bbs \xe4\xb8\xad\xff\xc2\x85—", utf8), "bbs \xe4\xb8\xad—");
 }
 
 TEST(Options, TheEscapeKeyIsAControlLetter)
@@ -288,9 +300,9 @@ TEST(Options, TheEscapeKeyIsAControlLetter)
         bool taken;
         char key;
     };
-    for (const Case c : {Case{"^U", true, 0x15}, Case{"^X", true, 0x18}, Case{"^a", true, 0x01},
-                         Case{"^Z", true, 0x1A}, Case{"^[", false, 0}, Case{"U", false, 0}, Case{"^", false, 0},
-                         Case{"^UU", false, 0}, Case{"", false, 0}}) {
+    for (const Case c :
+         {Case{"^U", true, 0x15}, Case{"^X", true, 0x18}, Case{"^a", true, 0x01}, Case{"^Z", true, 0x1A},
+          Case{"^[", false, 0}, Case{"U", false, 0}, Case{"^", false, 0}, Case{"^UU", false, 0}, Case{"", false, 0}}) {
         SCOPED_TRACE(c.value);
         termtool::Options options;
         std::string error;

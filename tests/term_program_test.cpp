@@ -715,78 +715,125 @@ TEST_F(TermProgram, TheCommandStartsWithDefaultSignalsAndNoneBlocked)
     EXPECT_EQ(testsupport::read_file(log), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
+// big5vga-term as a user's shell starts it on a terminal: a pty of the
+// test's own is its controlling terminal and standard input, its process
+// group the foreground one, so that the signal keys typed at the master
+// end do what they do at a real terminal. Standard output and error go to
+// a file.
+class OnTerminal {
+public:
+    OnTerminal(const std::vector<std::string>& args, const std::string& drive, const std::string& errors)
+        : errors_(errors)
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+            return;
+        const std::string slave_name = ptsname(master_);
+        // Held open by the test, to read the terminal's settings.
+        slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave_ < 0 || tcgetattr(slave_, &before_) != 0)
+            return;
+        const std::string term = program_path("big5vga-term");
+        std::vector<char*> argv{const_cast<char*>(term.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const std::string drive_c = "BIG5VGA_DRIVE_C=" + drive;
+        char* envp[] = {const_cast<char*>(drive_c.c_str()), const_cast<char*>("BIG5VGA_VIDEO=headless"),
+                        const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (setsid() < 0 || err < 0)
+                _exit(120);
+            const int tty = open(slave_name.c_str(), O_RDWR); // the controlling terminal from now on
+            if (tty < 0 || dup2(tty, 0) < 0 || dup2(err, 1) < 0 || dup2(err, 2) < 0)
+                _exit(121);
+            execve(term.c_str(), argv.data(), envp);
+            _exit(122);
+        }
+    }
+    ~OnTerminal()
+    {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+        }
+        if (slave_ >= 0)
+            close(slave_);
+        if (master_ >= 0)
+            close(master_);
+    }
+    OnTerminal(const OnTerminal&) = delete;
+    OnTerminal& operator=(const OnTerminal&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // Types bytes at the terminal.
+    bool type(std::string_view bytes) const
+    {
+        return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    // Whether it ended within seconds; killed if not.
+    bool ended_within(int seconds)
+    {
+        for (int i = 0; i < seconds * 20 && !ended_; ++i) {
+            ended_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+            if (!ended_)
+                std::this_thread::sleep_for(50ms);
+        }
+        return ended_;
+    }
+    // The exit status, -1 when a signal ended it.
+    int status() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    std::string errors() const { return testsupport::read_file(errors_); }
+    // Whether the terminal's settings are as they were before the run.
+    bool put_back() const
+    {
+        termios after{};
+        return tcgetattr(slave_, &after) == 0 && after.c_lflag == before_.c_lflag &&
+               after.c_iflag == before_.c_iflag && after.c_cc[VMIN] == before_.c_cc[VMIN];
+    }
+
+private:
+    std::string errors_;
+    int master_ = -1;
+    int slave_ = -1;
+    termios before_{};
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
 // Headless with a terminal on standard input, the keys typed there reach
 // the command as they are, Ctrl+C, Ctrl+\ and Ctrl+Z among them: the
 // terminal is in a raw mode of big5vga-term's own, without signal keys, and
-// is put back as it was at the end. big5vga-term runs as a user's shell
-// would start it: the terminal is its controlling one, its group the
-// foreground.
+// is put back as it was at the end. A played file takes no keys: Ctrl+C
+// ends it, however long it is.
 TEST_F(TermProgram, HeadlessOnATerminalTheSignalKeysGoToTheCommand)
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string slave_name = ptsname(master);
-    // Held open by the test, to read the terminal's settings at the end.
-    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave, 0);
-    termios before{};
-    ASSERT_EQ(tcgetattr(slave, &before), 0);
-
     const std::string log = path("log");
     const std::string ready = path("ready");
-    const std::string errors = path("errors");
-    const std::string term = program_path("big5vga-term");
-    const std::vector<std::string> args =
-        child({"--raw", "--log", log, "--ready", ready, "--until", "q", "--status", "4"});
-    std::vector<char*> argv{const_cast<char*>(term.c_str())};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const std::string drive = "BIG5VGA_DRIVE_C=" + drive_.str();
-    char* envp[] = {const_cast<char*>(drive.c_str()), const_cast<char*>("BIG5VGA_VIDEO=headless"),
-                    const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (setsid() < 0 || err < 0)
-            _exit(120);
-        const int tty = open(slave_name.c_str(), O_RDWR); // the controlling terminal from now on
-        if (tty < 0 || dup2(tty, 0) < 0 || dup2(err, 1) < 0 || dup2(err, 2) < 0)
-            _exit(121);
-        execve(term.c_str(), argv.data(), envp);
-        _exit(122);
+    {
+        OnTerminal term(child({"--raw", "--log", log, "--ready", ready, "--until", "q", "--status", "4"}),
+                        drive_.str(), path("errors"));
+        ASSERT_TRUE(term.started());
+        ASSERT_TRUE(appears(ready)) << term.errors();
+        ASSERT_TRUE(term.type("\x03\x1c\x1a"));
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(term.type("q"));
+        ASSERT_TRUE(term.ended_within(20)) << "still running";
+        EXPECT_EQ(term.status(), 4) << term.errors();
+        EXPECT_EQ(testsupport::read_file(log), "\x03\x1c\x1aq");
+        EXPECT_TRUE(term.put_back());
     }
-    const auto wait_for_end = [&](int* status) {
-        for (int i = 0; i < 400; ++i) {
-            if (waitpid(pid, status, WNOHANG) == pid)
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, status, 0);
-        return false;
-    };
-    int status = 0;
-    if (!appears(ready)) {
-        wait_for_end(&status);
-        FAIL() << testsupport::read_file(errors);
-    }
-    ASSERT_EQ(write(master, "\x03\x1c\x1a", 3), 3);
-    std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(write(master, "q", 1), 1);
-    ASSERT_TRUE(wait_for_end(&status)) << "still running";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status << " " << testsupport::read_file(errors);
-    EXPECT_EQ(testsupport::read_file(log), "\x03\x1c\x1aq");
-    termios after{};
-    ASSERT_EQ(tcgetattr(slave, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-    close(slave);
-    close(master);
+    const std::string zero = path("zero");
+    ASSERT_EQ(mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0) << "mknod needs root";
+    OnTerminal play({"--play", zero}, drive_.str(), path("errors"));
+    ASSERT_TRUE(play.started());
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(play.type("\x03"));
+    ASSERT_TRUE(play.ended_within(20)) << "still playing";
+    EXPECT_TRUE(play.put_back());
 }
 
 // The command line on the status line has its controls written out: the

@@ -100,8 +100,8 @@ public:
     // cwd and waits until the pane has stood still for a second.
     std::optional<Pane> show(const std::string& command, const std::string& cwd, std::string* why) const
     {
-        const auto started = run({"new-session", "-d", "-x", "80", "-y", "24", "-c", cwd,
-                                  "env TERM=screen LANG=C.UTF-8 " + command});
+        const auto started =
+            run({"new-session", "-d", "-x", "80", "-y", "24", "-c", cwd, "env TERM=screen LANG=C.UTF-8 " + command});
         if (started.status != 0) {
             *why = "tmux new-session: " + started.err;
             return std::nullopt;
@@ -150,8 +150,8 @@ std::string pane_bytes(const Pane& pane)
         for (std::size_t i = 0; i < line.size();) {
             const auto b = static_cast<unsigned char>(line[i]);
             if (b == 0x1B) {
-                const std::size_t end = line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~",
-                                                           i + 2);
+                const std::size_t end =
+                    line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
                 bytes += line.substr(i, end - i + 1);
                 i = end + 1;
                 continue;
@@ -249,19 +249,26 @@ protected:
         return testsupport::screen_from_png((shots / ("screen-" + std::to_string(seen) + ".png")).string(), why);
     }
 
-    // The program in both, the pictures compared.
-    void check(const std::string& program, const std::string& command, const std::string& quit,
-               const std::string& cwd, const std::string& home)
+    // The program in both, the pictures compared; each run has a HOME of
+    // its own, a copy of home (empty when home is), so that what the first
+    // run saves there cannot change what the second shows.
+    void check(const std::string& program, const std::string& command, const std::string& quit, const std::string& cwd,
+               const fs::path& home = {})
     {
         if (!on_path(program) || !on_path("tmux")) {
             GTEST_SKIP() << program << " or tmux is not installed (scripts/setup installs them)";
         }
+        const testsupport::TempDir tmux_home, term_home;
+        if (!home.empty()) {
+            fs::copy(home, tmux_home.path(), fs::copy_options::recursive);
+            fs::copy(home, term_home.path(), fs::copy_options::recursive);
+        }
         std::string why;
         const testsupport::TempDir tmux_dir;
         const Tmux tmux(tmux_dir.path());
-        const auto pane = tmux.show("HOME=" + home + " " + command, cwd, &why);
+        const auto pane = tmux.show("HOME=" + tmux_home.str() + " " + command, cwd, &why);
         ASSERT_TRUE(pane) << why;
-        const auto actual = in_term(command, cwd, quit, home, &why);
+        const auto actual = in_term(command, cwd, quit, term_home.str(), &why);
         ASSERT_TRUE(actual) << why;
         EXPECT_TRUE(testsupport::same_screen(*actual, expected(*pane, *actual), "term-utf8-" + program));
     }
@@ -279,16 +286,22 @@ const char* const sample = "價格—“引號”… ○● ┏━┓ ╭╮ ┄
 TEST_F(TermUtf8, DialogMatchesTmux)
 {
     const std::string text = std::string(sample) + "\\n\\nPress Enter.";
-    check("dialog", "dialog --msgbox '" + text + "' 12 64", "\r", work_.str(), work_.str());
+    check("dialog", "dialog --msgbox '" + text + "' 12 64", "\r", work_.str());
 }
 
 TEST_F(TermUtf8, VimMatchesTmux)
 {
     // The cursor on the last character of a line: after "—" in vim it sat
-    // one column left of the text when "—" took two cells.
+    // one column left of the text when "—" took two cells. Also a line
+    // whose two-cell character does not fit the last column (vim fills it
+    // with '>' and goes on in the next row), and combining marks.
     const fs::path file = work_.path() / "text.txt";
-    testsupport::write_file(file, std::string(sample) + " end\n—x—y—z\n中文—“”…\n");
-    check("vim", "vim -u NONE -i NONE -N -n '+normal 2G$' text.txt", "\x1b:qa!\r", work_.str(), work_.str());
+    std::string wide = "a";
+    for (int i = 0; i < 50; ++i)
+        wide += "中";
+    testsupport::write_file(file, std::string(sample) + " end\n—x—y—z\n中文—“”…\n" + wide +
+                                      "\ne\u0301 a\u0308\u0323 \u0915\u094d\u0937 x\n");
+    check("vim", "vim -u NONE -i NONE -N -n '+normal 2G$' text.txt", "\x1b:qa!\r", work_.str());
 }
 
 TEST_F(TermUtf8, MidnightCommanderMatchesTmux)
@@ -307,7 +320,9 @@ TEST_F(TermUtf8, MidnightCommanderMatchesTmux)
     for (const char* name : {"中文.txt", "“quoted”.txt", "dash—dash", "○●.txt", "é.txt", "┏━┓╭╮.txt", "简体.txt"})
         testsupport::write_file(list / name, "");
     const auto fixed = [](const fs::path& p) {
-        struct utimbuf times{1796119200, 1796119200}; // 2026-12-01 10:00 UTC
+        struct utimbuf times {
+            1796119200, 1796119200
+        }; // 2026-12-01 10:00 UTC
         utime(p.c_str(), &times);
     };
     for (const auto& entry : fs::directory_iterator(list))
@@ -315,7 +330,7 @@ TEST_F(TermUtf8, MidnightCommanderMatchesTmux)
     fixed(list);
     fixed(top);
     const std::string panel = list.string();
-    check("mc", "mc -u " + panel + " " + panel, "\x1b[21~", list.string(), home.string());
+    check("mc", "mc -u " + panel + " " + panel, "\x1b[21~", list.string(), home);
 }
 
 } // namespace

@@ -586,9 +586,34 @@ TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
     const Case cases[] = {
         {"1002 in SGR: a Ctrl+click, the wheel, a drag",
          "\\e[?1002h\\e[?1006h",
-         {"keydown", "ctrl", "at", "2", "5", "click", "1", "keyup", "ctrl", "click", "4", "mousedown", "1", "at",
-          "2", "7", "mousemove_relative", "--sync", "2", "1", "mouseup", "1", "keydown", "shift", "click", "1",
-          "keyup", "shift"},
+         {"keydown",
+          "ctrl",
+          "at",
+          "2",
+          "5",
+          "click",
+          "1",
+          "keyup",
+          "ctrl",
+          "click",
+          "4",
+          "mousedown",
+          "1",
+          "at",
+          "2",
+          "7",
+          "mousemove_relative",
+          "--sync",
+          "2",
+          "1",
+          "mouseup",
+          "1",
+          "keydown",
+          "shift",
+          "click",
+          "1",
+          "keyup",
+          "shift"},
          "\x1b[<16;6;3M\x1b[<16;6;3m\x1b[<64;6;3M\x1b[<0;6;3M\x1b[<32;8;3M\x1b[<0;8;3m"},
         {"1000 in the default form: the middle button, the wheel toward the user",
          "\\e[?1000h",
@@ -617,9 +642,40 @@ TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
         run.finish();
         // The next run's window is looked for by name: this one must be gone.
         ASSERT_TRUE(eventually(
-            [&] { return tool("xdotool", {"search", "--onlyvisible", "--name", "^big5vga-term"}).status != 0; },
+            [&] {
+                return tool("xdotool", {"search", "--onlyvisible", "--name", "^big5vga-term"}).status != 0;
+            },
             10s));
     }
+}
+
+// With no mouse mode on the main screen, the wheel scrolls through what
+// scrolled off, three lines a notch, and sends nothing.
+TEST_F(TermWindow, TheWheelScrollsBackOnTheMainScreen)
+{
+    std::optional<platform::Framebuffer> screen;
+    headless_art(&screen);
+    ASSERT_TRUE(screen);
+    const std::string log = path("log");
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "line " + std::to_string(i) + "\\r\\n";
+    testsupport::Spawned run(program_path("big5vga-term"),
+                             term({"--print", lines, "--art", "--raw", "--log", log, "--ready", path("ready")}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::string why;
+    ASSERT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
+    mouse(id, {"at", "5", "5", "click", "4"});
+    EXPECT_TRUE(eventually([&] { return !shows(id, *screen, &why); }, 5s));
+    mouse(id, {"click", "5"});
+    EXPECT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 5s)) << why;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(testsupport::read_file(log), "") << "the wheel sends nothing here";
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    run.finish();
 }
 
 // Ctrl+drag copies colour text; Ctrl+Shift+Insert pastes it back with each
@@ -627,8 +683,8 @@ TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
 TEST_F(TermWindow, ColourTextIsCopiedAndPastedForABbsEditor)
 {
     const std::string log = path("log");
-    RunOptions run_options = term({"--print", "\\e[1;33;44mAB\\e[0;31mC\\e[m d", "--raw", "--log", log,
-                                   "--ready", path("ready")});
+    RunOptions run_options =
+        term({"--print", "\\e[1;33;44mAB\\e[0;31mC\\e[m d", "--raw", "--log", log, "--ready", path("ready")});
     run_options.args.insert(run_options.args.begin(), {"--escape-key", "^X"});
     testsupport::Spawned run(program_path("big5vga-term"), run_options);
     ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
@@ -658,6 +714,39 @@ TEST_F(TermWindow, ColourTextIsCopiedAndPastedForABbsEditor)
     run.finish();
 }
 
+// --encoding utf-8: a drag copies the characters the command wrote,
+// whatever was drawn for them (— narrowed from Big5, a box for the emoji,
+// é made of e and a mark); with Ctrl, the same characters in colour text.
+TEST_F(TermWindow, AUtf8ScreenCopiesTheCharactersWritten)
+{
+    const std::string log = path("log");
+    RunOptions run_options =
+        term({"--print", "\\e[1;33;44ma\\xe2\\x80\\x94\\xe4\\xb8\\xad\\e[0;31m\\xf0\\x9f\\x98\\x80e\\xcc\\x81\\e[m", "--raw",
+              "--log", log, "--ready", path("ready")});
+    run_options.args.insert(run_options.args.begin(), {"--encoding", "utf-8"});
+    testsupport::Spawned run(program_path("big5vga-term"), run_options);
+    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
+    const unsigned long id = window_id();
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(300ms);
+
+    // Cells: a, —, 中 (2-3), the emoji (4-5), é (6).
+    mouse(id, {"at", "0", "0", "mousedown", "1", "at", "0", "3", "at", "0", "6", "mouseup", "1"});
+    const std::string text = "a\xe2\x80\x94\xe4\xb8\xad\xf0\x9f\x98\x80" "e\xcc\x81";
+    EXPECT_TRUE(eventually([&] { return selection("clipboard") == text; }, 5s))
+        << testing::PrintToString(selection("clipboard"));
+    mouse(id, {"keydown", "ctrl", "at", "0", "0", "mousedown", "1", "at", "0", "3", "at", "0", "6", "mouseup", "1",
+               "keyup", "ctrl"});
+    const std::string colour =
+        "\x1b[m\x1b[1;33;44ma\xe2\x80\x94\xe4\xb8\xad\x1b[0;31m\xf0\x9f\x98\x80" "e\xcc\x81\x1b[m";
+    EXPECT_TRUE(eventually([&] { return selection("clipboard") == colour; }, 5s))
+        << testing::PrintToString(selection("clipboard"));
+
+    ASSERT_TRUE(testsupport::ask_window_to_close(display(), id));
+    ASSERT_TRUE(run.ended_within(10));
+    run.finish();
+}
+
 // Ctrl+click on a link runs xdg-open (a stub of the test's own, first on
 // PATH) with the link as its one argument, signals neither held nor
 // ignored; never for another scheme, and never on a drag.
@@ -669,14 +758,14 @@ TEST_F(TermWindow, CtrlClickOpensALinkWithXdgOpen)
     {
         std::ofstream stub(stubs / "xdg-open");
         stub << "#!/bin/sh\n"
-             << "{ printf '%s|' \"$#\" \"$@\"; grep -E '^Sig(Blk|Ign)' /proc/$$/status | tr -s '\\t\\n' '  '; echo; } >>'"
+             << "{ printf '%s|' \"$#\" \"$@\"; grep -E '^Sig(Blk|Ign)' /proc/$$/status | tr -s '\\t\\n' '  '; echo; } "
+                ">>'"
              << opened << "'\n";
     }
     fs::permissions(stubs / "xdg-open", fs::perms::owner_all);
     const std::string log = path("log");
-    RunOptions run_options =
-        term({"--print", "see http://example.com/a?b=1, file:///etc/passwd or www.example.org.", "--raw", "--log",
-              log, "--ready", path("ready")});
+    RunOptions run_options = term({"--print", "see http://example.com/a?b=1, file:///etc/passwd or www.example.org.",
+                                   "--raw", "--log", log, "--ready", path("ready")});
     run_options.env["PATH"] = stubs.string() + ":" + std::getenv("PATH");
     testsupport::Spawned run(program_path("big5vga-term"), run_options);
     ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
@@ -703,11 +792,11 @@ TEST_F(TermWindow, CtrlClickOpensALinkWithXdgOpen)
     EXPECT_TRUE(eventually([&] { return runs() == "1|http://example.com/a?b=1|clean\n"; }, 10s)) << runs();
     // file: is no link; a drag over a link copies; a click without Ctrl
     // opens nothing.
-    mouse(id, {"keydown", "ctrl", "at", "0", "35", "click", "1", "at", "0", "8", "mousedown", "1", "at", "0", "12",
-               "mouseup", "1", "keyup", "ctrl", "at", "0", "50", "click", "1"});
+    mouse(id, {"keydown", "ctrl", "at", "0",       "35", "click", "1",    "at", "0", "8",  "mousedown", "1",
+               "at",      "0",    "12", "mouseup", "1",  "keyup", "ctrl", "at", "0", "50", "click",     "1"});
     mouse(id, {"keydown", "ctrl", "at", "0", "54", "click", "1", "keyup", "ctrl"});
-    EXPECT_TRUE(eventually(
-        [&] { return runs() == "1|http://example.com/a?b=1|clean\n1|http://www.example.org|clean\n"; }, 10s))
+    EXPECT_TRUE(
+        eventually([&] { return runs() == "1|http://example.com/a?b=1|clean\n1|http://www.example.org|clean\n"; }, 10s))
         << runs();
     EXPECT_EQ(testsupport::read_file(log), "") << "no click reaches the command";
 

@@ -165,8 +165,7 @@ public:
 private:
     // A selection read from X directly, where the window is on X and does
     // not own it itself; else SDL's copy.
-    template <typename SdlText>
-    SelectionText selection_text(const char* name, std::size_t limit, SdlText sdl_text)
+    template <typename SdlText> SelectionText selection_text(const char* name, std::size_t limit, SdlText sdl_text)
     {
         if (!window_)
             return {};

@@ -58,10 +58,10 @@ struct WindowEvent {
 
 // A selection as taken whole, or what kept it from being taken.
 struct SelectionText {
-    std::string text;           // UTF-8
-    bool too_large = false;     // it holds more than the limit asked
-    std::uint64_t size = 0;     // too_large: its size, or the least it holds when it does not say
-    std::string error;          // why a text that was there could not be had whole
+    std::string text;       // UTF-8
+    bool too_large = false; // it holds more than the limit asked
+    std::uint64_t size = 0; // too_large: its size, or the least it holds when it does not say
+    std::string error;      // why a text that was there could not be had whole
 };
 
 class EventWindow {

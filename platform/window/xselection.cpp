@@ -67,7 +67,7 @@ const Xlib* xlib()
 #undef BIG5VGA_XLIB_LOAD
         return x;
     }();
-#define BIG5VGA_XLIB_CHECK(name) loaded.name != nullptr &&
+#define BIG5VGA_XLIB_CHECK(name) loaded.name != nullptr&&
     const bool whole = BIG5VGA_XLIB_FUNCTIONS(BIG5VGA_XLIB_CHECK) true;
 #undef BIG5VGA_XLIB_CHECK
     return whole ? &loaded : nullptr;
@@ -146,8 +146,7 @@ public:
 private:
     // Waits for an event of the reading's window that wanted says is the
     // one, for at most step_limit; false when none came.
-    template <typename Wanted>
-    bool next_event(Wanted wanted, XEvent* event)
+    template <typename Wanted> bool next_event(Wanted wanted, XEvent* event)
     {
         x_.XFlush(display_);
         const Clock::time_point until = Clock::now() + step_limit;

@@ -9,9 +9,11 @@
 #include "tools/term/options.hpp"
 
 // The terminal's encodings, both ways: the command's bytes to the bytes
-// the screen holds (Big5, or code page 437 bytes as they are), typed and
-// pasted text (UTF-8 from the desktop) to the command's encoding, and the
-// screen's cells back to UTF-8 for the clipboard.
+// the screen holds (Big5, or code page 437 bytes as they are; a UTF-8
+// command's bytes go to the screen as they are, which reads UTF-8 itself),
+// typed and pasted text (UTF-8 from the desktop) to the command's encoding,
+// and a Big5 or code page 437 screen's cells back to UTF-8 for the
+// clipboard.
 namespace termtool {
 
 class Charset {
@@ -20,11 +22,14 @@ public:
 
     // Whether glibc has the converters; error() says which it lacks.
     bool ok() const;
+    // The command's encoding.
+    Encoding encoding() const { return encoding_; }
     const std::string& error() const { return error_; }
 
-    // Appends to *screen what the command's bytes show as. UTF-8 becomes
-    // Big5, a character Big5 lacks or a malformed byte '?'; a character
-    // cut at the end of bytes waits for the next call.
+    // Appends to *screen what the command's bytes show as on a Big5
+    // screen: UTF-8 becomes Big5 (as for the status line), a character Big5
+    // lacks or a malformed byte '?'; a character cut at the end of bytes
+    // waits for the next call.
     void to_screen(std::string_view bytes, std::string* screen);
 
     // Appends the command's form of UTF-8 text to *out. Characters the

@@ -44,7 +44,7 @@ std::string change(const Look& from, const Look& to)
     if (bright(to.foreground) && !bright(base.foreground))
         codes.push_back(1);
     for (const auto& [flag, code] : {std::pair{ansi::cellflag::underline, 4}, std::pair{ansi::cellflag::blink, 5},
-                                    std::pair{ansi::cellflag::conceal, 8}})
+                                     std::pair{ansi::cellflag::conceal, 8}})
         if ((to.flags & flag) && !(base.flags & flag))
             codes.push_back(code);
     if ((to.foreground & 7) != (base.foreground & 7))
@@ -52,8 +52,11 @@ std::string change(const Look& from, const Look& to)
     if (to.background != base.background)
         codes.push_back((bright(to.background) ? 100 : 40) + ansi_of[to.background & 7]);
     std::string sequence = "\x1b[";
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        sequence += (i ? ";" : "") + std::to_string(codes[i]);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (i)
+            sequence += ';';
+        sequence += std::to_string(codes[i]);
+    }
     return sequence + "m";
 }
 

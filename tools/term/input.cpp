@@ -33,9 +33,11 @@ Input::Input(const Options& options, platform::EventWindow* window, View& view, 
     if (options_.play && *options_.play == "-")
         stdin_done_ = true;
     else if (!window_)
-        // The command gets its keys as they are typed, Ctrl+C among them,
-        // as it would in a terminal of its own.
-        stdin_raw_ = platform::terminal_enter_raw(STDIN_FILENO, platform::SignalKeys::passed);
+        // A command gets its keys as they are typed, Ctrl+C among them, as
+        // it would in a terminal of its own; a played file takes no keys,
+        // and Ctrl+C ends it.
+        stdin_raw_ = platform::terminal_enter_raw(
+            STDIN_FILENO, options_.play ? platform::SignalKeys::live : platform::SignalKeys::passed);
 }
 
 Input::~Input()
@@ -120,8 +122,7 @@ void Input::mouse(const platform::WindowEvent& event)
     const bool shift = (event.modifiers & platform::key_shift) != 0;
     // Paged back, the cells shown are not the command's; once it ended,
     // nobody reads the reports.
-    const bool tracking =
-        view_.screen().modes().mouse_tracking != 0 && !view_.paged_back() && !host_.waiting_for_key();
+    const bool tracking = view_.screen().modes().mouse_tracking != 0 && !view_.paged_back() && !host_.waiting_for_key();
     bool own = shift || !tracking;
     if (event.kind == Kind::press)
         own_press_ = own;
@@ -158,8 +159,8 @@ void Input::report_mouse(const platform::WindowEvent& event)
         reported_motion_ = place;
         report.action = MouseAction::motion;
         report.button = 3;
-        for (const int button : {platform::mousebutton::left, platform::mousebutton::middle,
-                                 platform::mousebutton::right})
+        for (const int button :
+             {platform::mousebutton::left, platform::mousebutton::middle, platform::mousebutton::right})
             if (report.button == 3 && (event.buttons_held & (1u << button)))
                 report.button = button - 1;
         break;
@@ -208,8 +209,8 @@ void Input::own_mouse(const platform::WindowEvent& event)
         if (ctrl_press_ && !moved_) {
             // A click: the link under it, if any, opens.
             view_.select_none();
-            const std::string url = link_at(view_.link_text(), static_cast<std::size_t>(pressed_at_.row * columns +
-                                                                                        pressed_at_.column));
+            const std::string url =
+                link_at(view_.link_text(), static_cast<std::size_t>(pressed_at_.row * columns + pressed_at_.column));
             if (!url.empty())
                 host_.note(links_.open(url));
         } else if (!view_.selection_spans()) {
@@ -302,7 +303,8 @@ void Input::key(const platform::WindowEvent& event)
     // Shift+Insert pastes the clipboard; with Ctrl as colour text for a
     // BBS editor. Other modifiers leave Insert to the key table.
     const unsigned held = event.modifiers & (platform::key_shift | platform::key_ctrl | platform::key_alt);
-    if (event.key == WindowKey::insert && (held == platform::key_shift || held == (platform::key_shift | platform::key_ctrl))) {
+    if (event.key == WindowKey::insert &&
+        (held == platform::key_shift || held == (platform::key_shift | platform::key_ctrl))) {
         paste(window_->clipboard_text(PtyChannel::typed_room),
               held == platform::key_shift ? PasteKind::plain : PasteKind::colour);
         return;

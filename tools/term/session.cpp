@@ -100,8 +100,8 @@ public:
         if (playback_ || command_.ended() || bytes.empty())
             return;
         if (!command_.pty().send(bytes))
-            note("the command has not read " + size_text(command_.pty().waiting()) + " sent before: " +
-                 size_text(bytes.size()) + " more not sent");
+            note("the command has not read " + size_text(command_.pty().waiting()) +
+                 " sent before: " + size_text(bytes.size()) + " more not sent");
     }
 
     void input_ended() override

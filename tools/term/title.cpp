@@ -30,7 +30,14 @@ std::string window_title(std::string_view bytes, Charset& charset)
         cell.byte = byte;
         cells.push_back(cell);
     }
-    const std::string text = charset.cells_to_utf8(cells, 0, static_cast<int>(cells.size()) - 1);
+    std::string text;
+    if (charset.encoding() == Encoding::utf8) {
+        // A UTF-8 screen hands on the command's own bytes.
+        for (const ansi::Cell& cell : cells)
+            text.push_back(static_cast<char>(cell.byte));
+    } else {
+        text = charset.cells_to_utf8(cells, 0, static_cast<int>(cells.size()) - 1);
+    }
     std::string title;
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size() && characters < title_characters;) {

@@ -16,8 +16,9 @@ inline constexpr std::size_t title_characters = 200;
 std::string own_title(const Options& options);
 
 // The window's title from the bytes an OSC 0 or 2 string gave (the
-// screen's bytes: Big5 or code page 437), as UTF-8: control characters
-// (C0, DEL, C1) left out, cut after title_characters characters.
+// command's bytes: Big5, code page 437 or UTF-8, whose malformed bytes are
+// left out), as UTF-8: control characters (C0, DEL, C1) left out, cut
+// after title_characters characters.
 std::string window_title(std::string_view bytes, Charset& charset);
 
 } // namespace termtool

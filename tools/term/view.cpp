@@ -138,7 +138,8 @@ std::string View::link_text() const
         const std::span<const ansi::Character> written = shown_characters(r);
         if (!written.empty()) {
             for (int c = 0; c < columns; ++c) {
-                const char32_t code = c < static_cast<int>(written.size()) ? written[static_cast<std::size_t>(c)].code : U' ';
+                const char32_t code =
+                    c < static_cast<int>(written.size()) ? written[static_cast<std::size_t>(c)].code : U' ';
                 text.push_back(code > 0 && code < 0x80 ? static_cast<char>(code) : '\x80');
             }
             continue;

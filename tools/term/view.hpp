@@ -88,8 +88,7 @@ public:
     std::string selected_text(ToUtf8 to_utf8) const;
     // The same as colour text (colourtext.hpp), adding to *simplified
     // each character of two colours copied in one.
-    template <typename ToUtf8>
-    std::string selected_colour_text(ToUtf8 to_utf8, int* simplified) const;
+    template <typename ToUtf8> std::string selected_colour_text(ToUtf8 to_utf8, int* simplified) const;
 
     // The status line's text (Big5 or ASCII bytes), painted in its
     // colours; right is right-aligned.
