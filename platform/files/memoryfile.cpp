@@ -32,7 +32,7 @@ namespace {
 // bytes with others: before the first, the file's bytes are kept apart,
 // and from then on the buffer is only a buffer.
 struct MemoryFile {
-    char* bytes; // malloc'd, capacity bytes, the first size of them the file's until apart is made
+    char* bytes; // the block: capacity bytes (the first size of them the file's until apart is made), then this
     std::size_t size;
     std::size_t capacity;
     off64_t position;
@@ -95,11 +95,14 @@ int memory_seek(void* cookie, off64_t* offset, int whence)
     return 0;
 }
 
+// The file lives in the block of its bytes, after them: the stream's
+// buffer points at the block, which so holds both for as long as the
+// stream is open (glibc keeps the cookie where a leak checker does not
+// see it).
 void free_file(MemoryFile* file)
 {
     std::free(file->apart);
     std::free(file->bytes);
-    delete file;
 }
 
 int memory_close(void* cookie)
@@ -155,12 +158,18 @@ std::FILE* memory_stream(int fd, off_t size_hint)
 {
     if (size_hint < 0 || static_cast<std::uint64_t>(size_hint) > memory_file_limit)
         return nullptr;
-    MemoryFile* file = new (std::nothrow) MemoryFile{nullptr, 0, 0, 0, nullptr};
-    if (!file)
+    char* bytes = nullptr;
+    std::size_t size = 0, capacity = 0;
+    if (!read_whole(fd, size_hint, &bytes, &size, &capacity))
         return nullptr;
-    std::FILE* stream = nullptr;
-    if (read_whole(fd, size_hint, &file->bytes, &file->size, &file->capacity))
-        stream = fopencookie(file, "r", {memory_read, nullptr, memory_seek, memory_close});
+    const std::size_t at = (capacity + alignof(MemoryFile) - 1) / alignof(MemoryFile) * alignof(MemoryFile);
+    char* block = static_cast<char*>(std::realloc(bytes, at + sizeof(MemoryFile)));
+    if (!block) {
+        std::free(bytes);
+        return nullptr;
+    }
+    MemoryFile* file = new (block + at) MemoryFile{block, size, capacity, 0, nullptr};
+    std::FILE* stream = fopencookie(file, "r", {memory_read, nullptr, memory_seek, memory_close});
     if (!stream) {
         free_file(file);
         return nullptr;
