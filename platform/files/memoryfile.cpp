@@ -37,7 +37,30 @@ struct MemoryFile {
     std::size_t capacity;
     off64_t position;
     char* apart; // malloc'd, size bytes, the file's; nullptr while bytes holds them
+    MemoryFile* previous; // the list of open files, below
+    MemoryFile* next;
 };
+
+// Every open file, until its stream's close. The stream is the file's only
+// owner, and glibc keeps a cookie where LeakSanitizer does not look: a
+// stream still open at exit (the system's fonts, when it ends before it
+// closes them) would be taken for a leak without this list.
+MemoryFile* open_files = nullptr;
+
+void list_open(MemoryFile* file)
+{
+    file->next = open_files;
+    if (open_files)
+        open_files->previous = file;
+    open_files = file;
+}
+
+void unlist_open(MemoryFile* file)
+{
+    (file->previous ? file->previous->next : open_files) = file->next;
+    if (file->next)
+        file->next->previous = file->previous;
+}
 
 // The most a read copies while the file's bytes are kept apart: a short
 // read, which glibc takes as such, so that a seek does not copy the file.
@@ -104,7 +127,9 @@ void free_file(MemoryFile* file)
 
 int memory_close(void* cookie)
 {
-    free_file(static_cast<MemoryFile*>(cookie));
+    MemoryFile* file = static_cast<MemoryFile*>(cookie);
+    unlist_open(file);
+    free_file(file);
     return 0;
 }
 
@@ -155,7 +180,7 @@ std::FILE* memory_stream(int fd, off_t size_hint)
 {
     if (size_hint < 0 || static_cast<std::uint64_t>(size_hint) > memory_file_limit)
         return nullptr;
-    MemoryFile* file = new (std::nothrow) MemoryFile{nullptr, 0, 0, 0, nullptr};
+    MemoryFile* file = new (std::nothrow) MemoryFile{nullptr, 0, 0, 0, nullptr, nullptr, nullptr};
     if (!file)
         return nullptr;
     std::FILE* stream = nullptr;
@@ -165,6 +190,7 @@ std::FILE* memory_stream(int fd, off_t size_hint)
         free_file(file);
         return nullptr;
     }
+    list_open(file);
     // The stream leaves the buffer before its close frees it.
     (void)std::setvbuf(stream, file->bytes, _IOFBF, file->capacity);
     (void)__fsetlocking(stream, FSETLOCKING_BYCALLER);
