@@ -1,6 +1,10 @@
 #include "ansi/parser.hpp"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/sequencebytes.hpp"
 
@@ -231,6 +235,34 @@ static_assert([] {
 }());
 
 constexpr std::uint8_t escape_byte = 0x1B;
+
+// Where the run of character bytes (0x20-0x7E, 0x80-0xFF) that goes on at
+// from ends: the first other byte's place, or the end. SSE2 looks at 16
+// bytes at once.
+std::size_t run_end(std::string_view bytes, std::size_t from)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // Bytes below 0x20 as signed bytes after the top bit is flipped: those
+    // below -0x60.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i below = _mm_set1_epi8(static_cast<char>(0x20 ^ 0x80));
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        const __m128i other =
+            _mm_or_si128(_mm_cmplt_epi8(_mm_xor_si128(b, flip), below), _mm_cmpeq_epi8(b, del));
+        if (const int mask = _mm_movemask_epi8(other))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < bytes.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (b < 0x20 || b == 0x7F)
+            break;
+    }
+    return i;
+}
 // Parameters beyond this mean nothing more to a screen of cells, and stay
 // far from overflow.
 constexpr int largest_parameter = 65535;
@@ -273,6 +305,67 @@ void Parser::string_byte(std::uint8_t byte)
         sequence_.string_cut = true;
 }
 
+// The bytes from at on, an ESC in the ground state: when they hold a whole
+// ESC [ P ; P ... F with only digits and semicolons before the final
+// byte, at most max_parameters of them, the sequence is handed to
+// handler as the table's transitions would make it, and its length is
+// returned; else 0, and nothing has changed.
+std::size_t Parser::control_sequence(std::string_view bytes, std::size_t at, const Place& where, Handler& handler)
+{
+    const std::size_t size = bytes.size();
+    if (at + 2 >= size || bytes[at + 1] != '[')
+        return 0;
+    // The parameters go straight into the sequence: in the ground state
+    // nothing reads it, and begin() below resets the rest.
+    std::array<int, Sequence::max_parameters>& parameters = sequence_.parameters;
+    std::size_t count = 0;
+    std::size_t i = at + 2;
+    // The parameter being read, and whether it has a digit yet; past
+    // largest_parameter its digits no longer change what it comes to.
+    int value = 0;
+    bool digits = false;
+    const auto finished = [&] { return digits ? std::min(value, largest_parameter) : -1; };
+    for (; i < size; ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (const unsigned digit = b - unsigned{'0'}; digit <= 9) {
+            if (value <= largest_parameter)
+                value = value * 10 + static_cast<int>(digit);
+            digits = true;
+        } else if (b == ';') {
+            if (count + 1 == Sequence::max_parameters)
+                return 0;
+            parameters[count++] = finished();
+            value = 0;
+            digits = false;
+        } else if (b >= 0x40 && b <= 0x7E) {
+            break;
+        } else {
+            return 0;
+        }
+    }
+    if (i == size)
+        return 0;
+    // A last parameter, unless nothing came at all (ESC [ F).
+    if (count != 0 || digits)
+        parameters[count++] = finished();
+    const std::size_t length = i + 1 - at;
+    begin(where);
+    sequence_.kind = Sequence::Kind::control;
+    sequence_.final = bytes[i];
+    sequence_.parameter_count = count;
+    sequence_.sub.fill(false);
+    const std::size_t kept = std::min(length, Sequence::max_text);
+    // A copy of a fixed size where the bytes allow, which costs no call.
+    if (size - at >= Sequence::max_text)
+        std::memcpy(sequence_.text.data(), bytes.data() + at, Sequence::max_text);
+    else
+        std::memcpy(sequence_.text.data(), bytes.data() + at, kept);
+    sequence_.text_length = kept;
+    sequence_.text_cut = length > kept;
+    handler.dispatch(sequence_);
+    return length;
+}
+
 bool Parser::idle() const { return state_ == State::ground; }
 
 void Parser::feed(std::string_view bytes, Handler& handler, std::span<const std::uint32_t> columns)
@@ -283,9 +376,21 @@ void Parser::feed(std::string_view bytes, Handler& handler, std::span<const std:
         // jump (static_asserts below hold them to it): characters in the
         // ground state, digits of a CSI parameter.
         if (state_ == State::ground && b >= 0x20 && b != 0x7F) {
-            handler.print(b);
-            ++line_bytes_;
+            const std::size_t end = run_end(bytes, i + 1);
+            handler.print_run(reinterpret_cast<const std::uint8_t*>(bytes.data() + i), end - i);
+            line_bytes_ += end - i;
+            i = end - 1;
             continue;
+        }
+        // A whole control sequence of digits and semicolons, as colour
+        // changes and moves are, taken at once.
+        if (state_ == State::ground && b == escape_byte) {
+            const Place here{line_, i < columns.size() ? columns[i] : line_bytes_ + 1};
+            if (const std::size_t length = control_sequence(bytes, i, here, handler)) {
+                line_bytes_ += length;
+                i += length - 1;
+                continue;
+            }
         }
         if (state_ == State::csi_param && b >= '0' && b <= '9' && sequence_.parameter_count != 0 && !parameters_full_) {
             record(b);

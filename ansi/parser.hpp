@@ -66,6 +66,13 @@ public:
         virtual ~Handler() = default;
         // A character byte in the ground state: 0x20-0x7E and 0x80-0xFF.
         virtual void print(std::uint8_t byte) = 0;
+        // A run of such bytes, count of them, as print() would take them
+        // one by one (which this does unless a handler knows better).
+        virtual void print_run(const std::uint8_t* bytes, std::size_t count)
+        {
+            for (std::size_t i = 0; i < count; ++i)
+                print(bytes[i]);
+        }
         // A C0 control (0x00-0x1F but ESC), also one met inside a sequence;
         // CAN and SUB after cancelling any sequence.
         virtual void execute(std::uint8_t control) = 0;
@@ -107,6 +114,7 @@ public:
 
 private:
     void begin(const Place& where);
+    std::size_t control_sequence(std::string_view bytes, std::size_t at, const Place& where, Handler& handler);
     void record(std::uint8_t byte);
     void string_byte(std::uint8_t byte);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <numeric>
 
 #include "text/controls.hpp"
 #include "text/cp437.hpp"
@@ -86,7 +87,10 @@ void Screen::reset()
 {
     const Cell empty{};
     main_.cells.assign(static_cast<std::size_t>(columns_ * rows_), empty);
+    main_.order.resize(static_cast<std::size_t>(rows_));
+    std::iota(main_.order.begin(), main_.order.end(), 0);
     alternate_.cells = main_.cells;
+    alternate_.order = main_.order;
     if (utf8_) {
         main_.characters.assign(main_.cells.size(), Character{});
         alternate_.characters = main_.characters;
@@ -174,26 +178,27 @@ int Screen::rows() const { return rows_; }
 
 std::span<const Cell> Screen::row(int r) const
 {
-    return std::span<const Cell>(shown().cells).subspan(static_cast<std::size_t>(r * columns_),
-                                                         static_cast<std::size_t>(columns_));
+    const Buffer& b = shown();
+    return std::span<const Cell>(b.cells).subspan(b.start(r, columns_), static_cast<std::size_t>(columns_));
 }
 
 const Cell& Screen::at(int r, int column) const
 {
-    return shown().cells[static_cast<std::size_t>(r * columns_ + column)];
+    const Buffer& b = shown();
+    return b.cells[b.start(r, columns_) + static_cast<std::size_t>(column)];
 }
 
 std::span<const Character> Screen::characters(int r) const
 {
     if (!utf8_)
         return {};
-    return std::span<const Character>(shown().characters)
-        .subspan(static_cast<std::size_t>(r * columns_), static_cast<std::size_t>(columns_));
+    const Buffer& b = shown();
+    return std::span<const Character>(b.characters).subspan(b.start(r, columns_), static_cast<std::size_t>(columns_));
 }
 int Screen::cursor_row() const { return row_; }
 int Screen::cursor_column() const { return column_; }
 const Modes& Screen::modes() const { return modes_; }
-bool Screen::row_changed(int r) const { return changed_[static_cast<std::size_t>(r)]; }
+bool Screen::row_changed(int r) const { return changed_[static_cast<std::size_t>(r)] != 0; }
 void Screen::clear_changes() { std::fill(changed_.begin(), changed_.end(), false); }
 void Screen::changed_all() { std::fill(changed_.begin(), changed_.end(), true); }
 int Screen::lowest_row_used() const { return shown().lowest; }
@@ -355,6 +360,43 @@ void Screen::print(std::uint8_t byte)
         return;
     }
     write(c);
+}
+
+// Runs of character bytes, most of what art and text are: the bytes that
+// land before the row's last column are written straight, in the pen's
+// cell, as print() would write them one by one; the last column, where a
+// lead byte may wait for its trail, and everything out of the ordinary
+// (UTF-8, a held lead, insert mode, line drawing, no autowrap) go through
+// print().
+void Screen::print_run(const std::uint8_t* bytes, std::size_t count)
+{
+    while (count > 0) {
+        if (ended_ || utf8_ || held_ || modes_.insert || !modes_.autowrap || line_drawing_[shift_]) {
+            for (; count > 0; --count)
+                print(*bytes++);
+            return;
+        }
+        if (pending_wrap_)
+            new_line();
+        const std::size_t straight = std::min(count, static_cast<std::size_t>(columns_ - 1 - column_));
+        if (straight > 0) {
+            Cell* at = &cell(row_, column_);
+            Cell c = pen_cell_;
+            for (std::size_t k = 0; k < straight; ++k) {
+                c.byte = bytes[k];
+                at[k] = c;
+            }
+            column_ += static_cast<int>(straight);
+            used(row_);
+            blink_seen_ = blink_seen_ || (pen_cell_.flags & cellflag::blink) != 0;
+            bytes += straight;
+            count -= straight;
+        }
+        if (count > 0) {
+            print(*bytes++);
+            --count;
+        }
+    }
 }
 
 // ---- UTF-8 ----
@@ -584,12 +626,8 @@ void Screen::scroll_up(int top, int bottom, int count, bool history)
     if (history && top == 0 && !modes_.alternate && on_scroll_off)
         for (int r = 0; r < count; ++r)
             on_scroll_off(row(r), characters(r));
-    Cell* first = &cell(top, 0);
-    std::copy(first + count * columns_, first + (bottom - top + 1) * columns_, first);
-    if (utf8_) {
-        Character* from = characters_at(top, 0);
-        std::copy(from + count * columns_, from + (bottom - top + 1) * columns_, from);
-    }
+    // The rows that go off take the places at the bottom, to be erased.
+    std::rotate(b.order.begin() + top, b.order.begin() + top + count, b.order.begin() + bottom + 1);
     const int lowest = b.lowest;
     if (lowest >= top && lowest <= bottom)
         b.lowest = std::max(top - 1, lowest - count);
@@ -602,12 +640,7 @@ void Screen::scroll_down(int top, int bottom, int count)
 {
     count = std::min(count, bottom - top + 1);
     Buffer& b = shown();
-    Cell* first = &cell(top, 0);
-    std::copy_backward(first, first + (bottom - top + 1 - count) * columns_, first + (bottom - top + 1) * columns_);
-    if (utf8_) {
-        Character* from = characters_at(top, 0);
-        std::copy_backward(from, from + (bottom - top + 1 - count) * columns_, from + (bottom - top + 1) * columns_);
-    }
+    std::rotate(b.order.begin() + top, b.order.begin() + bottom + 1 - count, b.order.begin() + bottom + 1);
     if (b.lowest >= top && b.lowest <= bottom)
         b.lowest = std::min(bottom, b.lowest + count);
     erase_rows(top, top + count - 1);
@@ -758,6 +791,14 @@ void Screen::dispatch(const Sequence& s)
     // lead waits through it.
     const bool pen_only = s.kind == Sequence::Kind::control && s.final == 'm' && s.private_marker == 0 &&
                           s.intermediate_count == 0;
+    if (pen_only && !s.overflow) {
+        // The most frequent sequence of all, in art: straight to the pen.
+        const bool understood = graphic_rendition(s);
+        pen_changed();
+        if (!understood)
+            skip(s);
+        return;
+    }
     if (!pen_only)
         release_held();
     bool done = false;
@@ -951,6 +992,15 @@ bool Screen::graphic_rendition(const Sequence& s)
             continue; // a sub-parameter of one taken before
         const int p = s.parameter(i, 0);
         Pen& pen = pen_;
+        // The colours first, most of what art sets.
+        if (p >= 30 && p <= 37) {
+            pen.foreground = ansi_to_vga[static_cast<std::size_t>(p - 30)];
+            continue;
+        }
+        if (p >= 40 && p <= 47) {
+            pen.background = ansi_to_vga[static_cast<std::size_t>(p - 40)];
+            continue;
+        }
         if (p == 38 || p == 48) {
             // Extended colours: 5;n or 2;r;g;b, which VGA's 16 colours do
             // not take; their arguments are passed over, not read as codes.
@@ -1012,11 +1062,7 @@ bool Screen::graphic_rendition(const Sequence& s)
             pen.background = Pen{}.background;
             break;
         default:
-            if (p >= 30 && p <= 37)
-                pen.foreground = ansi_to_vga[static_cast<std::size_t>(p - 30)];
-            else if (p >= 40 && p <= 47)
-                pen.background = ansi_to_vga[static_cast<std::size_t>(p - 40)];
-            else if (p >= 90 && p <= 97)
+            if (p >= 90 && p <= 97)
                 pen.foreground = static_cast<std::uint8_t>(ansi_to_vga[static_cast<std::size_t>(p - 90)] + 8);
             else if (p >= 100 && p <= 107)
                 pen.background = static_cast<std::uint8_t>(ansi_to_vga[static_cast<std::size_t>(p - 100)] + 8);

@@ -100,7 +100,8 @@ public:
 
     int columns() const;
     int rows() const;
-    // The shown screen's cells (the alternate one while it is on).
+    // The shown screen's cells (the alternate one while it is on), a row
+    // at a time: the rows are not one block, nor in order, in memory.
     std::span<const Cell> row(int r) const;
     const Cell& at(int r, int column) const;
     // The Characters of row r of the shown screen, one a cell; empty unless
@@ -154,14 +155,23 @@ private:
         int shift = 0;
         bool origin = false;
     };
+    // The rows of cells in the order they were first laid out; order gives,
+    // for each row of the screen from the top, the place of its cells, so
+    // that a scroll moves rows' places and not their cells.
     struct Buffer {
         std::vector<Cell> cells;
         std::vector<Character> characters; // UTF-8 only: one a cell
+        std::vector<int> order;            // rows_ places
         int lowest = -1;
+        std::size_t start(int r, int columns) const
+        {
+            return static_cast<std::size_t>(order[static_cast<std::size_t>(r)]) * static_cast<std::size_t>(columns);
+        }
     };
 
     // Parser::Handler
     void print(std::uint8_t byte) override;
+    void print_run(const std::uint8_t* bytes, std::size_t count) override;
     void execute(std::uint8_t control) override;
     void dispatch(const Sequence& sequence) override;
     void cancelled(const Sequence& sequence) override;
@@ -174,7 +184,11 @@ private:
 
     Buffer& shown() { return modes_.alternate ? alternate_ : main_; }
     const Buffer& shown() const { return modes_.alternate ? alternate_ : main_; }
-    Cell& cell(int r, int column) { return shown().cells[static_cast<std::size_t>(r * columns_ + column)]; }
+    Cell& cell(int r, int column)
+    {
+        Buffer& b = shown();
+        return b.cells[b.start(r, columns_) + static_cast<std::size_t>(column)];
+    }
     Cell styled(std::uint8_t byte) const;
     void pen_changed(); // pen_cell_ made again from pen_
     Cell blank() const;
@@ -188,7 +202,8 @@ private:
     void unpair_at(int column);
     Character* characters_at(int r, int column)
     {
-        return &shown().characters[static_cast<std::size_t>(r * columns_ + column)];
+        Buffer& b = shown();
+        return &b.characters[b.start(r, columns_) + static_cast<std::size_t>(column)];
     }
     bool trail_at_cursor(std::uint8_t byte) const;
     void used(int r);
@@ -216,7 +231,7 @@ private:
     Parser parser_;
     Buffer main_, alternate_;
     std::vector<bool> tabs_;
-    std::vector<bool> changed_;
+    std::vector<std::uint8_t> changed_; // a byte a row, not vector<bool>'s bits: set on every write
     int row_ = 0, column_ = 0;
     bool pending_wrap_ = false; // a character was written in the last column: the wrap waits
     Pen pen_;

@@ -631,7 +631,10 @@ int main(int argc, char** argv)
     const std::string ptynote = registerpty(
         {scratch.path(), BIG5VGA_BENCH_PROGRAMS, settings.drivec, settings.ptybytes, !settings.quick,
          xserver ? xserver->display() : ""},
-        [&settings](benchmark::internal::Benchmark* b) { return configure(b, settings, true); });
+        [&settings](benchmark::internal::Benchmark* b) {
+            // Five repetitions: single runs on a pty vary by a third.
+            return settings.quick ? configure(b, settings, true) : configure(b, settings, true)->Repetitions(5);
+        });
     if (!ptynote.empty())
         reporter.note(ptynote);
     reporter.ptybytes(settings.ptybytes);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -257,41 +258,37 @@ registerpty(const PtySetup& setup,
                     : workload == "art" ? dense_art(setup.bytes, Art::big5)
                                         : big5_lines(setup.bytes));
         }
-        configure(benchmark::RegisterBenchmark(("pty/drain/" + workload).c_str(), [file](benchmark::State& state) {
+        // The three in turn in each repetition, so that each ratio is of
+        // runs made under the same load.
+        configure(benchmark::RegisterBenchmark(("pty/" + workload).c_str(), [term, file, drivec = setup.drivec,
+                                                                             display = setup.display](
+                                                                                benchmark::State& state) {
             std::vector<char> buffer(65536);
             std::string error;
-            for (auto _ : state)
-                if (!drain(file, buffer, &error)) {
+            const auto timed = [&](const char* counter, const std::function<bool()>& run) {
+                const auto start = std::chrono::steady_clock::now();
+                const bool ran = run();
+                const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+                state.counters[counter] = took.count();
+                return ran;
+            };
+            for (auto _ : state) {
+                if (!timed("drain_ns", [&] { return drain(file, buffer, &error); }) ||
+                    !timed("term_ns",
+                           [&] {
+                               return run_to_end(term, {"--drive-c", drivec, "--", "cat", file},
+                                                 {"BIG5VGA_VIDEO=headless"}, &error);
+                           }) ||
+                    (!display.empty() && !timed("window_ns", [&] {
+                        return run_to_end(
+                            term, {"--drive-c", drivec, "--", "/bin/sh", "-c", "cat \"$0\" && kill -TERM $PPID", file},
+                            {"BIG5VGA_VIDEO=window", "DISPLAY=" + display}, &error);
+                    }))) {
                     state.SkipWithError(error.c_str());
                     return;
                 }
-            setitems(state, 1);
+            }
         }));
-        configure(benchmark::RegisterBenchmark(("pty/term/" + workload).c_str(), [term, file, drivec = setup.drivec](
-                                                                                     benchmark::State& state) {
-            std::string error;
-            for (auto _ : state)
-                if (!run_to_end(term, {"--drive-c", drivec, "--", "cat", file}, {"BIG5VGA_VIDEO=headless"}, &error)) {
-                    state.SkipWithError(error.c_str());
-                    return;
-                }
-            setitems(state, 1);
-        }));
-        if (!setup.display.empty())
-            configure(benchmark::RegisterBenchmark(
-                ("pty/window/" + workload).c_str(),
-                [term, file, drivec = setup.drivec, display = setup.display](benchmark::State& state) {
-                    std::string error;
-                    for (auto _ : state)
-                        if (!run_to_end(
-                                term,
-                                {"--drive-c", drivec, "--", "/bin/sh", "-c", "cat \"$0\" && kill -TERM $PPID", file},
-                                {"BIG5VGA_VIDEO=window", "DISPLAY=" + display}, &error)) {
-                            state.SkipWithError(error.c_str());
-                            return;
-                        }
-                    setitems(state, 1);
-                }));
     }
     return note;
 }

@@ -38,15 +38,15 @@ private:
 // art and Big5 text.
 inline constexpr const char* pty_workloads[] = {"ascii", "art", "big5"};
 
-// Registers, on each workload written into a file of setup.bytes:
-// "pty/drain/NAME", a bare drain of the pty (`cat FILE` on a new pty of
-// 80x24, the master read and dropped until the end), the limit no
-// terminal passes; "pty/term/NAME", big5vga-term headless running
-// `cat FILE`, start to exit; and with setup.window "pty/window/NAME", the
-// same in a window on setup.display, ended by SIGTERM once cat is done (a
-// window waits for a key after its command). configure sets a benchmark's
-// repetitions. Returns a note for the table, such as why the window rows
-// did not run.
+// Registers "pty/NAME" for each workload, written into a file of
+// setup.bytes, which times in each repetition, one after the other: a bare
+// drain of the pty (`cat FILE` on a new pty of 80x24, the master read and
+// dropped until the end), the limit no terminal passes (counter
+// "drain_ns"); big5vga-term headless running `cat FILE`, start to exit
+// ("term_ns"); and with a display, the same in a window there, ended by
+// SIGTERM once cat is done, as a window waits for a key after its command
+// ("window_ns"). configure sets the repetitions. Returns a note for the
+// table, such as why the window's runs were not made.
 std::string
 registerpty(const PtySetup& setup,
             const std::function<benchmark::internal::Benchmark*(benchmark::internal::Benchmark*)>& configure);

@@ -53,6 +53,20 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
             std::fprintf(stderr, "%-36s failed: %s\n", run.run_name.function_name.c_str(), run.error_message.c_str());
             continue;
         }
+        // The pty's runs: each kind of run apart, and each repetition's
+        // ratios to its own drain.
+        if (const auto drain = run.counters.find("drain_ns"); drain != run.counters.end()) {
+            const std::string name = run.run_name.function_name;
+            for (const char* kind : {"drain", "term", "window"})
+                if (const auto took = run.counters.find(std::string(kind) + "_ns"); took != run.counters.end()) {
+                    results_[name + "/" + kind].ns.push_back(took->second.value);
+                    if (std::string(kind) != "drain")
+                        results_[name + "/" + kind + "-ratio"].ns.push_back(took->second.value /
+                                                                            drain->second.value);
+                }
+            std::fprintf(stderr, "%-36s %14.1f ns drain\n", name.c_str(), drain->second.value);
+            continue;
+        }
         const auto items = run.counters.find("items");
         const double per = items == run.counters.end() ? 1.0 : items->second.value;
         const double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations) / per;
@@ -92,6 +106,16 @@ std::string TableReporter::cell(const std::string& name, double scale, const cha
     char text[40];
     std::snprintf(text, sizeof text, ns / scale < 10 ? "%.2f %s" : ns / scale < 100 ? "%.1f %s" : "%.0f %s",
                   ns / scale, unit);
+    return text;
+}
+
+std::string TableReporter::factor(const std::string& name) const
+{
+    const double f = median(name);
+    if (f < 0)
+        return "-";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.2fx", f);
     return text;
 }
 
@@ -202,9 +226,10 @@ void TableReporter::print(const std::string& title) const
     for (const auto& [workload, label] : {std::pair{"ascii", "ASCII lines"}, std::pair{"art", "dense ANSI art"},
                                           std::pair{"big5", "Big5 text"}}) {
         const std::string w = workload;
-        std::printf("%-32s %10s %10s %8s %10s %8s\n", label, cell("pty/drain/" + w, 1e6, "ms").c_str(),
-                    cell("pty/term/" + w, 1e6, "ms").c_str(), ratio("pty/term/" + w, "pty/drain/" + w).c_str(),
-                    cell("pty/window/" + w, 1e6, "ms").c_str(), ratio("pty/window/" + w, "pty/drain/" + w).c_str());
+        const std::string base = "pty/" + w + "/";
+        std::printf("%-32s %10s %10s %8s %10s %8s\n", label, cell(base + "drain", 1e6, "ms").c_str(),
+                    cell(base + "term", 1e6, "ms").c_str(), factor(base + "term-ratio").c_str(),
+                    cell(base + "window", 1e6, "ms").c_str(), factor(base + "window-ratio").c_str());
     }
     std::printf("\n%-32s %10s %10s %17s\n", "ANSI engine, per MiB", "big5vga", "libvterm", "libvterm/big5vga");
     std::printf("%-32s %10s %10s %17s\n", "dense art, ASCII pairs", cell("ansi/screen-ascii", 1e6, "ms").c_str(),

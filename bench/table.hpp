@@ -52,6 +52,8 @@ private:
     double median(const std::string& name) const;
     std::string cell(const std::string& name, double scale, const char* unit) const;
     std::string ratio(const std::string& top, const std::string& bottom) const;
+    // The median of a ratio recorded once a repetition, as "1.05x".
+    std::string factor(const std::string& name) const;
 
     std::map<std::string, Result> results_;
     std::vector<std::string> notes_;

@@ -116,6 +116,11 @@ TEST(AnsiParser, EachStateDoesWhatItsRowOfTheTableSays)
          {"x:0D", "csi m [31]", "x:08", "csi A [2]", "x:09", "csi C [5]", "x:0A", "csi H [1,2]"}},
         {"csi-delete-inside-is-nothing", "\x1b[3\x7f" "1m", {"csi m [31]"}},
         {"csi-large-parameter-is-held-in-range", "\x1b[99999999999C", {"csi C [65535]"}},
+        {"csi-sixteen-parameters", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16m",
+         {"csi m [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16]"}},
+        {"csi-seventeen-parameters-overflow", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17m",
+         {"csi m [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16] overflow"}},
+        {"csi-empty-last-parameter", "\x1b[5;m\x1b[;m", {"csi m [5,-1]", "csi m [-1,-1]"}},
         // CSI intermediate and ignore
         {"csi-intermediate", "\x1b[!p\x1b[2 q", {"csi ! p", "csi   q [2]"}},
         {"csi-parameter-after-intermediate-ignores", "\x1b[ 2qx", {"cancel ESC[ 2q", "p:78"}},

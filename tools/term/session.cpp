@@ -42,6 +42,11 @@ constexpr std::chrono::seconds eof_quiet{1};
 constexpr std::chrono::seconds eof_first_wait{3};
 constexpr int eof_resends = 3;
 
+// While the pty pours out bytes, the window's events are asked for this
+// often, unless its connection has something to read: each ask reads the
+// connection (a system call or more) and nothing has come.
+constexpr std::chrono::milliseconds flood_event_step{2};
+
 ansi::Look look_of(const Options& options)
 {
     ansi::Look look;
@@ -185,8 +190,11 @@ private:
             sooner(remaining_ms(std::min(quiet_since_ + eof_quiet, input_ended_at_ + eof_first_wait), now));
         else if (eof_resends_left_ > 0 && !command_.ended())
             sooner(remaining_ms(quiet_since_ + eof_quiet, now));
+        // Under a flood the window's queues are looked at every
+        // flood_event_step; a readable connection wakes the poll at once.
+        const bool window_due = window_ && (!flooding_ || now >= window_asked_ + flood_event_step);
         if (window_)
-            sooner(window_->wait_ms());
+            sooner(window_due ? window_->wait_ms() : remaining_ms(window_asked_ + flood_event_step, now));
 
         std::vector<pollfd> fds;
         const auto watch = [&](int fd, short events) {
@@ -219,16 +227,21 @@ private:
             take_signals();
         if (has(master_at, POLLOUT))
             command_.pty().write_pending();
-        if (has(master_at, POLLIN | POLLHUP | POLLERR))
-            show(command_.read());
+        flooding_ = false;
+        if (has(master_at, POLLIN | POLLHUP | POLLERR)) {
+            const std::string_view bytes = command_.read();
+            flooding_ = !bytes.empty();
+            show(bytes);
+        }
         // A display that went away (its server ended) gives no close event:
         // the window is gone all the same, and the command is hung up.
         if (has(window_at, POLLHUP | POLLERR | POLLNVAL)) {
             window_->abandon();
             platform::report("the display closed the connection");
             hang_up();
-        } else if (window_) {
+        } else if (window_ && (window_due || has(window_at, POLLIN))) {
             input_.take_events();
+            window_asked_ = Clock::now();
         }
         if (has(stdin_at, POLLIN | POLLHUP | POLLERR))
             input_.read_standard_input();
@@ -302,13 +315,15 @@ private:
     {
         if (command_.ended())
             return;
-        const char eof = command_.eof_char();
+        // The pty's EOF character is asked for (a system call) only when it
+        // is sent, not on every turn of the loop.
         if (first_eof_due_) {
             if (now < quiet_since_ + eof_quiet && now < input_ended_at_ + eof_first_wait)
                 return;
             first_eof_due_ = false;
             eof_resends_left_ = eof_resends;
             quiet_since_ = now;
+            const char eof = command_.eof_char();
             send(std::string_view(&eof, 1));
             return;
         }
@@ -318,6 +333,7 @@ private:
         if (command_.pty().waiting() != 0 || !command_.canonical())
             return;
         --eof_resends_left_;
+        const char eof = command_.eof_char();
         send(std::string_view(&eof, 1));
     }
 
@@ -392,6 +408,8 @@ private:
     Clock::time_point quiet_since_{}; // the pty's last output, or the last end-of-file sent
     bool ended_seen_ = false;
     bool done_ = false;
+    bool flooding_ = false;             // the last turn read bytes from the pty
+    Clock::time_point window_asked_{}; // when the window's events were last taken
     // Last, so that standard input is put back first at the end.
     Input input_;
 };

@@ -200,7 +200,13 @@ int run_ansi(const Options& options)
                 look.ice = !late_ice;
             }
         }
-        const std::span<const ansi::Cell> cells(&screen.at(0, 0), static_cast<std::size_t>(grid.columns * rows));
+        // The screen's rows, top first: they are not one block in the screen.
+        std::vector<ansi::Cell> cells;
+        cells.reserve(static_cast<std::size_t>(grid.columns * rows));
+        for (int r = 0; r < rows; ++r) {
+            const std::span<const ansi::Cell> row = screen.row(r);
+            cells.insert(cells.end(), row.begin(), row.end());
+        }
         if (!pictures.finish(cells, screen.lowest_row_used() + 1, look, &error))
             status = toolshared::status_failure;
     }
