@@ -32,12 +32,35 @@ namespace {
 // bytes with others: before the first, the file's bytes are kept apart,
 // and from then on the buffer is only a buffer.
 struct MemoryFile {
-    char* bytes; // the block: capacity bytes (the first size of them the file's until apart is made), then this
+    char* bytes; // malloc'd, capacity bytes, the first size of them the file's until apart is made
     std::size_t size;
     std::size_t capacity;
     off64_t position;
     char* apart; // malloc'd, size bytes, the file's; nullptr while bytes holds them
+    MemoryFile* previous; // the list of open files, below
+    MemoryFile* next;
 };
+
+// Every open file, until its stream's close. The stream is the file's only
+// owner, and glibc keeps a cookie where LeakSanitizer does not look: a
+// stream still open at exit (the system's fonts, when it ends before it
+// closes them) would be taken for a leak without this list.
+MemoryFile* open_files = nullptr;
+
+void list_open(MemoryFile* file)
+{
+    file->next = open_files;
+    if (open_files)
+        open_files->previous = file;
+    open_files = file;
+}
+
+void unlist_open(MemoryFile* file)
+{
+    (file->previous ? file->previous->next : open_files) = file->next;
+    if (file->next)
+        file->next->previous = file->previous;
+}
 
 // The most a read copies while the file's bytes are kept apart: a short
 // read, which glibc takes as such, so that a seek does not copy the file.
@@ -95,19 +118,18 @@ int memory_seek(void* cookie, off64_t* offset, int whence)
     return 0;
 }
 
-// The file lives in the block of its bytes, after them: the stream's
-// buffer points at the block, which so holds both for as long as the
-// stream is open (glibc keeps the cookie where a leak checker does not
-// see it).
 void free_file(MemoryFile* file)
 {
     std::free(file->apart);
     std::free(file->bytes);
+    delete file;
 }
 
 int memory_close(void* cookie)
 {
-    free_file(static_cast<MemoryFile*>(cookie));
+    MemoryFile* file = static_cast<MemoryFile*>(cookie);
+    unlist_open(file);
+    free_file(file);
     return 0;
 }
 
@@ -158,22 +180,17 @@ std::FILE* memory_stream(int fd, off_t size_hint)
 {
     if (size_hint < 0 || static_cast<std::uint64_t>(size_hint) > memory_file_limit)
         return nullptr;
-    char* bytes = nullptr;
-    std::size_t size = 0, capacity = 0;
-    if (!read_whole(fd, size_hint, &bytes, &size, &capacity))
+    MemoryFile* file = new (std::nothrow) MemoryFile{nullptr, 0, 0, 0, nullptr, nullptr, nullptr};
+    if (!file)
         return nullptr;
-    const std::size_t at = (capacity + alignof(MemoryFile) - 1) / alignof(MemoryFile) * alignof(MemoryFile);
-    char* block = static_cast<char*>(std::realloc(bytes, at + sizeof(MemoryFile)));
-    if (!block) {
-        std::free(bytes);
-        return nullptr;
-    }
-    MemoryFile* file = new (block + at) MemoryFile{block, size, capacity, 0, nullptr};
-    std::FILE* stream = fopencookie(file, "r", {memory_read, nullptr, memory_seek, memory_close});
+    std::FILE* stream = nullptr;
+    if (read_whole(fd, size_hint, &file->bytes, &file->size, &file->capacity))
+        stream = fopencookie(file, "r", {memory_read, nullptr, memory_seek, memory_close});
     if (!stream) {
         free_file(file);
         return nullptr;
     }
+    list_open(file);
     // The stream leaves the buffer before its close frees it.
     (void)std::setvbuf(stream, file->bytes, _IOFBF, file->capacity);
     (void)__fsetlocking(stream, FSETLOCKING_BYCALLER);
