@@ -1,7 +1,7 @@
 #include "demo/screens.hpp"
 #include "font/fontfiles.hpp"
-#include "platform/screen/graphics.hpp"
 #include "platform/keyboard/keys.hpp"
+#include "platform/screen/graphics.hpp"
 
 // Arguments are ignored; five key waits drive the run: one in text mode,
 // one after each demo screen.

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/screen/graphics.hpp"
 #include "platform/keyboard/keys.hpp"
+#include "platform/screen/graphics.hpp"
 #include "render/writers.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "font/fontfiles.hpp"
-#include "tests/support/fontfixture.hpp"
 #include "tests/support/drivec.hpp"
+#include "tests/support/fontfixture.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "font/fontfiles.hpp"
 #include "font/glyphfetch.hpp"
-#include "tests/support/fontfixture.hpp"
 #include "tests/support/drivec.hpp"
+#include "tests/support/fontfixture.hpp"
 #include "tests/support/tempdir.hpp"
 
 namespace {

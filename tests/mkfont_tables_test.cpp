@@ -6,11 +6,11 @@
 #include <string>
 
 #include "font/recordcodes.hpp"
+#include "tests/support/fontfixture.hpp"
+#include "tests/support/screenmodel.hpp"
 #include "tools/mkfont/cell.hpp"
 #include "tools/mkfont/charmap.hpp"
 #include "tools/mkfont/face.hpp"
-#include "tests/support/fontfixture.hpp"
-#include "tests/support/screenmodel.hpp"
 
 namespace {
 

@@ -9,18 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "text/quote.hpp"
 #include "platform/files/wholefile.hpp"
 #include "tests/support/tempdir.hpp"
+#include "text/quote.hpp"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "font/fontfiles.hpp"
 #include "platform/screen/framebuffer.hpp"
 #include "platform/screen/graphics.hpp"
-#include "tests/support/graphicsmode.hpp"
 #include "render/writers.hpp"
+#include "tests/support/drivec.hpp"
+#include "tests/support/graphicsmode.hpp"
 #include "tests/support/screencompare.hpp"
 #include "tests/support/screenmodel.hpp"
-#include "tests/support/drivec.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "platform/keyboard/keys.hpp"
 #include "platform/screen/framebuffer.hpp"
 #include "platform/screen/graphics.hpp"
-#include "platform/keyboard/keys.hpp"
 
 int main()
 {

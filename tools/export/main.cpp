@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/files/dosfile.hpp"
-#include "text/quote.hpp"
 #include "platform/files/wholefile.hpp"
+#include "text/quote.hpp"
 #include "tools/export/bdf.hpp"
 #include "tools/export/fontdir.hpp"
 #include "tools/export/options.hpp"

@@ -8,8 +8,8 @@
 
 #include "font/fontlayout.hpp"
 #include "font/uaofont.hpp"
-#include "text/quote.hpp"
 #include "platform/files/wholefile.hpp"
+#include "text/quote.hpp"
 #include "tools/mkfont/build.hpp"
 #include "tools/mkfont/fontlocate.hpp"
 #include "tools/mkfont/options.hpp"

@@ -6,8 +6,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <pthread.h>
+#include <string>
 #include <vector>
 
 #include "platform/screen/framebuffer.hpp"

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/wholefile.hpp"
 #include "platform/screen/framebuffer.hpp"
 #include "text/quote.hpp"
-#include "platform/files/wholefile.hpp"
 
 namespace typetool {
 namespace {
