@@ -12,27 +12,6 @@ extern const char16_t decode[];
 extern const std::uint16_t encode_count;
 extern const char16_t encode_characters[];
 extern const std::uint16_t encode_codes[];
-std::string big5_to_utf8(std::string_view big5, char unknown)
-{
-    std::string text;
-    text.reserve(big5.size() * 3 / 2);
-    for (std::size_t i = 0; i < big5.size(); ++i) {
-        const auto byte = static_cast<std::uint8_t>(big5[i]);
-        if (byte < 0x80) {
-            text.push_back(static_cast<char>(byte));
-            continue;
-        }
-        if (i + 1 < big5.size() && big5_lead(byte) && big5_trail(static_cast<std::uint8_t>(big5[i + 1]))) {
-            append_utf8(uao_decode(static_cast<std::uint16_t>(byte << 8 | static_cast<std::uint8_t>(big5[i + 1]))),
-                        &text);
-            ++i;
-            continue;
-        }
-        text.push_back(unknown);
-    }
-    return text;
-}
-
 } // namespace platform::uaotables
 
 namespace platform {
