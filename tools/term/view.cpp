@@ -160,26 +160,27 @@ std::string View::link_text() const
     return text;
 }
 
+std::size_t View::shown_line(int r) const
+{
+    return scrollback_.size() - back_ + static_cast<std::size_t>(r);
+}
+
 std::span<const ansi::Cell> View::shown_row(int r) const
 {
-    if (back_ == 0)
-        return screen_.row(r);
-    const std::size_t index = scrollback_.size() - back_ + static_cast<std::size_t>(r);
-    if (index < scrollback_.size())
-        return scrollback_[index];
-    return screen_.row(static_cast<int>(index - scrollback_.size()));
+    const std::size_t line = shown_line(r);
+    if (line < scrollback_.size())
+        return scrollback_[line];
+    return screen_.row(static_cast<int>(line - scrollback_.size()));
 }
 
 std::span<const ansi::Character> View::shown_characters(int r) const
 {
     if (!utf8_)
         return {};
-    if (back_ == 0)
-        return screen_.characters(r);
-    const std::size_t index = scrollback_.size() - back_ + static_cast<std::size_t>(r);
-    if (index < scrollback_.size())
-        return scrollback_characters_[index];
-    return screen_.characters(static_cast<int>(index - scrollback_.size()));
+    const std::size_t line = shown_line(r);
+    if (line < scrollback_.size())
+        return scrollback_characters_[line];
+    return screen_.characters(static_cast<int>(line - scrollback_.size()));
 }
 
 void View::select_from(CellPlace place)

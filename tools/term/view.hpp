@@ -124,6 +124,13 @@ private:
         std::vector<ansi::Cell> cells;
         std::vector<ansi::Character> characters; // UTF-8: theirs too
     };
+    // View row r as a line of the scrollback followed by the screen: below
+    // scrollback_.size() a scrollback line, else a screen row after it.
+    std::size_t shown_line(int r) const;
+    // The selection's rows joined by newlines, each from
+    // line_of(r, first, last) with the columns it covers on row r.
+    template <typename LineOf>
+    std::string selected_lines(LineOf line_of) const;
     void remember_selected_cells();
     void scrolled_off(std::span<const ansi::Cell> row, std::span<const ansi::Character> characters);
     // The selection's first and last cell, in reading order, widened to
@@ -149,8 +156,8 @@ private:
     std::vector<Band> bands_;
 };
 
-template <typename ToUtf8>
-std::string View::selected_text(ToUtf8 to_utf8) const
+template <typename LineOf>
+std::string View::selected_lines(LineOf line_of) const
 {
     if (!selection_)
         return {};
@@ -159,37 +166,36 @@ std::string View::selected_text(ToUtf8 to_utf8) const
     for (int r = from.row; r <= to.row; ++r) {
         const int first = r == from.row ? from.column : 0;
         const int last = r == to.row ? to.column : columns - 1;
-        std::string line = utf8_ ? ansi::copied_text(shown_row(r), shown_characters(r), first, last)
-                                 : to_utf8(shown_row(r), first, last);
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
         if (r != from.row)
             text += '\n';
-        text += line;
+        text += line_of(r, first, last);
     }
     return text;
 }
 
 template <typename ToUtf8>
+std::string View::selected_text(ToUtf8 to_utf8) const
+{
+    return selected_lines([&](int r, int first, int last) {
+        std::string line = utf8_ ? ansi::copied_text(shown_row(r), shown_characters(r), first, last)
+                                 : to_utf8(shown_row(r), first, last);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        return line;
+    });
+}
+
+template <typename ToUtf8>
 std::string View::selected_colour_text(ToUtf8 to_utf8, int* simplified) const
 {
-    if (!selection_)
-        return {};
-    const auto [from, to] = selected_range();
-    std::string text;
-    for (int r = from.row; r <= to.row; ++r) {
-        const int first = r == from.row ? from.column : 0;
-        const int last = r == to.row ? to.column : columns - 1;
+    return selected_lines([&](int r, int first, int last) {
         const std::span<const ansi::Character> written = shown_characters(r);
         // A UTF-8 screen's characters as they were written.
         const CellsToUtf8 characters = [&](std::span<const ansi::Cell> row, int a, int b) {
             return utf8_ ? ansi::copied_text(row, written, a, b) : to_utf8(row, a, b);
         };
-        if (r != from.row)
-            text += '\n';
-        text += colour_line(shown_row(r), first, last, characters, simplified);
-    }
-    return text;
+        return colour_line(shown_row(r), first, last, characters, simplified);
+    });
 }
 
 } // namespace termtool
