@@ -33,27 +33,15 @@
 #include "tests/support/program.hpp"
 #include "tests/support/screencompare.hpp"
 #include "tests/support/tempdir.hpp"
+#include "tests/support/xvfb.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testsupport::find_tool;
 using testsupport::program_path;
 using testsupport::RunOptions;
-
-// The program's path on PATH, or nullopt.
-std::optional<std::string> on_path(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return std::nullopt;
-}
 
 // The columns glibc's C.UTF-8 counts for c, as tmux and the programs count
 // them.
@@ -93,7 +81,7 @@ public:
         o.env["TERM"] = "screen";
         o.env["TMUX"] = std::nullopt;
         o.timeout_seconds = 20;
-        return testsupport::run_program(*on_path("tmux"), o);
+        return testsupport::run_program(find_tool("tmux"), o);
     }
 
     // Runs command (a shell command line) in a new 80x24 pane in directory
@@ -255,7 +243,7 @@ protected:
     void check(const std::string& program, const std::string& command, const std::string& quit, const std::string& cwd,
                const fs::path& home = {})
     {
-        if (!on_path(program) || !on_path("tmux")) {
+        if (find_tool(program).empty() || find_tool("tmux").empty()) {
             GTEST_SKIP() << program << " or tmux is not installed (scripts/setup installs them)";
         }
         const testsupport::TempDir tmux_home, term_home;
