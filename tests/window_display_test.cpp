@@ -291,6 +291,26 @@ protected:
             << "window " << id << "; now: " << tool("xdotool", {"search", "--name", "^big5vga$"}).out;
     }
 
+    // Runs the demo in a window to its first key wait after a key, closes
+    // the window with close(id) and checks that the run then ends as one
+    // that ran its course: status 0, nothing written, the terminal as it
+    // was and no window left. how says what close did, for the failure.
+    void run_until_closed(const std::function<void(unsigned long)>& close, const char* how)
+    {
+        TerminalRun run(program_path("big5vga"), window_env("1"), scratch_.path());
+        run.type("x");
+        const unsigned long id = window_id();
+        ASSERT_NE(id, 0u) << run.err();
+        ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)) && run.in_key_mode(); }));
+        ASSERT_NO_FATAL_FAILURE(close(id));
+        ASSERT_TRUE(run.ends_within(20s)) << "still running after the window was " << how;
+        EXPECT_EQ(run.exit_status(), 0);
+        EXPECT_EQ(run.out(), "");
+        EXPECT_EQ(run.err(), "");
+        EXPECT_TRUE(run.terminal_as_before());
+        EXPECT_TRUE(window_gone());
+    }
+
     TempDir scratch_;
     TempDir drive_;
     TempDir snapshots_;
@@ -510,18 +530,7 @@ TEST_F(Window, AResizedWindowKeepsAWholeScaleCentredOnBlack)
 // at once, each still taking its snapshot, the same as headless.
 TEST_F(Window, ClosingTheWindowEndsTheRunNormallyWithTheTerminalRestored)
 {
-    TerminalRun run(program_path("big5vga"), window_env("1"), scratch_.path());
-    run.type("x");
-    const unsigned long id = window_id();
-    ASSERT_NE(id, 0u) << run.err();
-    ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)) && run.in_key_mode(); }));
-    ask_to_close(id);
-    ASSERT_TRUE(run.ends_within(20s)) << "still running after the window was closed";
-    EXPECT_EQ(run.exit_status(), 0);
-    EXPECT_EQ(run.out(), "");
-    EXPECT_EQ(run.err(), "");
-    EXPECT_TRUE(run.terminal_as_before());
-    EXPECT_TRUE(window_gone());
+    ASSERT_NO_FATAL_FAILURE(run_until_closed([&](unsigned long id) { ask_to_close(id); }, "closed"));
     // The same files, byte for byte, as a headless run's.
     TempDir headless;
     RunOptions o;
@@ -541,18 +550,8 @@ TEST_F(Window, ClosingTheWindowEndsTheRunNormallyWithTheTerminalRestored)
 // on the window that then fail.
 TEST_F(Window, AWindowDestroyedFromOutsideIsClosed)
 {
-    TerminalRun run(program_path("big5vga"), window_env("1"), scratch_.path());
-    run.type("x");
-    const unsigned long id = window_id();
-    ASSERT_NE(id, 0u) << run.err();
-    ASSERT_TRUE(eventually([&] { return fs::exists(snapshot(1)) && run.in_key_mode(); }));
-    ASSERT_EQ(tool("xdotool", {"windowclose", id_text(id)}).status, 0);
-    ASSERT_TRUE(run.ends_within(20s)) << "still running after the window was destroyed";
-    EXPECT_EQ(run.exit_status(), 0);
-    EXPECT_EQ(run.out(), "");
-    EXPECT_EQ(run.err(), "");
-    EXPECT_TRUE(run.terminal_as_before());
-    EXPECT_TRUE(window_gone());
+    run_until_closed([&](unsigned long id) { ASSERT_EQ(tool("xdotool", {"windowclose", id_text(id)}).status, 0); },
+                     "destroyed");
 }
 
 TEST_F(Window, ASignalEndsTheRunByThatSignalWithNoWindowLeft)
