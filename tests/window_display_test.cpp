@@ -550,8 +550,11 @@ TEST_F(Window, ClosingTheWindowEndsTheRunNormallyWithTheTerminalRestored)
 // on the window that then fail.
 TEST_F(Window, AWindowDestroyedFromOutsideIsClosed)
 {
-    run_until_closed([&](unsigned long id) { ASSERT_EQ(tool("xdotool", {"windowclose", id_text(id)}).status, 0); },
-                     "destroyed");
+    run_until_closed(
+        [&](unsigned long id) {
+            ASSERT_EQ(tool("xdotool", {"windowclose", id_text(id)}).status, 0);
+        },
+        "destroyed");
 }
 
 TEST_F(Window, ASignalEndsTheRunByThatSignalWithNoWindowLeft)

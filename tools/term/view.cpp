@@ -160,10 +160,7 @@ std::string View::link_text() const
     return text;
 }
 
-std::size_t View::shown_line(int r) const
-{
-    return scrollback_.size() - back_ + static_cast<std::size_t>(r);
-}
+std::size_t View::shown_line(int r) const { return scrollback_.size() - back_ + static_cast<std::size_t>(r); }
 
 std::span<const ansi::Cell> View::shown_row(int r) const
 {

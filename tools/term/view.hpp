@@ -129,8 +129,7 @@ private:
     std::size_t shown_line(int r) const;
     // The selection's rows joined by newlines, each from
     // line_of(r, first, last) with the columns it covers on row r.
-    template <typename LineOf>
-    std::string selected_lines(LineOf line_of) const;
+    template <typename LineOf> std::string selected_lines(LineOf line_of) const;
     void remember_selected_cells();
     void scrolled_off(std::span<const ansi::Cell> row, std::span<const ansi::Character> characters);
     // The selection's first and last cell, in reading order, widened to
@@ -156,8 +155,7 @@ private:
     std::vector<Band> bands_;
 };
 
-template <typename LineOf>
-std::string View::selected_lines(LineOf line_of) const
+template <typename LineOf> std::string View::selected_lines(LineOf line_of) const
 {
     if (!selection_)
         return {};
