@@ -44,6 +44,15 @@ private:
     int shown_ = -1;
 };
 
+// What the preview sheet shows of a record: what became of it.
+sheet::Mark mark_of(const mkfont::Record& r)
+{
+    return r.cut                                 ? sheet::Mark::cut
+           : r.outcome == mkfont::Outcome::glyph ? sheet::Mark::glyph
+           : r.outcome == mkfont::Outcome::drawn ? sheet::Mark::drawn
+                                                 : sheet::Mark::blank;
+}
+
 // The preview sheet of the files made, each record marked with what
 // became of it.
 std::vector<std::uint8_t> draw_sheet(const mkfont::FontSet& set, std::string* error)
@@ -52,20 +61,14 @@ std::vector<std::uint8_t> draw_sheet(const mkfont::FontSet& set, std::string* er
     std::array<sheet::SheetFile, 8> files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         for (const mkfont::Record& r : set.files[i].records)
-            marks[i].push_back(r.cut                                 ? sheet::Mark::cut
-                               : r.outcome == mkfont::Outcome::glyph ? sheet::Mark::glyph
-                               : r.outcome == mkfont::Outcome::drawn ? sheet::Mark::drawn
-                                                                     : sheet::Mark::blank);
+            marks[i].push_back(mark_of(r));
         files[i] = {set.files[i].bytes, marks[i]};
     }
     std::array<std::vector<sheet::Mark>, 2> uao_marks;
     std::array<sheet::SheetFile, 2> uao;
     for (std::size_t i = 0; i < uao.size(); ++i) {
         for (const mkfont::Record& r : set.uao[i].records)
-            uao_marks[i].push_back(r.cut                                 ? sheet::Mark::cut
-                                   : r.outcome == mkfont::Outcome::glyph ? sheet::Mark::glyph
-                                   : r.outcome == mkfont::Outcome::drawn ? sheet::Mark::drawn
-                                                                         : sheet::Mark::blank);
+            uao_marks[i].push_back(mark_of(r));
         uao[i] = {set.uao[i].bytes, uao_marks[i]};
     }
     return sheet::sheet_png(files, uao, error);
