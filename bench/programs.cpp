@@ -17,37 +17,27 @@ extern char** environ;
 
 namespace bench {
 
-bool runprogram(const std::string& program, const std::vector<std::string>& arguments,
-                const std::vector<std::pair<std::string, std::string>>& environment, const std::string& input,
-                const std::string& output, std::string* error, long* peak)
+bool spawnandwait(const std::string& program, const std::vector<std::string>& argv,
+                  const std::vector<std::string>& environment, const std::string& input, const std::string& output,
+                  int* status, std::string* error)
 {
     std::vector<std::string> envstrings;
     for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
         bool replaced = false;
-        for (const auto& [name, value] : environment)
-            replaced = replaced || entry.compare(0, name.size() + 1, name + "=") == 0;
+        for (const std::string& set : environment)
+            replaced = replaced || std::strncmp(*e, set.c_str(), set.find('=') + 1) == 0;
         if (!replaced)
-            envstrings.push_back(entry);
+            envstrings.emplace_back(*e);
     }
-    for (const auto& [name, value] : environment)
-        envstrings.push_back(name + "=" + value);
-
-    std::string peakfile;
-    const std::string self = "/proc/self/exe";
-    std::vector<char*> argv;
-    if (peak) {
-        peakfile = output + ".peak";
-        argv = {const_cast<char*>(self.c_str()), const_cast<char*>(measuredflag), peakfile.data()};
-    }
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    envstrings.insert(envstrings.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& e : envstrings)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -55,18 +45,38 @@ bool runprogram(const std::string& program, const std::vector<std::string>& argu
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         *error = "cannot run " + program + ": " + std::strerror(failed);
         return false;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
+    while (waitpid(pid, status, 0) < 0)
         if (errno != EINTR) {
             *error = "cannot wait for " + program + ": " + std::strerror(errno);
             return false;
         }
+    return true;
+}
+
+bool runprogram(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::pair<std::string, std::string>>& environment, const std::string& input,
+                const std::string& output, std::string* error, long* peak)
+{
+    std::vector<std::string> sets;
+    for (const auto& [name, value] : environment)
+        sets.push_back(name + "=" + value);
+    std::string peakfile;
+    std::vector<std::string> argv;
+    if (peak) {
+        peakfile = output + ".peak";
+        argv = {"/proc/self/exe", measuredflag, peakfile};
+    }
+    argv.push_back(program);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    int status = 0;
+    if (!spawnandwait(program, argv, sets, input, output, &status, error))
+        return false;
     if (peak) {
         *peak = 0;
         if (std::FILE* f = std::fopen(peakfile.c_str(), "r")) {

@@ -17,6 +17,15 @@ bool runprogram(const std::string& program, const std::vector<std::string>& argu
                 const std::vector<std::pair<std::string, std::string>>& environment, const std::string& input,
                 const std::string& output, std::string* error, long* peak = nullptr);
 
+// Runs argv (argv[0] the program's path) with the variables "NAME=value" of
+// environment set on top of this process's, standard input from the file
+// input and standard output and error into the file output, made or
+// emptied, and waits for its end: *status is its wait status. False, with
+// *error naming program, when it cannot be started or waited for.
+bool spawnandwait(const std::string& program, const std::vector<std::string>& argv,
+                  const std::vector<std::string>& environment, const std::string& input, const std::string& output,
+                  int* status, std::string* error);
+
 // The first argument of this program that makes it measuredrun instead.
 inline constexpr char measuredflag[] = "--measured-run";
 

@@ -153,41 +153,11 @@ bool drain(const std::string& file, std::vector<char>& buffer, std::string* erro
 bool run_to_end(const std::string& program, const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment, std::string* error)
 {
-    std::vector<std::string> strings;
-    for (char** e = environ; *e; ++e) {
-        bool replaced = false;
-        for (const std::string& set : environment)
-            replaced = replaced || std::strncmp(*e, set.c_str(), set.find('=') + 1) == 0;
-        if (!replaced)
-            strings.emplace_back(*e);
-    }
-    strings.insert(strings.end(), environment.begin(), environment.end());
-    std::vector<char*> envp;
-    for (std::string& s : strings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        *error = "cannot run " + program + ": " + std::strerror(failed);
-        return false;
-    }
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) {
-            *error = std::string("cannot wait: ") + std::strerror(errno);
-            return false;
-        }
+    if (!spawnandwait(program, argv, environment, "/dev/null", "/dev/null", &status, error))
+        return false;
     if (WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
         return true;
     *error = program + " ended by signal " + std::to_string(WTERMSIG(status));
