@@ -87,6 +87,17 @@ protected:
         return id;
     }
 
+    // Waits for the file --ready names, then for the window: its id, or 0,
+    // with the failure recorded, when either does not come.
+    unsigned long ready_window() const
+    {
+        if (!eventually([&] { return fs::exists(path("ready")); })) {
+            ADD_FAILURE() << "the program never wrote " << path("ready");
+            return 0;
+        }
+        return window_id();
+    }
+
     void keys(unsigned long id, const std::vector<std::string>& names) const
     {
         ASSERT_EQ(tool("xdotool", {"windowfocus", "--sync", std::to_string(id)}).status, 0);
@@ -248,8 +259,7 @@ TEST_F(TermWindow, ShowsTheHeadlessPictureAndSendsEveryKeyOfTheTable)
     testsupport::Spawned run(program_path("big5vga-term"),
                              term({"--print", lines, "--art", "--raw", "--log", log, "--ready", path("ready"),
                                    "--app-after", "m", "--until", "q", "--status", "5"}));
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     std::string why;
     EXPECT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
@@ -319,8 +329,7 @@ TEST_F(TermWindow, ANoteStaysThreeSecondsThoughAKeyComes)
     RunOptions options = term({"--raw", "--log", log, "--ready", path("ready"), "--until", "q"});
     options.args.insert(options.args.begin(), {"--encoding", "cp437"});
     testsupport::Spawned run(program_path("big5vga-term"), options);
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     const auto before = status_line(id);
     ASSERT_FALSE(before.empty());
@@ -401,8 +410,7 @@ TEST_F(TermWindow, DoubleByteKeysGoTwice)
         {"--print", "\\xa4\\xa4\\xa4\\xa4\\e[1;3H", "--raw", "--log", log, "--ready", path("ready"), "--until", "q"});
     options.args.insert(options.args.begin(), "--dbcs-keys");
     testsupport::Spawned run(program_path("big5vga-term"), options);
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     std::this_thread::sleep_for(300ms);
     keys(id, {"BackSpace", "Left", "Delete", "Right", "Up", "a"});
@@ -428,8 +436,7 @@ TEST_F(TermWindow, EraseSavedLinesLeavesNothingToPageBackTo)
         lines += "secret " + std::to_string(i) + "\\r\\n";
     testsupport::Spawned run(program_path("big5vga-term"), term({"--print", lines + "\\e[3J", "--art", "--raw", "--log",
                                                                  log, "--ready", path("ready"), "--until", "q"}));
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     std::string why;
     EXPECT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
@@ -448,8 +455,7 @@ TEST_F(TermWindow, CopiesAndPastesBig5AndCostsNothingWhileStillAndHangsUpOnClose
         program_path("big5vga-term"),
         term({"--art", "--print", "\\e[?2004h\\e[20;1H\\e[5mblink\\e[m\\e[?25h", "--raw", "--log", log, "--ready",
               path("ready")}));
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     const std::string window = std::to_string(id);
 
@@ -507,8 +513,7 @@ TEST_F(TermWindow, AltEnterWithNoWindowManagerFillsTheDesktopWithTheWholePicture
     const std::string log = path("log");
     testsupport::Spawned run(program_path("big5vga-term"),
                              term({"--art", "--raw", "--log", log, "--ready", path("ready")}));
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     std::string why;
     ASSERT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
@@ -546,8 +551,7 @@ TEST_F(TermWindow, AWindowDestroyedFromOutsideIsAClose)
 {
     testsupport::Spawned run(program_path("big5vga-term"),
                              term({"--art", "--ready", path("ready"), "--sleep", "60000"}));
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     ASSERT_EQ(tool("xdotool", {"windowclose", std::to_string(id)}).status, 0);
     ASSERT_TRUE(run.ended_within(10));
@@ -561,8 +565,7 @@ TEST_F(TermWindow, ADisplayThatEndsHangsTheChildUp)
 {
     testsupport::Spawned run(program_path("big5vga-term"),
                              term({"--art", "--ready", path("ready"), "--sleep", "60000"}));
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    ASSERT_NE(window_id(), 0u);
+    ASSERT_NE(ready_window(), 0u);
     xvfb_.reset();
     ASSERT_TRUE(run.ended_within(10));
     const RunResult r = run.finish();
@@ -631,8 +634,7 @@ TEST_F(TermWindow, MouseReportsGoToTheCommandThatAsksForThem)
         fs::remove(path("ready"));
         testsupport::Spawned run(program_path("big5vga-term"),
                                  term({"--print", c.modes, "--raw", "--log", log, "--ready", path("ready")}));
-        ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-        const unsigned long id = window_id();
+        const unsigned long id = ready_window();
         ASSERT_NE(id, 0u);
         std::this_thread::sleep_for(300ms);
         mouse(id, c.actions);
@@ -662,8 +664,7 @@ TEST_F(TermWindow, TheWheelScrollsBackOnTheMainScreen)
         lines += "line " + std::to_string(i) + "\\r\\n";
     testsupport::Spawned run(program_path("big5vga-term"),
                              term({"--print", lines, "--art", "--raw", "--log", log, "--ready", path("ready")}));
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     std::string why;
     ASSERT_TRUE(eventually([&] { return shows(id, *screen, &why); }, 10s)) << why;
@@ -687,8 +688,7 @@ TEST_F(TermWindow, ColourTextIsCopiedAndPastedForABbsEditor)
         term({"--print", "\\e[1;33;44mAB\\e[0;31mC\\e[m d", "--raw", "--log", log, "--ready", path("ready")});
     run_options.args.insert(run_options.args.begin(), {"--escape-key", "^X"});
     testsupport::Spawned run(program_path("big5vga-term"), run_options);
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     std::this_thread::sleep_for(300ms);
 
@@ -725,8 +725,7 @@ TEST_F(TermWindow, AUtf8ScreenCopiesTheCharactersWritten)
               "--log", log, "--ready", path("ready")});
     run_options.args.insert(run_options.args.begin(), {"--encoding", "utf-8"});
     testsupport::Spawned run(program_path("big5vga-term"), run_options);
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     std::this_thread::sleep_for(300ms);
 
@@ -768,8 +767,7 @@ TEST_F(TermWindow, CtrlClickOpensALinkWithXdgOpen)
                                    "--raw", "--log", log, "--ready", path("ready")});
     run_options.env["PATH"] = stubs.string() + ":" + std::getenv("PATH");
     testsupport::Spawned run(program_path("big5vga-term"), run_options);
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     std::this_thread::sleep_for(300ms);
 
@@ -817,8 +815,7 @@ TEST_F(TermWindow, ALinkWithoutXdgOpenIsANote)
         term({"--print", "see http://example.com/", "--raw", "--log", log, "--ready", path("ready")});
     run_options.env["PATH"] = empty.string();
     testsupport::Spawned run(program_path("big5vga-term"), run_options);
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
     std::this_thread::sleep_for(300ms);
     const auto before = status_line(id);
@@ -865,8 +862,7 @@ TEST_F(TermWindow, ALargePasteArrivesWholeAndOnePastTheLimitIsRefused)
 {
     const std::string log = path("log");
     testsupport::Spawned run(program_path("big5vga-term"), term({"--raw", "--log", log, "--ready", path("ready")}));
-    ASSERT_TRUE(eventually([&] { return fs::exists(path("ready")); }));
-    const unsigned long id = window_id();
+    const unsigned long id = ready_window();
     ASSERT_NE(id, 0u);
 
     std::string text;
